@@ -1,0 +1,45 @@
+#pragma once
+#include "kernel/cartesian.h"
+#include "kernel/handle.h"
+#include "kernel/vector_2.h"
+
+namespace VELK {
+
+template <class K>
+struct Point_2_rep : Ref_counted {
+    typename K::FT x, y;
+};
+
+template <class K>
+class Point_2 : public Handle<Point_2_rep<K>> {
+    using Base = Handle<Point_2_rep<K>>;
+
+public:
+    using FT = typename K::FT;
+
+    // Coordinates unset: only ever assigned to before being read.
+    Point_2() : Base(std::in_place) {}
+    Point_2(FT x, FT y) : Base(std::in_place, x, y) {}
+    // The point at the tip of a position vector.
+    explicit Point_2(const Vector_2<K>& v) : Point_2(v.x(), v.y()) {}
+
+    FT x() const { return this->rep().x; }
+    FT y() const { return this->rep().y; }
+
+    // The position vector of the point.
+    Vector_2<K> to_vector() const { return Vector_2<K>(x(), y()); }
+};
+
+template <class K>
+Vector_2<K> operator-(const Point_2<K>& p, const Point_2<K>& q)
+{
+    return Vector_2<K>(p.x() - q.x(), p.y() - q.y());
+}
+
+template <class K>
+Point_2<K> operator+(const Point_2<K>& p, const Vector_2<K>& v)
+{
+    return Point_2<K>(p.x() + v.x(), p.y() + v.y());
+}
+
+} // namespace VELK
