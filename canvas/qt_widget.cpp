@@ -1,0 +1,648 @@
+#include "canvas/qt_widget.h"
+
+#include "canvas/print_setup.h"
+#include "canvas/qt_widget_layer.h"
+
+#include <QEnterEvent>
+#include <QPaintEvent>
+#include <QPrinter>
+#include <QResizeEvent>
+#include <QTransform>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace VELK {
+
+namespace {
+
+// A pixel coordinate from a double, rounding towards zero. Far outside the
+// window the value saturates at the int range instead of overflowing.
+int to_pixel(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= double(INT_MAX))
+        return INT_MAX;
+    if (v <= double(INT_MIN))
+        return INT_MIN;
+    return int(v);
+}
+
+// Half of trunc(extent / s), rounded towards zero: the whole-unit half extent
+// used below one pixel per world unit. Whole numbers in a double cannot
+// overflow the way an int would once the view is zoomed far out.
+double whole_half_extent(int extent, double s)
+{
+    return std::trunc(std::trunc(extent / s) / 2.0);
+}
+
+// The painter state that closing and reopening the painter must keep.
+struct Painter_state {
+    explicit Painter_state(const QPainter& p)
+        : font(p.font()), brush(p.brush()), pen(p.pen()), background(p.background()),
+          transform(p.worldTransform()), hints(p.renderHints())
+    {
+    }
+    void restore(QPainter& p) const
+    {
+        p.setWorldTransform(transform, false);
+        p.setFont(font);
+        p.setBrush(brush);
+        p.setPen(pen);
+        p.setBackground(background);
+        p.setRenderHints(QPainter::RenderHints::fromInt(~0), false);
+        p.setRenderHints(hints, true);
+    }
+    QFont font;
+    QBrush brush;
+    QPen pen;
+    QBrush background;
+    QTransform transform;
+    QPainter::RenderHints hints;
+};
+
+} // namespace
+
+Qt_widget::Qt_widget(QWidget* parent, const char* name) : QWidget(parent)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    // The pixmap covers the whole widget: nothing needs erasing before a paint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setWindowTitle(QStringLiteral("VELK::Qt_widget"));
+
+    set_scales();
+    emit rangesChanged();
+
+    matrix = new QTransform;
+    printer = new QPrinter(QPrinter::ScreenResolution);
+    pixmap = new QPixmap(std::max(1, width()), std::max(1, height()));
+    painter = new QPainter;
+    painter->begin(pixmap);
+    painter->setWorldTransform(*matrix, false);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    setBackgroundColor(Qt::white);
+    painter->setPen(QPen(Qt::black, 2, Qt::SolidLine));
+    clear_pixmap(painter->background().color());
+}
+
+Qt_widget::~Qt_widget()
+{
+    // The layers belong to their owners; only the lists go.
+    layers.clear();
+    standard_layers.clear();
+    if (painter->isActive())
+        painter->end();
+    delete painter;
+    delete pixmap;
+    delete printer;
+    delete matrix;
+}
+
+// --- The world window ---
+
+void Qt_widget::set_scales()
+{
+    if (!isVisible()) {
+        scales_pending = true;
+        return;
+    }
+    scales_pending = false;
+    // A widget squeezed to nothing still maps through one pixel, so the
+    // window stays finite.
+    const int w = std::max(1, width());
+    const int h = std::max(1, height());
+    if (const_ranges) {
+        xscale = w / (xmax - xmin);
+        yscale = h / (ymax - ymin);
+        return;
+    }
+    const double xs = w / (xmax - xmin);
+    const double ys = h / (ymax - ymin);
+    const double s = xs > ys ? ys : xs;
+    xscale = yscale = s;
+
+    const double cx = xmin + (xmax - xmin) * 0.5;
+    const double cy = ymin + (ymax - ymin) * 0.5;
+    if (s < 1) {
+        // Below one pixel per unit the half extents are whole world units.
+        const double hx = whole_half_extent(w, s);
+        const double hy = whole_half_extent(h, s);
+        xmin = cx - hx;
+        xmax = cx + hx;
+        ymin = cy - hy;
+        ymax = cy + hy;
+    } else {
+        xmin = cx - w / s * 0.5;
+        xmax = cx + w / s * 0.5;
+        ymin = cy - h / s * 0.5;
+        ymax = cy + h / s * 0.5;
+    }
+}
+
+void Qt_widget::set_window(double x_min, double x_max, double y_min, double y_max, bool const_ranges_)
+{
+    xmin = req_xmin = x_min;
+    xmax = req_xmax = x_max;
+    ymin = req_ymin = y_min;
+    ymax = req_ymax = y_max;
+    const_ranges = const_ranges_;
+    set_scales();
+    redraw();
+    emit rangesChanged();
+}
+
+int Qt_widget::x_pixel(double x) const { return to_pixel((x - xmin) * xscale); }
+
+int Qt_widget::y_pixel(double y) const
+{
+    // Rows grow downwards from the top edge.
+    const int row = to_pixel((y - ymax) * yscale);
+    return row == INT_MIN ? INT_MAX : -row;
+}
+
+double Qt_widget::x_real(int px) const
+{
+    const double q = px / xscale;
+    return xscale < 1 ? xmin + std::trunc(q) : xmin + q;
+}
+
+double Qt_widget::y_real(int py) const
+{
+    const double q = py / yscale;
+    return yscale < 1 ? ymax - std::trunc(q) : ymax - q;
+}
+
+void Qt_widget::set_center(double x, double y)
+{
+    if (scales_pending)
+        return;
+    const int w = std::max(1, width());
+    const int h = std::max(1, height());
+    if (xscale < 1) {
+        const double hx = whole_half_extent(w, xscale);
+        const double hy = whole_half_extent(h, yscale);
+        xmin = x - hx;
+        xmax = x + hx;
+        ymin = y - hy;
+        ymax = y + hy;
+    } else {
+        xmin = x - w / xscale * 0.5;
+        xmax = x + w / xscale * 0.5;
+        ymin = y - h / yscale * 0.5;
+        ymax = y + h / yscale * 0.5;
+    }
+    req_xmin = xmin;
+    req_xmax = xmax;
+    req_ymin = ymin;
+    req_ymax = ymax;
+    redraw();
+    emit rangesChanged();
+}
+
+void Qt_widget::zoom(double ratio)
+{
+    xscale *= ratio;
+    yscale *= ratio;
+    set_center(xmin + (xmax - xmin) * 0.5, ymin + (ymax - ymin) * 0.5);
+}
+
+void Qt_widget::move_center(double dx, double dy)
+{
+    xmin += dx;
+    req_xmin += dx;
+    xmax += dx;
+    req_xmax += dx;
+    ymin += dy;
+    req_ymin += dy;
+    ymax += dy;
+    req_ymax += dy;
+    redraw();
+    emit rangesChanged();
+}
+
+bool Qt_widget::back()
+{
+    emit internal_back();
+    return true;
+}
+
+bool Qt_widget::forth()
+{
+    emit internal_forth();
+    return true;
+}
+
+void Qt_widget::clear_history() { emit internal_clear_history(); }
+
+QSize Qt_widget::sizeHint() const { return size(); }
+
+void Qt_widget::resizeEvent(QResizeEvent*)
+{
+    resize_pixmap();
+    xmin = req_xmin;
+    xmax = req_xmax;
+    ymin = req_ymin;
+    ymax = req_ymax;
+    set_scales();
+    redraw();
+}
+
+void Qt_widget::showEvent(QShowEvent* e)
+{
+    if (scales_pending)
+        set_scales();
+    QWidget::showEvent(e);
+}
+
+// --- Drawing state ---
+
+void Qt_widget::unlock()
+{
+    if (lock_count > 0)
+        --lock_count;
+    do_paint();
+}
+
+void Qt_widget::do_paint()
+{
+    if (lock_count == 0)
+        repaint();
+}
+
+void Qt_widget::clear_pixmap(const QColor& c)
+{
+    if (painter->device() == pixmap)
+        painter->fillRect(QRect(0, 0, pixmap->width(), pixmap->height()), c);
+}
+
+void Qt_widget::paintEvent(QPaintEvent*)
+{
+    // The painter is closed while its pixmap is copied to the screen. The
+    // raster operation and the clipping are not kept: after a paint the
+    // painter copies and does not clip.
+    const bool on_pixmap = painter->isActive() && painter->device() == pixmap;
+    if (on_pixmap) {
+        const Painter_state state(*painter);
+        painter->end();
+        {
+            QPainter screen(this);
+            screen.drawPixmap(0, 0, *pixmap);
+        }
+        painter->begin(pixmap);
+        state.restore(*painter);
+    } else {
+        // While printing the pixmap painter is put aside and closed.
+        QPainter screen(this);
+        screen.drawPixmap(0, 0, *pixmap);
+    }
+}
+
+void Qt_widget::resize_pixmap()
+{
+    const bool on_pixmap = painter->device() == pixmap;
+    if (!on_pixmap) {
+        // Printing: the pixmap painter is put aside; resize the pixmap only.
+        *pixmap = QPixmap(std::max(1, width()), std::max(1, height()));
+        pixmap->fill(palette().color(QPalette::Window));
+        return;
+    }
+    const Painter_state state(*painter);
+    painter->end();
+    *pixmap = QPixmap(std::max(1, width()), std::max(1, height()));
+    painter->begin(pixmap);
+    // Cleared with the fresh painter's own background, not the canvas's:
+    // the redraw that follows a resize paints the canvas's colour.
+    clear_pixmap(painter->background().color());
+    state.restore(*painter);
+}
+
+void Qt_widget::setColor(QColor c)
+{
+    QPen pen = painter->pen();
+    pen.setColor(c);
+    painter->setPen(pen);
+}
+
+QColor Qt_widget::color() const { return painter->pen().color(); }
+
+void Qt_widget::setLineWidth(int w)
+{
+    QPen pen = painter->pen();
+    pen.setWidth(w);
+    painter->setPen(pen);
+}
+
+int Qt_widget::lineWidth() const { return painter->pen().width(); }
+
+void Qt_widget::setFilled(bool f)
+{
+    if (f) {
+        painter->setBrush(saved_brush);
+    } else {
+        saved_brush = painter->brush();
+        painter->setBrush(Qt::NoBrush);
+    }
+}
+
+void Qt_widget::setRasterOp(QPainter::CompositionMode op) { painter->setCompositionMode(op); }
+
+QPainter::CompositionMode Qt_widget::rasterOp() const { return painter->compositionMode(); }
+
+void Qt_widget::setBackgroundColor(const QColor& c)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, c);
+    setPalette(pal);
+    painter->setBackground(c);
+    clear_pixmap(c);
+}
+
+QColor Qt_widget::backgroundColor() const { return painter->background().color(); }
+
+Qt_widget& Qt_widget::operator<<(const Color& c)
+{
+    setColor(c.to_qcolor());
+    return *this;
+}
+
+Qt_widget& Qt_widget::operator<<(const LineWidth& w)
+{
+    setLineWidth(w.width);
+    return *this;
+}
+
+Qt_widget& Qt_widget::operator<<(const PointSize& s)
+{
+    point_size = s.size;
+    return *this;
+}
+
+Qt_widget& Qt_widget::operator<<(const BackgroundColor& c)
+{
+    setBackgroundColor(c.color.to_qcolor());
+    return *this;
+}
+
+Qt_widget& Qt_widget::operator<<(PointStyle s)
+{
+    point_style = s;
+    return *this;
+}
+
+void Qt_widget::draw_point_mark(int px, int py)
+{
+    // Marks are never larger than this; it keeps the corner arithmetic
+    // below far from the int range.
+    const int s = int(std::min(point_size, 1u << 20));
+    const int h = s / 2;
+    // A mark that lies wholly off the device cannot show; skipping it also
+    // keeps px - h and px + h from overflowing for saturated positions.
+    const int reach = s + int(std::ceil(painter->pen().widthF())) + 2;
+    const QRect device(0, 0, painter->device()->width(), painter->device()->height());
+    if (px < device.left() - reach || px > device.right() + reach || py < device.top() - reach
+        || py > device.bottom() + reach)
+        return;
+
+    switch (static_cast<unsigned>(point_style)) {
+    case PIXEL:
+        painter->drawPoint(px, py);
+        break;
+    case CROSS:
+        painter->drawLine(px - h, py - h, px + h, py + h);
+        painter->drawLine(px - h, py + h, px + h, py - h);
+        break;
+    case PLUS:
+        painter->drawLine(px, py - h, px, py + h);
+        painter->drawLine(px - h, py, px + h, py);
+        break;
+    case CIRCLE:
+    case DISC:
+    case SQUARE:
+    case FILLED_SQUARE: {
+        const QBrush old = painter->brush();
+        const bool filled = point_style == DISC || point_style == FILLED_SQUARE;
+        painter->setBrush(filled ? QBrush(painter->pen().color(), Qt::SolidPattern) : QBrush(Qt::NoBrush));
+        if (point_style == CIRCLE || point_style == DISC)
+            painter->drawEllipse(px - h, py - h, s, s);
+        else
+            painter->drawRect(px - h, py - h, s, s);
+        painter->setBrush(old);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Qt_widget::draw_world_line(double px, double py, double dx, double dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    double x1, y1, x2, y2;
+    if (std::fabs(dy) < std::fabs(dx)) {
+        // Closer to horizontal: from the left edge to the right edge.
+        x1 = xmin;
+        y1 = py + dy * (xmin - px) / dx;
+        x2 = xmax;
+        y2 = py + dy * (xmax - px) / dx;
+    } else {
+        // Steeper, or at 45 degrees: from the bottom edge to the top edge.
+        x1 = px + dx * (ymin - py) / dy;
+        y1 = ymin;
+        x2 = px + dx * (ymax - py) / dy;
+        y2 = ymax;
+    }
+    double fx1 = (x1 - xmin) * xscale, fy1 = -((y1 - ymax) * yscale);
+    double fx2 = (x2 - xmin) * xscale, fy2 = -((y2 - ymax) * yscale);
+    const double limit = double(1 << 20);
+    if (std::fabs(fx1) < limit && std::fabs(fy1) < limit && std::fabs(fx2) < limit && std::fabs(fy2) < limit) {
+        painter->drawLine(x_pixel(x1), y_pixel(y1), x_pixel(x2), y_pixel(y2));
+        return;
+    }
+    // An end far off the device: clip the segment to the device grown by a
+    // margin first, so the painter never sees coordinates it cannot hold.
+    const double m = 16 + painter->pen().widthF();
+    const double lo_x = -m, hi_x = painter->device()->width() + m;
+    const double lo_y = -m, hi_y = painter->device()->height() + m;
+    double t0 = 0, t1 = 1;
+    const double ex = fx2 - fx1, ey = fy2 - fy1;
+    const double p[4] = {-ex, ex, -ey, ey};
+    const double q[4] = {fx1 - lo_x, hi_x - fx1, fy1 - lo_y, hi_y - fy1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (!(t0 <= t1))
+        return;
+    const double cx1 = fx1 + t0 * ex, cy1 = fy1 + t0 * ey;
+    const double cx2 = fx1 + t1 * ex, cy2 = fy1 + t1 * ey;
+    painter->drawLine(to_pixel(cx1), to_pixel(cy1), to_pixel(cx2), to_pixel(cy2));
+}
+
+void Qt_widget::redraw()
+{
+    if (!isVisible())
+        return;
+    clear_pixmap(painter->background().color());
+    lock();
+    emit redraw_on_back();
+    for (Qt_widget_layer* l : layers)
+        if (l->is_active())
+            l->draw();
+    for (Qt_widget_layer* l : standard_layers)
+        if (l->is_active())
+            l->draw();
+    emit custom_redraw();
+    emit redraw_on_front();
+    unlock();
+}
+
+void Qt_widget::print_to_ps()
+{
+    if (!run_print_setup(*printer, this))
+        return;
+    QPainter* screen_painter = painter;
+    QPainter* print_painter = new QPainter;
+    if (!print_painter->begin(printer)) {
+        // The job could not start (for example an output file that cannot
+        // be written): nothing to draw on.
+        delete print_painter;
+        return;
+    }
+    painter = print_painter;
+    painter->setClipping(true);
+    painter->setClipRect(QRect(0, 0, width(), height()));
+    lock();
+    emit redraw_on_back();
+    for (Qt_widget_layer* l : layers)
+        if (l->is_active())
+            l->draw();
+    emit custom_redraw();
+    emit redraw_on_front();
+    print_painter->end();
+    delete print_painter;
+    painter = screen_painter;
+    unlock();
+}
+
+// --- Layers and event dispatch ---
+
+void Qt_widget::attach(Qt_widget_layer* layer)
+{
+    layers.push_back(layer);
+    layer->attach(this);
+}
+
+void Qt_widget::attach_standard(Qt_widget_layer* layer)
+{
+    standard_layers.push_back(layer);
+    layer->attach(this);
+    layer->set_eats_events(true);
+}
+
+void Qt_widget::new_object(Object obj) { emit new_velk_object(obj); }
+
+template <class Call>
+void Qt_widget::dispatch(Call call)
+{
+    // Decided once, before the user layers run: an active event-eating
+    // standard layer keeps the event from them.
+    bool users_see_it = true;
+    for (Qt_widget_layer* l : standard_layers)
+        if (l->is_active() && l->does_eat_events()) {
+            users_see_it = false;
+            break;
+        }
+    if (users_see_it)
+        for (Qt_widget_layer* l : layers)
+            if (l->is_active())
+                call(l);
+    // Decided afterwards, so a user layer's activation change counts here.
+    const bool any_standard = std::any_of(standard_layers.begin(), standard_layers.end(),
+                                          [](Qt_widget_layer* l) { return l->is_active(); });
+    if (any_standard)
+        for (Qt_widget_layer* l : standard_layers)
+            if (l->is_active())
+                call(l);
+}
+
+bool Qt_widget::event(QEvent* e)
+{
+    emit s_event(e);
+    if (e->type() == QEvent::DeferredDelete) {
+        // The base deletes the canvas here; nothing may touch it afterwards,
+        // and a layer must never be handed a request to delete itself.
+        return QWidget::event(e);
+    }
+    QWidget::event(e);
+    dispatch([e](Qt_widget_layer* l) { l->event(e); });
+    return true;
+}
+
+void Qt_widget::mousePressEvent(QMouseEvent* e)
+{
+    emit s_mousePressEvent(e);
+    dispatch([e](Qt_widget_layer* l) { l->mousePressEvent(e); });
+}
+
+void Qt_widget::mouseReleaseEvent(QMouseEvent* e)
+{
+    emit s_mouseReleaseEvent(e);
+    dispatch([e](Qt_widget_layer* l) { l->mouseReleaseEvent(e); });
+}
+
+void Qt_widget::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    emit s_mouseDoubleClickEvent(e);
+    dispatch([e](Qt_widget_layer* l) { l->mouseDoubleClickEvent(e); });
+}
+
+void Qt_widget::mouseMoveEvent(QMouseEvent* e)
+{
+    emit s_mouseMoveEvent(e);
+    dispatch([e](Qt_widget_layer* l) { l->mouseMoveEvent(e); });
+}
+
+void Qt_widget::wheelEvent(QWheelEvent* e)
+{
+    emit s_wheelEvent(e);
+    dispatch([e](Qt_widget_layer* l) { l->wheelEvent(e); });
+}
+
+void Qt_widget::keyPressEvent(QKeyEvent* e)
+{
+    emit s_keyPressEvent(e);
+    dispatch([e](Qt_widget_layer* l) { l->keyPressEvent(e); });
+}
+
+void Qt_widget::keyReleaseEvent(QKeyEvent* e)
+{
+    emit s_keyReleaseEvent(e);
+    dispatch([e](Qt_widget_layer* l) { l->keyReleaseEvent(e); });
+}
+
+void Qt_widget::enterEvent(QEnterEvent* e)
+{
+    emit s_enterEvent(e);
+    dispatch([e](Qt_widget_layer* l) { l->enterEvent(e); });
+}
+
+void Qt_widget::leaveEvent(QEvent* e)
+{
+    emit s_leaveEvent(e);
+    dispatch([e](Qt_widget_layer* l) { l->leaveEvent(e); });
+}
+
+} // namespace VELK

@@ -1,0 +1,175 @@
+#pragma once
+// The canvas: a widget that shows a rectangle of the plane, the world window,
+// in its pixel area. Everything is drawn into an off-screen pixmap; layers
+// plug in the drawing and the tools.
+#include "canvas/drawing_state.h"
+#include "kernel/object.h"
+
+#include <QBrush>
+#include <QMetaType>
+#include <QPainter>
+#include <QWidget>
+
+#include <list>
+
+class QPrinter;
+class QTransform;
+
+Q_DECLARE_METATYPE(VELK::Object)
+
+namespace VELK {
+
+class Qt_widget_layer;
+
+class Qt_widget : public QWidget {
+    Q_OBJECT
+public:
+    explicit Qt_widget(QWidget* parent = nullptr, const char* name = nullptr);
+    ~Qt_widget() override;
+
+    // --- The world window and the coordinate mapping ---
+    void set_window(double x_min, double x_max, double y_min, double y_max, bool const_ranges = false);
+
+    // The effective window: what is shown after the scale rule.
+    double x_min() const { return xmin; }
+    double x_max() const { return xmax; }
+    double y_min() const { return ymin; }
+    double y_max() const { return ymax; }
+    // The requested window: what the last window change asked for.
+    double req_x_min() const { return req_xmin; }
+    double req_x_max() const { return req_xmax; }
+    double req_y_min() const { return req_ymin; }
+    double req_y_max() const { return req_ymax; }
+    double x_scale() const { return xscale; }
+    double y_scale() const { return yscale; }
+    bool get_const_ranges() const { return const_ranges; }
+    bool get_scales_pending() const { return scales_pending; }
+
+    int x_pixel(double x) const;
+    int y_pixel(double y) const;
+    double x_real(int px) const;
+    void x_real(int px, double& out) const { out = x_real(px); }
+    double y_real(int py) const;
+    void y_real(int py, double& out) const { out = y_real(py); }
+
+    void zoom(double ratio);
+    void set_center(double x, double y);
+    void move_center(double dx, double dy);
+    void clear_history();
+
+    QSize sizeHint() const override;
+
+    // --- Drawing state ---
+    void lock() { ++lock_count; }
+    void unlock();
+    void do_paint();
+    unsigned int get_lock_count() const { return lock_count; }
+
+    QPainter& get_painter() { return *painter; }
+    const QPixmap& get_pixmap() const { return *pixmap; }
+
+    void setColor(QColor c);
+    QColor color() const;
+    void setLineWidth(int w);
+    int lineWidth() const;
+    void setFilled(bool f);
+    void setRasterOp(QPainter::CompositionMode op);
+    QPainter::CompositionMode rasterOp() const;
+    virtual void setBackgroundColor(const QColor& c);
+    QColor backgroundColor() const;
+
+    unsigned int get_point_size() const { return point_size; }
+    void set_point_size(unsigned int s) { point_size = s; }
+    PointStyle get_point_style() const { return point_style; }
+    void set_point_style(PointStyle s) { point_style = s; }
+
+    Qt_widget& operator<<(const Color& c);
+    Qt_widget& operator<<(const LineWidth& w);
+    Qt_widget& operator<<(const PointSize& s);
+    Qt_widget& operator<<(const BackgroundColor& c);
+    Qt_widget& operator<<(PointStyle s);
+
+    // Draws a point mark centred on pixel (px, py) in the current style and
+    // size, without repainting. The point output streams through it.
+    void draw_point_mark(int px, int py);
+    // Draws the line through world point (px, py) with offset (dx, dy)
+    // across the effective window, without repainting.
+    void draw_world_line(double px, double py, double dx, double dy);
+
+    // --- Layers ---
+    void attach(Qt_widget_layer* layer);
+    void attach_standard(Qt_widget_layer* layer);
+    const std::list<Qt_widget_layer*>& user_layers() const { return layers; }
+    const std::list<Qt_widget_layer*>& get_standard_layers() const { return standard_layers; }
+    void new_object(Object obj);
+
+public slots:
+    void print_to_ps();
+    virtual void redraw();
+    bool back();
+    bool forth();
+
+signals:
+    void s_mousePressEvent(QMouseEvent* e);
+    void s_mouseReleaseEvent(QMouseEvent* e);
+    void s_mouseMoveEvent(QMouseEvent* e);
+    void s_paintEvent(QPaintEvent* e);
+    void s_resizeEvent(QResizeEvent* e);
+    void s_wheelEvent(QWheelEvent* e);
+    void s_mouseDoubleClickEvent(QMouseEvent* e);
+    void s_keyPressEvent(QKeyEvent* e);
+    void s_keyReleaseEvent(QKeyEvent* e);
+    void s_enterEvent(QEvent* e);
+    void s_leaveEvent(QEvent* e);
+    void s_event(QEvent* e);
+    void custom_redraw();
+    void redraw_on_front();
+    void redraw_on_back();
+    void new_velk_object(VELK::Object);
+    void rangesChanged();
+    void internal_back();
+    void internal_forth();
+    void internal_add_to_history();
+    void internal_clear_history();
+
+protected:
+    bool event(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void set_scales();
+    void resize_pixmap();
+    void clear_pixmap(const QColor& c);
+    // The layers to hand an event to, by the eating rule.
+    template <class Call>
+    void dispatch(Call call);
+
+    bool scales_pending = false;
+    unsigned int lock_count = 0;
+    unsigned int point_size = 4;
+    PointStyle point_style = DISC;
+    QPixmap* pixmap = nullptr;
+    QPainter* painter = nullptr;
+    QPrinter* printer = nullptr;
+    QTransform* matrix = nullptr;
+    QBrush saved_brush;
+    double xmin = -1, xmax = 1, ymin = -1, ymax = 1;
+    double req_xmin = -1, req_xmax = 1, req_ymin = -1, req_ymax = 1;
+    double xscale = 1, yscale = 1;
+    bool const_ranges = false;
+    std::list<Qt_widget_layer*> layers;
+    std::list<Qt_widget_layer*> standard_layers;
+};
+
+} // namespace VELK
