@@ -91,7 +91,12 @@ Qt_widget::Qt_widget(QWidget* parent, const char* name) : QWidget(parent)
 
 Qt_widget::~Qt_widget()
 {
-    // The layers belong to their owners; only the lists go.
+    // The layers belong to their owners and outlive the canvas here; they
+    // only forget it, and the lists go.
+    for (Qt_widget_layer* l : layers)
+        l->widget = nullptr;
+    for (Qt_widget_layer* l : standard_layers)
+        l->widget = nullptr;
     layers.clear();
     standard_layers.clear();
     if (painter->isActive())
@@ -550,6 +555,12 @@ void Qt_widget::attach_standard(Qt_widget_layer* layer)
     standard_layers.push_back(layer);
     layer->attach(this);
     layer->set_eats_events(true);
+}
+
+void Qt_widget::detach(Qt_widget_layer* layer)
+{
+    layers.remove(layer);
+    standard_layers.remove(layer);
 }
 
 void Qt_widget::new_object(Object obj) { emit new_velk_object(obj); }

@@ -99,6 +99,9 @@ public:
     // --- Layers ---
     void attach(Qt_widget_layer* layer);
     void attach_standard(Qt_widget_layer* layer);
+    // Removes every entry of layer from both lists; a layer's destructor
+    // calls it.
+    void detach(Qt_widget_layer* layer);
     const std::list<Qt_widget_layer*>& user_layers() const { return layers; }
     const std::list<Qt_widget_layer*>& get_standard_layers() const { return standard_layers; }
     void new_object(Object obj);

@@ -10,7 +10,13 @@ Qt_widget_layer::Qt_widget_layer(QObject* parent, const char* name) : QObject(pa
         setObjectName(QString::fromLatin1(name));
 }
 
-Qt_widget_layer::~Qt_widget_layer() = default;
+Qt_widget_layer::~Qt_widget_layer()
+{
+    // A layer that goes before its canvas leaves the canvas's lists, so the
+    // canvas never hands an event to a destroyed layer.
+    if (widget)
+        widget->detach(this);
+}
 
 bool Qt_widget_layer::event(QEvent* e)
 {

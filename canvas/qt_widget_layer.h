@@ -51,6 +51,8 @@ signals:
     void deactivated(Qt_widget_layer*);
 
 protected:
+    friend class Qt_widget;
+
     virtual void activating() {}
     virtual void deactivating() {}
 
