@@ -1,0 +1,133 @@
+#include "app/my_window.h"
+
+#include "app/point_store.h"
+#include "app/tools_toolbar.h"
+#include "canvas/qt_widget.h"
+#include "help_viewer/qt_help_window.h"
+#include "kernel/disc_point_generator.h"
+#include "kernel/random_source.h"
+#include "navigation/qt_widget_standard_toolbar.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+
+MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
+{
+    canvas = new VELK::Qt_widget(this);
+    setCentralWidget(canvas);
+
+    QTimer* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &MyWindow::timer_done);
+    timer->start(200);
+
+    create_menus();
+
+    // The navigation toolbar comes before the first view is set, so its
+    // history holds that view; it stands left of the tools toolbar.
+    standard_toolbar = new VELK::Qt_widget_standard_toolbar(canvas, this, "ST");
+    tools_toolbar = new Tools_toolbar(canvas, this);
+
+    *canvas << VELK::LineWidth(2) << VELK::BackgroundColor(VELK::WHITE);
+    resize(w, h);
+    canvas->set_window(-1, 1, -1, 1);
+    canvas->setMouseTracking(true);
+    connect(canvas, SIGNAL(new_velk_object(VELK::Object)), this, SLOT(get_new_object(VELK::Object)));
+    seen_change_count = 0;
+    canvas->attach(&display_layer);
+}
+
+MyWindow::~MyWindow() = default;
+
+void MyWindow::create_menus()
+{
+    QMenu* file = new QMenu(QStringLiteral("&File"), this);
+    menuBar()->addMenu(file);
+    file->addAction(QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N), this, &MyWindow::new_instance);
+    file->addAction(QStringLiteral("New &Window"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &MyWindow::new_window);
+    file->addSeparator();
+    file->addAction(QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P), canvas, &VELK::Qt_widget::print_to_ps);
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_X), this, &QWidget::close);
+    file->addAction(QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), qApp, &QApplication::closeAllWindows);
+
+    QMenu* draw = new QMenu(QStringLiteral("&Draw"), this);
+    menuBar()->addMenu(draw);
+    draw->addAction(QStringLiteral("&Generate points"), QKeySequence(Qt::CTRL | Qt::Key_G), this, &MyWindow::gen_points);
+
+    QMenu* help = new QMenu(QStringLiteral("&Help"), this);
+    menuBar()->addMenu(help);
+    help->addAction(QStringLiteral("How To"), QKeySequence(Qt::Key_F1), this, &MyWindow::howto);
+    help->addSeparator();
+    help->addAction(QStringLiteral("&About"), QKeySequence(Qt::CTRL | Qt::Key_A), this, &MyWindow::about);
+    help->addAction(QStringLiteral("About &Qt"), this, &MyWindow::aboutQt);
+}
+
+void MyWindow::new_instance()
+{
+    canvas->lock();
+    point_store.clear();
+    canvas->clear_history();
+    canvas->set_window(-1.1, 1.1, -1.1, 1.1);
+    canvas->unlock();
+    ++change_count;
+}
+
+void MyWindow::get_new_object(VELK::Object obj)
+{
+    Point p;
+    if (VELK::assign(p, obj)) {
+        point_store.push_back(p);
+        ++change_count;
+    }
+}
+
+void MyWindow::about()
+{
+    QMessageBox::about(this, demo_title,
+                       QStringLiteral("This is a demo for linear least squares fitting\n"
+                                      "Copyright (c) 2026 the Principal Component Analysis authors"));
+}
+
+void MyWindow::aboutQt() { QMessageBox::aboutQt(this, demo_title); }
+
+void MyWindow::howto()
+{
+    auto* help = new VELK::Qt_help_window(QStringLiteral("help/index.html"), QStringLiteral("."), nullptr,
+                                          "help viewer");
+    help->resize(400, 400);
+    help->setWindowTitle(QStringLiteral("Demo HowTo"));
+    help->show();
+}
+
+void MyWindow::new_window()
+{
+    // Only hidden when closed; it lives until the program ends.
+    MyWindow* other = new MyWindow(500, 500);
+    other->setWindowTitle(QStringLiteral("Layer"));
+    other->canvas->clear_history();
+    other->canvas->set_window(-1.1, 1.1, -1.1, 1.1);
+    other->show();
+    ++change_count;
+}
+
+void MyWindow::timer_done()
+{
+    if (seen_change_count != change_count) {
+        canvas->redraw();
+        seen_change_count = change_count;
+    }
+}
+
+void MyWindow::gen_points()
+{
+    canvas->clear_history();
+    canvas->set_window(-1.1, 1.1, -1.1, 1.1);
+    VELK::Disc_point_generator<Rep> g(1.0, VELK::default_random_source);
+    for (int i = 0; i < 200; ++i)
+        point_store.push_back(*g++);
+    ++change_count;
+}

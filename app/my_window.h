@@ -1,0 +1,50 @@
+#pragma once
+// A main window of the demonstration: a canvas showing the shared point
+// store and its fitted line, with menus, the navigation and tools toolbars
+// and a timer that redraws whenever the store changed.
+#include "app/qt_layer_show_ch.h"
+#include "kernel/object.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+
+class Tools_toolbar;
+
+namespace VELK {
+class Qt_widget;
+class Qt_widget_standard_toolbar;
+} // namespace VELK
+
+class MyWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MyWindow(int w, int h);
+    ~MyWindow() override;
+
+    VELK::Qt_widget* get_canvas() const { return canvas; }
+    VELK::Qt_widget_standard_toolbar* get_standard_toolbar() const { return standard_toolbar; }
+    Tools_toolbar* get_tools_toolbar() const { return tools_toolbar; }
+    std::int32_t get_seen_change_count() const { return seen_change_count; }
+
+public slots:
+    void new_instance();
+
+private slots:
+    void get_new_object(VELK::Object obj);
+    void about();
+    void aboutQt();
+    void howto();
+    void new_window();
+    void timer_done();
+    void gen_points();
+
+private:
+    void create_menus();
+
+    VELK::Qt_widget* canvas = nullptr;
+    VELK::Qt_widget_standard_toolbar* standard_toolbar = nullptr;
+    Tools_toolbar* tools_toolbar = nullptr;
+    std::int32_t seen_change_count = 0;
+    Qt_layer_show_ch display_layer;
+};

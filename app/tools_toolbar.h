@@ -1,0 +1,33 @@
+#pragma once
+// The demonstration's own toolbar: "Input Point" switches the point input
+// on, "Deactivate Layer" takes the exclusive group's one on position and so
+// switches it off.
+#include "canvas/qt_widget_get_point.h"
+#include "kernel/cartesian.h"
+
+#include <QToolBar>
+
+class QButtonGroup;
+class QMainWindow;
+class QToolButton;
+
+namespace VELK {
+class Qt_widget;
+}
+
+class Tools_toolbar : public QToolBar {
+    Q_OBJECT
+public:
+    Tools_toolbar(VELK::Qt_widget* canvas, QMainWindow* main_window);
+
+    QToolButton* button(int i) const { return buttons[i]; }
+    QButtonGroup* group() const { return button_group; }
+    VELK::Qt_widget_get_point<VELK::Cartesian<double>>& point_input() { return point_input_layer; }
+
+private:
+    QToolButton* buttons[10] = {};
+    QButtonGroup* button_group = nullptr;
+    VELK::Qt_widget* canvas = nullptr;
+    int button_count = 0;
+    VELK::Qt_widget_get_point<VELK::Cartesian<double>> point_input_layer;
+};
