@@ -8,11 +8,7 @@
 
 namespace VELK {
 
-// The representation's count; value types derive their representation from it.
-struct Ref_counted {
-    std::uint32_t count = 1;
-};
-
+// Rep is an aggregate of the values followed by `std::uint32_t count = 1`.
 template <class Rep>
 class Handle {
 public:
@@ -39,7 +35,7 @@ public:
 
 protected:
     template <class... Args>
-    explicit Handle(std::in_place_t, Args&&... args) : ptr(new Rep{{}, std::forward<Args>(args)...}) {}
+    explicit Handle(std::in_place_t, Args&&... args) : ptr(new Rep{std::forward<Args>(args)...}) {}
 
     const Rep& rep() const noexcept { return *ptr; }
 

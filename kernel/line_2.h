@@ -4,11 +4,15 @@
 #include "kernel/point_2.h"
 #include "kernel/vector_2.h"
 
+#include <cstdint>
+
 namespace VELK {
 
 template <class K>
-struct Line_2_rep : Ref_counted {
-    typename K::FT a, b, c;
+struct Line_2_rep {
+    // Zero until set: a default-constructed value is assigned before it is read.
+    typename K::FT a = 0, b = 0, c = 0;
+    std::uint32_t count = 1;
 };
 
 // The points with a*x + b*y + c = 0. The coefficients are kept as computed,

@@ -3,11 +3,15 @@
 #include "kernel/handle.h"
 #include "kernel/vector_2.h"
 
+#include <cstdint>
+
 namespace VELK {
 
 template <class K>
-struct Point_2_rep : Ref_counted {
-    typename K::FT x, y;
+struct Point_2_rep {
+    // Zero until set: a default-constructed value is assigned before it is read.
+    typename K::FT x = 0, y = 0;
+    std::uint32_t count = 1;
 };
 
 template <class K>

@@ -1,0 +1,80 @@
+#pragma once
+// The centroid (mean) of a range of points.
+#include "kernel/point_2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <limits>
+
+namespace VELK {
+namespace internal {
+
+template <class Point>
+struct Kernel_of;
+
+template <class K>
+struct Kernel_of<Point_2<K>> {
+    using type = K;
+};
+
+template <class ForwardIterator>
+using Kernel_of_iterator =
+    typename Kernel_of<typename std::iterator_traits<ForwardIterator>::value_type>::type;
+
+// The mean of one coordinate when the plain sum overflowed. Scaling every
+// value by 2^-64 (exact for the large values that caused the overflow) keeps a
+// sum of fewer than 2^64 values finite; the last rounding may step just past
+// the largest value, so the mean is held within the values' range.
+template <class FT, class ForwardIterator, class Coordinate>
+FT scaled_mean(ForwardIterator first, ForwardIterator beyond, Coordinate coordinate, std::size_t n)
+{
+    const FT scale = std::scalbn(FT(1), -64);
+    FT sum = 0;
+    FT lo = std::numeric_limits<FT>::infinity();
+    FT hi = -lo;
+    for (; first != beyond; ++first) {
+        const FT v = coordinate(*first);
+        sum += v * scale;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const FT mean = (sum / FT(n)) / scale;
+    return std::min(std::max(mean, lo), hi);
+}
+
+} // namespace internal
+
+// The mean of the points of [first, beyond). The range must not be empty: an
+// empty one gives the point (NaN, NaN).
+template <class ForwardIterator>
+Point_2<internal::Kernel_of_iterator<ForwardIterator>> centroid(ForwardIterator first,
+                                                                ForwardIterator beyond)
+{
+    using K = internal::Kernel_of_iterator<ForwardIterator>;
+    using FT = typename K::FT;
+
+    // Plain sums in order; a count wider than 32 bits so that no range wraps it.
+    FT sx = 0;
+    FT sy = 0;
+    std::size_t n = 0;
+    for (ForwardIterator it = first; it != beyond; ++it) {
+        const Point_2<K>& p = *it;
+        sx += p.x();
+        sy += p.y();
+        ++n;
+    }
+    const FT dn = FT(n);
+    FT cx = sx / dn;
+    FT cy = sy / dn;
+
+    // Finite coordinates whose sum overflowed: take that mean again, scaled.
+    if (!std::isfinite(sx))
+        cx = internal::scaled_mean<FT>(first, beyond, [](const Point_2<K>& p) { return p.x(); }, n);
+    if (!std::isfinite(sy))
+        cy = internal::scaled_mean<FT>(first, beyond, [](const Point_2<K>& p) { return p.y(); }, n);
+    return Point_2<K>(cx, cy);
+}
+
+} // namespace VELK
