@@ -3,7 +3,7 @@
 // store and its fitted line, with menus, the navigation and tools toolbars
 // and a timer that redraws whenever the store changed.
 #include "app/qt_layer_show_ch.h"
-#include "kernel/object.h"
+#include "canvas/object_metatype.h"
 
 #include <QMainWindow>
 

@@ -3,7 +3,7 @@
 // in its pixel area. Everything is drawn into an off-screen pixmap; layers
 // plug in the drawing and the tools.
 #include "canvas/drawing_state.h"
-#include "kernel/object.h"
+#include "canvas/object_metatype.h"
 
 #include <QBrush>
 #include <QMetaType>
@@ -14,8 +14,6 @@
 
 class QPrinter;
 class QTransform;
-
-Q_DECLARE_METATYPE(VELK::Object)
 
 namespace VELK {
 
