@@ -208,8 +208,50 @@ void Qt_widget::set_center(double x, double y)
     emit rangesChanged();
 }
 
+namespace {
+
+// A pixel must span at least this many units in the last place of the
+// coordinates it shows, or neighbouring pixels map to the same world point.
+constexpr double min_ulps_per_pixel = 8;
+// The widest window kept: wider ones leave no room for the arithmetic.
+constexpr double max_extent = 1e300;
+
+bool axis_within_limits(int pixels, double scale, double centre)
+{
+    if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(centre))
+        return false;
+    const double pixel = 1 / scale;
+    const double extent = pixels * pixel;
+    if (!(extent <= max_extent) || !(pixel >= 1 / max_extent))
+        return false;
+    const double reach = std::fabs(centre) + extent;
+    const double ulp = std::nextafter(reach, HUGE_VAL) - reach;
+    return std::isfinite(reach) && pixel >= min_ulps_per_pixel * ulp;
+}
+
+} // namespace
+
+bool Qt_widget::scales_within_limits(double x_scale, double y_scale, double cx, double cy) const
+{
+    return axis_within_limits(std::max(1, width()), x_scale, cx)
+        && axis_within_limits(std::max(1, height()), y_scale, cy);
+}
+
+bool Qt_widget::window_within_limits(double x_min, double x_max, double y_min, double y_max) const
+{
+    const double xs = std::max(1, width()) / (x_max - x_min);
+    const double ys = std::max(1, height()) / (y_max - y_min);
+    const double s = xs > ys ? ys : xs;
+    const double cx = x_min + (x_max - x_min) * 0.5;
+    const double cy = y_min + (y_max - y_min) * 0.5;
+    return scales_within_limits(s, s, cx, cy);
+}
+
 void Qt_widget::zoom(double ratio)
 {
+    if (!scales_within_limits(xscale * ratio, yscale * ratio, xmin + (xmax - xmin) * 0.5,
+                              ymin + (ymax - ymin) * 0.5))
+        return;
     xscale *= ratio;
     yscale *= ratio;
     set_center(xmin + (xmax - xmin) * 0.5, ymin + (ymax - ymin) * 0.5);

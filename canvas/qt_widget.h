@@ -51,6 +51,13 @@ public:
     void y_real(int py, double& out) const { out = y_real(py); }
 
     void zoom(double ratio);
+    // Whether a view at these scales around (cx, cy) stays within what a
+    // double can show: each pixel a few units in the last place wide or
+    // more, and the window no wider than about 1e300. Zooms beyond that
+    // leave the view as it is.
+    bool scales_within_limits(double x_scale, double y_scale, double cx, double cy) const;
+    // The same for the window that set_window would show for this request.
+    bool window_within_limits(double x_min, double x_max, double y_min, double y_max) const;
     void set_center(double x, double y);
     void move_center(double dx, double dy);
     void clear_history();
