@@ -1,0 +1,58 @@
+#pragma once
+// The view history of one canvas: the world windows it has shown, oldest
+// first, with the one on show marked, so the user can step back and forward
+// through them the way a browser steps through visited pages.
+#include <QObject>
+
+#include <list>
+
+namespace VELK {
+
+class Qt_widget;
+
+// One saved view: the canvas's visible world range when it was saved.
+class History_atom {
+public:
+    History_atom() = default;
+    History_atom(double x_min, double x_max, double y_min, double y_max)
+        : x_min(x_min), x_max(x_max), y_min(y_min), y_max(y_max)
+    {
+    }
+    virtual ~History_atom() = default;
+
+    double x_min = 0;
+    double x_max = 0;
+    double y_min = 0;
+    double y_max = 0;
+};
+
+class Qt_widget_history : public QObject {
+    Q_OBJECT
+public:
+    // A child of the canvas; listens to the canvas's range and history signals.
+    explicit Qt_widget_history(Qt_widget* canvas, const char* name = nullptr);
+    ~Qt_widget_history() override;
+
+    const std::list<History_atom>& atoms() const { return history_list; }
+    // Index of the view on show, counted from the oldest; -1 when empty.
+    int current_index() const;
+
+public slots:
+    void backward();
+    void forward();
+    void save();
+    void clear();
+
+signals:
+    void backwardAvaillable(bool);
+    void forwardAvaillable(bool);
+
+private:
+    void restore();
+
+    std::list<History_atom> history_list;
+    std::list<History_atom>::iterator current_position = history_list.end();
+    Qt_widget* canvas;
+};
+
+} // namespace VELK

@@ -1,0 +1,194 @@
+#include "navigation/qt_widget_standard_toolbar.h"
+
+#include "canvas/qt_widget.h"
+#include "navigation/navigation_images.h"
+#include "navigation/qt_widget_focus.h"
+#include "navigation/qt_widget_handtool.h"
+#include "navigation/qt_widget_history.h"
+#include "navigation/qt_widget_show_mouse_coordinates.h"
+#include "navigation/qt_widget_zoomrect.h"
+
+#include <QButtonGroup>
+#include <QIcon>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace VELK {
+
+namespace {
+
+// An icon set holds a small and a large picture; a single picture lets the
+// toolkit derive the other sizes.
+QIcon make_icon(const char* const* small_xpm, const char* const* large_xpm)
+{
+    QIcon icon;
+    if (small_xpm)
+        icon.addPixmap(QPixmap(small_xpm));
+    icon.addPixmap(QPixmap(large_xpm));
+    return icon;
+}
+
+// A toggle button drives its layer through the layer's stateChanged slot:
+// 2 when it goes on, 0 when it goes off.
+void follow(QToolButton* button, Qt_widget_layer* layer)
+{
+    QObject::connect(button, &QToolButton::toggled, layer,
+                     [layer](bool on) { layer->stateChanged(on ? 2 : 0); });
+}
+
+enum Button_index {
+    back_button, forward_button, zoomin_button, zoomout_button,
+    nolayer, zoomrect_tool, focus_tool, hand_tool, mouse_button, button_count
+};
+
+} // namespace
+
+Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas, QMainWindow* main_window,
+                                                       const char* name)
+    : QToolBar(main_window), canvas(canvas)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    if (main_window)
+        main_window->addToolBar(Qt::TopToolBarArea, this);
+    setWindowTitle("Qt_widget standard toolbar");
+    // The pictures are pixel drawings: shown at their own size they stay sharp.
+    setIconSize(QSize(32, 32));
+
+    auto* focus = new Qt_widget_focus(this, "focuslayer");
+    auto* zoomrect = new Qt_widget_zoomrect(this, "zoomrectlayer");
+    auto* handtool = new Qt_widget_handtool(this, "handtoollayer");
+    // Attaching activates each tool; switching them off again in this order
+    // leaves the canvas with the cross cursor the hand tool saved.
+    canvas->attach_standard(focus);
+    canvas->attach_standard(zoomrect);
+    canvas->attach_standard(handtool);
+    focus->deactivate();
+    zoomrect->deactivate();
+    handtool->deactivate();
+
+    Qt_widget_show_mouse_coordinates* coordinates = nullptr;
+    if (main_window) {
+        main_window->statusBar();
+        coordinates = new Qt_widget_show_mouse_coordinates(*main_window, this, "showcoordlayer");
+        canvas->attach_standard(coordinates);
+        // The coordinates go along with any tool and never keep events from
+        // the user layers.
+        coordinates->set_eats_events(false);
+        canvas->setMouseTracking(true);
+    }
+
+    struct Button_spec {
+        const char* name;
+        const char* label;
+        const char* const* small_xpm;
+        const char* const* large_xpm;
+        bool separator_before;
+        void (Qt_widget_standard_toolbar::*clicked)();
+    };
+    static const Button_spec specs[button_count] = {
+        {"History Back", "History Back", back_small_xpm, back_large_xpm, false, nullptr},
+        {"History Forward", "History Forward", forward_small_xpm, forward_large_xpm, false, nullptr},
+        {"Zoom in", "Scaling factor X2", nullptr, zoomin_xpm, true, &Qt_widget_standard_toolbar::zoomin},
+        {"Zoom out", "Scaling factor 1/2", nullptr, zoomout_xpm, false, &Qt_widget_standard_toolbar::zoomout},
+        {"nolayer", "Deactivate Standard Layer", nolayer_small_xpm, nolayer_large_xpm, true, nullptr},
+        {"focus on region", "Focus on region", nullptr, zoomrect_xpm, false, nullptr},
+        {"focus", "Focus on point", nullptr, focus_xpm, false, nullptr},
+        {"handtool", "Pan tool", nullptr, hand_xpm, false, nullptr},
+        {"mouse", "Mouse Coordinates", nullptr, coordinates_xpm, true, nullptr},
+    };
+    QToolButton* buttons[button_count];
+    for (int i = 0; i < button_count; ++i) {
+        const Button_spec& spec = specs[i];
+        if (spec.separator_before)
+            addSeparator();
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setIcon(make_icon(spec.small_xpm, spec.large_xpm));
+        button->setText(QString::fromLatin1(spec.label));
+        button->setToolTip(QString::fromLatin1(spec.label));
+        addWidget(button);
+        if (spec.clicked)
+            connect(button, &QToolButton::clicked, this, spec.clicked);
+        buttons[i] = button;
+    }
+
+    button_group = new QButtonGroup();
+    button_group->setObjectName("My_group");
+    for (int id = 0; id < 4; ++id) {
+        buttons[nolayer + id]->setCheckable(true);
+        button_group->addButton(buttons[nolayer + id], id);
+    }
+    button_group->setExclusive(true);
+    connect(button_group, &QButtonGroup::idClicked, this, &Qt_widget_standard_toolbar::group_clicked);
+    nolayer_button = buttons[nolayer];
+    nolayer_button->setChecked(true);
+
+    // The buttons are connected only once they show their first state, so
+    // turning "nolayer" and "mouse" on activates nothing.
+    buttons[mouse_button]->setCheckable(true);
+    buttons[mouse_button]->toggle();
+    follow(buttons[zoomrect_tool], zoomrect);
+    follow(buttons[focus_tool], focus);
+    follow(buttons[hand_tool], handtool);
+    if (coordinates)
+        follow(buttons[mouse_button], coordinates);
+
+    view_history = new Qt_widget_history(canvas, "standard history");
+    connect(buttons[back_button], &QToolButton::clicked, view_history, &Qt_widget_history::backward);
+    connect(buttons[forward_button], &QToolButton::clicked, view_history, &Qt_widget_history::forward);
+    connect(view_history, &Qt_widget_history::backwardAvaillable, buttons[back_button], &QWidget::setEnabled);
+    connect(view_history, &Qt_widget_history::forwardAvaillable, buttons[forward_button], &QWidget::setEnabled);
+    view_history->clear();
+}
+
+Qt_widget_standard_toolbar::~Qt_widget_standard_toolbar()
+{
+    delete button_group;
+}
+
+void Qt_widget_standard_toolbar::back()
+{
+    view_history->backward();
+}
+
+void Qt_widget_standard_toolbar::forward()
+{
+    view_history->forward();
+}
+
+void Qt_widget_standard_toolbar::clear_history()
+{
+    view_history->clear();
+}
+
+void Qt_widget_standard_toolbar::zoomin()
+{
+    canvas->zoom(2.0);
+}
+
+void Qt_widget_standard_toolbar::zoomout()
+{
+    canvas->zoom(0.5);
+}
+
+void Qt_widget_standard_toolbar::group_clicked(int i)
+{
+    if (i != last_clicked_id) {
+        last_clicked_id = i;
+        return;
+    }
+    if (i == 0)
+        return;
+    // The active tool's button was clicked again: switch the tool off. An
+    // exclusive group never turns its checked button off by itself, so turn
+    // "nolayer" on instead; the group then turns the tool's button off first,
+    // which deactivates its layer.
+    if (button_group->button(i))
+        nolayer_button->setChecked(true);
+    last_clicked_id = 0;
+}
+
+} // namespace VELK
