@@ -445,7 +445,6 @@ void Qt_widget::draw_point_mark(int px, int py)
     // Marks are never larger than this; it keeps the corner arithmetic
     // below far from the int range.
     const int s = int(std::min(point_size, 1u << 20));
-    const int h = s / 2;
     // A mark that lies wholly off the device cannot show; skipping it also
     // keeps px - h and px + h from overflowing for saturated positions.
     const int reach = s + int(std::ceil(painter->pen().widthF())) + 2;
@@ -454,35 +453,10 @@ void Qt_widget::draw_point_mark(int px, int py)
         || py > device.bottom() + reach)
         return;
 
-    switch (static_cast<unsigned>(point_style)) {
-    case PIXEL:
-        painter->drawPoint(px, py);
-        break;
-    case CROSS:
-        painter->drawLine(px - h, py - h, px + h, py + h);
-        painter->drawLine(px - h, py + h, px + h, py - h);
-        break;
-    case PLUS:
-        painter->drawLine(px, py - h, px, py + h);
-        painter->drawLine(px - h, py, px + h, py);
-        break;
-    case CIRCLE:
-    case DISC:
-    case SQUARE:
-    case FILLED_SQUARE: {
-        const QBrush old = painter->brush();
-        const bool filled = point_style == DISC || point_style == FILLED_SQUARE;
-        painter->setBrush(filled ? QBrush(painter->pen().color(), Qt::SolidPattern) : QBrush(Qt::NoBrush));
-        if (point_style == CIRCLE || point_style == DISC)
-            painter->drawEllipse(px - h, py - h, s, s);
-        else
-            painter->drawRect(px - h, py - h, s, s);
-        painter->setBrush(old);
-        break;
-    }
-    default:
-        break;
-    }
+    // The same pixels as the painter's calls, written directly whenever the
+    // painter's state allows it: a redraw draws every point of the store.
+    if (!point_stamp.draw(*painter, point_style, s, px, py))
+        paint_point_mark(*painter, point_style, s, px, py);
 }
 
 void Qt_widget::draw_world_line(double px, double py, double dx, double dy)

@@ -4,6 +4,7 @@
 // plug in the drawing and the tools.
 #include "canvas/drawing_state.h"
 #include "canvas/object_metatype.h"
+#include "canvas/point_stamp.h"
 
 #include <QBrush>
 #include <QMetaType>
@@ -172,6 +173,8 @@ private:
     QPrinter* printer = nullptr;
     QTransform* matrix = nullptr;
     QBrush saved_brush;
+    // The point mark of the current drawing state, written without the painter.
+    Point_stamp point_stamp;
     double xmin = -1, xmax = 1, ymin = -1, ymax = 1;
     double req_xmin = -1, req_xmax = 1, req_ymin = -1, req_ymax = 1;
     double xscale = 1, yscale = 1;

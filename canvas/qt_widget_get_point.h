@@ -2,6 +2,7 @@
 // The point-input layer: while it is active, a plain left click on the
 // canvas becomes a point at the clicked place, handed to the canvas in an
 // Object, and the canvas shows the layer's cursor.
+#include "canvas/plain_left_button.h"
 #include "canvas/qt_widget.h"
 #include "canvas/qt_widget_layer.h"
 #include "kernel/object.h"
@@ -11,14 +12,6 @@
 #include <QMouseEvent>
 
 namespace VELK {
-
-// A mouse event of the left button with none of Shift, Control and Alt held.
-// Meta and other buttons held down are not examined.
-inline bool is_plain_left_button(const QMouseEvent* e)
-{
-    return e->button() == Qt::LeftButton
-        && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
 
 template <class K>
 class Qt_widget_get_point : public Qt_widget_layer {

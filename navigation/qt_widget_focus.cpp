@@ -2,7 +2,7 @@
 
 #include "canvas/qt_widget.h"
 #include "navigation/navigation_images.h"
-#include "navigation/plain_left_button.h"
+#include "canvas/plain_left_button.h"
 
 #include <QBitmap>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "navigation/qt_widget_zoomrect.h"
 
 #include "canvas/qt_widget.h"
-#include "navigation/plain_left_button.h"
+#include "canvas/plain_left_button.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -65,9 +65,17 @@ void Qt_widget_zoomrect::mouseReleaseEvent(QMouseEvent* e)
     widget->y_real(pos.y(), y);
     widget->x_real(first_x, xf);
     widget->y_real(first_y, yf);
-    // set_window redraws, which wipes the band through draw().
-    widget->set_window(std::min(x, xf), std::max(x, xf), std::min(y, yf), std::max(y, yf), false);
+    const double x_min = std::min(x, xf), x_max = std::max(x, xf);
+    const double y_min = std::min(y, yf), y_max = std::max(y, yf);
     dragging = false;
+    if (!widget->window_within_limits(x_min, x_max, y_min, y_max)) {
+        // Deeper than a double can tell pixels apart: like a zoom past that
+        // limit, the view stays as it is.
+        erase_band();
+        return;
+    }
+    // set_window redraws, which wipes the band through draw().
+    widget->set_window(x_min, x_max, y_min, y_max, false);
 }
 
 void Qt_widget_zoomrect::keyPressEvent(QKeyEvent* e)

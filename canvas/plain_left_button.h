@@ -1,5 +1,5 @@
 #pragma once
-// The navigation tools react only to the left button with none of Shift,
+// The point input and the navigation tools react only to the left button with none of Shift,
 // Control and Alt held; Meta and other buttons held down are not looked at.
 #include <QMouseEvent>
 
