@@ -5,14 +5,22 @@
 #include "kernel/random_source.h"
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 namespace VELK {
 
 template <class K>
 class Disc_point_generator {
 public:
-    using FT = typename K::FT;
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Point_2<K>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Point_2<K>*;
+    using reference = const Point_2<K>&;
 
+    // Draws the first point at once: the generator is dereferenceable from
+    // construction on. The source is not owned.
     Disc_point_generator(double radius, Random_source& source) : radius(radius), source(&source)
     {
         draw_next();
@@ -27,6 +35,8 @@ public:
         return *this;
     }
 
+    // The copy returned shares the point drawn before; the new point goes
+    // into this generator only.
     Disc_point_generator operator++(int)
     {
         Disc_point_generator before = *this;

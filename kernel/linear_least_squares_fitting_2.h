@@ -18,11 +18,47 @@ namespace internal {
 // divided by the number of points. Offsets are taken before squaring: sums of
 // squares of raw coordinates would cancel for sets far from the origin.
 //
+// A centroid off by rounding by e adds n·e·eᵀ to the sums. The offsets then
+// sum to n·e instead of 0, so that share is known and taken off; for sets far
+// from the origin compared with their size it is the largest error there is.
+//
 // Very large or very small offsets make the squares overflow or underflow.
 // Then a second form runs: every offset is scaled by the one power of two that
 // brings the largest offset near 1, which changes no direction and no ratio of
 // the values. Offsets that could themselves overflow are taken of halved
 // coordinates.
+// The running sums of the covariance pass.
+template <class FT>
+struct Offset_sums {
+    FT x = 0, y = 0;
+    FT xx = 0, xy = 0, yy = 0;
+    FT n = 0;
+
+    void add(FT dx, FT dy)
+    {
+        x += dx;
+        y += dy;
+        xx += dx * dx;
+        xy += dx * dy;
+        yy += dy * dy;
+        n += 1;
+    }
+
+    // The sums less the share of the centroid's error; x·(x/n) <= xx cannot
+    // overflow, and the difference, never negative in exact arithmetic, is
+    // held at 0.
+    void write(FT (&covariance)[3]) const
+    {
+        if (n == 0) {
+            covariance[0] = covariance[1] = covariance[2] = 0;
+            return;
+        }
+        covariance[0] = std::max(FT(0), xx - x * (x / n));
+        covariance[1] = xy - x * (y / n);
+        covariance[2] = std::max(FT(0), yy - y * (y / n));
+    }
+};
+
 template <class K, class ForwardIterator>
 void covariance_2(ForwardIterator first, ForwardIterator beyond, const Point_2<K>& c,
                   typename K::FT (&covariance)[3])
@@ -31,23 +67,15 @@ void covariance_2(ForwardIterator first, ForwardIterator beyond, const Point_2<K
     const FT cx = c.x();
     const FT cy = c.y();
 
-    FT xx = 0;
-    FT xy = 0;
-    FT yy = 0;
+    Offset_sums<FT> sums;
     for (ForwardIterator it = first; it != beyond; ++it) {
         const Point_2<K>& p = *it;
-        const FT dx = p.x() - cx;
-        const FT dy = p.y() - cy;
-        xx += dx * dx;
-        xy += dx * dy;
-        yy += dy * dy;
+        sums.add(p.x() - cx, p.y() - cy);
     }
-    covariance[0] = xx;
-    covariance[1] = xy;
-    covariance[2] = yy;
+    sums.write(covariance);
 
-    // |xy| <= max(xx, yy), so the larger diagonal sum tells the range.
-    const FT largest = std::max(xx, yy);
+    // |xy| <= max(xx, yy), so the larger sum of squares tells the range.
+    const FT largest = std::max(sums.xx, sums.yy);
     const int max_exponent = std::numeric_limits<FT>::max_exponent;
     const FT huge = std::scalbn(FT(1), max_exponent - max_exponent / 32);
     const FT tiny = std::scalbn(FT(1), -(max_exponent - max_exponent / 8));
@@ -68,18 +96,12 @@ void covariance_2(ForwardIterator first, ForwardIterator beyond, const Point_2<K
         return; // all points equal (or not finite): nothing to rescale
     const int e = std::ilogb(spread);
 
-    xx = xy = yy = 0;
+    Offset_sums<FT> scaled;
     for (ForwardIterator it = first; it != beyond; ++it) {
         const Point_2<K>& p = *it;
-        const FT dx = std::scalbn(offset(p.x(), cx), -e);
-        const FT dy = std::scalbn(offset(p.y(), cy), -e);
-        xx += dx * dx;
-        xy += dx * dy;
-        yy += dy * dy;
+        scaled.add(std::scalbn(offset(p.x(), cx), -e), std::scalbn(offset(p.y(), cy), -e));
     }
-    covariance[0] = xx;
-    covariance[1] = xy;
-    covariance[2] = yy;
+    scaled.write(covariance);
 }
 
 // Line_2(p, v), unless its coefficients overflow (a steep direction through a
