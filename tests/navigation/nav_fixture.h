@@ -67,6 +67,8 @@ struct Nav_window {
     QImage picture() const { return canvas->get_pixmap().toImage(); }
     QString status() const { return window.statusBar()->currentMessage(); }
 
+    // QTest reads the pixel (0, 0) as "the centre": press and release
+    // elsewhere.
     void press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton) const
     {
         QTest::mousePress(canvas, b, mods, p);
