@@ -1,0 +1,136 @@
+// The least-squares fit over the point store's own layout (a std::list of
+// point handles) and over a plain contiguous array of the same coordinates:
+// the second is the limit that the memory layout allows.
+#include "kernel/cartesian.h"
+#include "kernel/disc_point_generator.h"
+#include "kernel/linear_least_squares_fitting_2.h"
+#include "kernel/random_source.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <list>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using K = VELK::Cartesian<double>;
+using Point = VELK::Point_2<K>;
+using Line = VELK::Line_2<K>;
+using Vector = VELK::Vector_2<K>;
+
+// Resident memory of this process, in bytes.
+double resident_bytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+struct Point_set {
+    std::list<Point> store;  // the point store's type
+    std::vector<double> xy;  // the same coordinates, x and y interleaved
+    double bytes_per_point;  // resident memory the list costs, per point
+};
+
+// Built once per size and kept: the benchmark runs its loop several times.
+// The points are drawn as "Generate points" draws them: a handle made, then
+// appended, so the list's nodes and the representations interleave in memory.
+const Point_set& point_set(std::size_t n)
+{
+    static std::map<std::size_t, std::unique_ptr<Point_set>> sets;
+    std::unique_ptr<Point_set>& set = sets[n];
+    if (!set) {
+        set = std::make_unique<Point_set>();
+        std::srand(1);
+        VELK::Disc_point_generator<K> generator(1.0, VELK::default_random_source);
+        malloc_trim(0); // return freed memory first, so that the list must take fresh pages
+        const double before = resident_bytes();
+        for (std::size_t i = 0; i < n; ++i)
+            set->store.push_back(*generator++);
+        set->bytes_per_point = (resident_bytes() - before) / double(n);
+        set->xy.reserve(2 * n);
+        for (const Point& p : set->store) {
+            set->xy.push_back(p.x());
+            set->xy.push_back(p.y());
+        }
+    }
+    return *set;
+}
+
+// The fit's two passes and its eigen system over x, y pairs in an array: the
+// same arithmetic in the same order as the fit over points.
+double fit_contiguous(const double* xy, std::size_t n, Line& line)
+{
+    double sx = 0, sy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        sx += xy[2 * i];
+        sy += xy[2 * i + 1];
+    }
+    const Point c(sx / double(n), sy / double(n));
+    const double cx = c.x(), cy = c.y();
+
+    VELK::internal::Offset_sums<double> sums;
+    for (std::size_t i = 0; i < n; ++i)
+        sums.add(xy[2 * i] - cx, xy[2 * i + 1] - cy);
+    double covariance[3];
+    sums.write(covariance);
+
+    std::pair<Vector, Vector> eigenvectors;
+    std::pair<double, double> eigenvalues(0, 0);
+    VELK::eigen_symmetric_2(covariance, eigenvectors, eigenvalues);
+    if (!(eigenvalues.first == eigenvalues.second)) {
+        line = VELK::internal::line_through(c, eigenvectors.first);
+        return 1.0 - eigenvalues.second / eigenvalues.first;
+    }
+    line = Line(c, Vector(1, 0));
+    return 0.0;
+}
+
+void BM_Fit(benchmark::State& state)
+{
+    const Point_set& set = point_set(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        Line line;
+        double quality = VELK::linear_least_squares_fitting_2(set.store.begin(), set.store.end(), line);
+        benchmark::DoNotOptimize(quality);
+        benchmark::DoNotOptimize(line);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    if (state.range(0) == 1000000)
+        state.counters["bytes_per_point"] = set.bytes_per_point;
+}
+
+void BM_FitContiguous(benchmark::State& state)
+{
+    const Point_set& set = point_set(std::size_t(state.range(0)));
+    const std::size_t n = set.store.size();
+
+    // Both layouts must give the very same line.
+    Line expected, got;
+    VELK::linear_least_squares_fitting_2(set.store.begin(), set.store.end(), expected);
+    fit_contiguous(set.xy.data(), n, got);
+    if (got.a() != expected.a() || got.b() != expected.b() || got.c() != expected.c()) {
+        state.SkipWithError("the contiguous fit differs from the fit over the list");
+        return;
+    }
+
+    for (auto _ : state) {
+        Line line;
+        double quality = fit_contiguous(set.xy.data(), n, line);
+        benchmark::DoNotOptimize(quality);
+        benchmark::DoNotOptimize(line);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_Fit)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FitContiguous)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,127 @@
+#!/usr/bin/python3
+"""Compares the benchmarks of pca_bench with NumPy doing the same work.
+
+Each comparison is one function in COMPARISONS: it runs what it needs and
+prints its figures. Run from anywhere:
+
+    bench/compare.py [--bench build/bench/pca_bench] [--repetitions 5]
+
+Uses Debian's python3-numpy (the /usr/bin/python3 interpreter).
+"""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import timeit
+
+import numpy as np
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT_BENCH = os.path.join(REPO, "build", "bench", "pca_bench")
+
+
+def run_pca_bench(bench, benchmark_filter, repetitions):
+    """Runs pca_bench on the benchmarks matching the filter; returns
+    {name: {"real_time": seconds, ...counters}}, the median of the repetitions
+    when there are several."""
+    command = [bench, "--benchmark_filter=" + benchmark_filter, "--benchmark_format=json"]
+    if repetitions > 1:
+        command += ["--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"]
+    output = subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    results = {}
+    for entry in json.loads(output)["benchmarks"]:
+        if entry.get("error_occurred"):
+            sys.exit("%s: %s" % (entry["name"], entry.get("error_message", "failed")))
+        if repetitions > 1 and entry.get("aggregate_name") != "median":
+            continue
+        name = entry.get("run_name", entry["name"])
+        row = dict(entry)
+        row["real_time"] = entry["real_time"] * scale[entry["time_unit"]]
+        results[name] = row
+    return results
+
+
+def unit_disc_points(n, seed=1):
+    """n points uniformly distributed in the unit disc, as an (n, 2) array of
+    interleaved x, y: the layout of the contiguous benchmark."""
+    rng = np.random.default_rng(seed)
+    angle = 2 * np.pi * rng.random(n)
+    distance = np.sqrt(rng.random(n))
+    return np.column_stack((distance * np.cos(angle), distance * np.sin(angle)))
+
+
+def numpy_fit(points):
+    """Centroid, covariance and eigen system: the fit's work in NumPy."""
+    centroid = points.mean(axis=0)
+    offsets = points - centroid
+    covariance = offsets.T @ offsets
+    values, vectors = np.linalg.eigh(covariance)
+    return centroid, vectors[:, 1], 1 - values[0] / values[1]
+
+
+def median_seconds(function, repetitions, number):
+    """The median time of one call, over repetitions of `number` calls."""
+    times = timeit.repeat(function, repeat=repetitions, number=number)
+    return sorted(times)[len(times) // 2] / number
+
+
+def print_table(title, rows):
+    print(title)
+    width = max(len(label) for label, _ in rows)
+    for label, value in rows:
+        print("  %-*s  %s" % (width, label, value))
+    print()
+
+
+def compare_fit(args):
+    """BM_Fit against BM_FitContiguous and NumPy at one million points."""
+    n = 1000000
+    bench = run_pca_bench(args.bench, "BM_Fit", args.repetitions)
+    fit = bench["BM_Fit/%d" % n]
+    contiguous = bench["BM_FitContiguous/%d" % n]
+
+    points = unit_disc_points(n)
+    numpy_seconds = median_seconds(lambda: numpy_fit(points), max(args.repetitions, 5), 10)
+
+    list_seconds = fit["real_time"]
+    contiguous_seconds = contiguous["real_time"]
+    bytes_per_point = fit.get("bytes_per_point", float("nan"))
+
+    def verdict(ok):
+        return "goal met" if ok else "GOAL MISSED"
+
+    print_table("Least-squares fit of %d points" % n, [
+        ("BM_Fit (std::list of points)", "%.3f ms" % (list_seconds * 1e3)),
+        ("BM_FitContiguous (array)", "%.3f ms" % (contiguous_seconds * 1e3)),
+        ("NumPy mean, covariance, eigh", "%.3f ms" % (numpy_seconds * 1e3)),
+        ("BM_Fit / NumPy", "%.2f  (goal <= 1: %s)" % (list_seconds / numpy_seconds,
+                                                      verdict(list_seconds <= numpy_seconds))),
+        ("BM_Fit / BM_FitContiguous", "%.2f  (goal <= 4: %s)" % (list_seconds / contiguous_seconds,
+                                                                 verdict(list_seconds <= 4 * contiguous_seconds))),
+        ("bytes per point in the list", "%.1f  (goal <= 80: %s)" % (bytes_per_point,
+                                                                   verdict(bytes_per_point <= 80))),
+    ])
+
+
+# One function per comparison; each takes the parsed arguments.
+COMPARISONS = [compare_fit]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bench", default=DEFAULT_BENCH, help="the pca_bench executable")
+    parser.add_argument("--repetitions", type=int, default=5,
+                        help="runs of each benchmark; the median is compared")
+    args = parser.parse_args()
+    if not os.access(args.bench, os.X_OK):
+        sys.exit("%s not found: build it first (make build, or cmake --build build --target pca_bench)"
+                 % args.bench)
+    for comparison in COMPARISONS:
+        comparison(args)
+
+
+if __name__ == "__main__":
+    main()
