@@ -228,6 +228,17 @@ private slots:
         QVERIFY(line.a() == fits[0].line.a() && line.b() == fits[0].line.b() && line.c() == fits[0].line.c());
     }
 
+    void emptyRange()
+    {
+        // Not a valid call; what it gives is still defined: a NaN centroid,
+        // the isotropic branch, and a line whose c is NaN.
+        const Points none;
+        const Fit f = fit(none);
+        QVERIFY(std::isnan(f.centroid.x()) && std::isnan(f.centroid.y()));
+        QVERIFY(f.line.a() == 0 && f.line.b() == 1 && std::isnan(f.line.c()));
+        QCOMPARE(f.quality, 0.0);
+    }
+
     void generalLineHasUnitB()
     {
         // Through the centroid along (1, y1): b = 1, a = −y1, c = y1·cx − cy.
@@ -322,6 +333,7 @@ private slots:
             "steep, 1e-8 from vertical",
             "steep, 1e-12 from vertical",
             "steep, 1e-17 from vertical, moved to y = 1e8",
+            "steep, 1e-15 from vertical, at x = 1e300",
             "thin cloud, 1e-9 from horizontal",
             "cloud turned 30 degrees, moved by 1e8",
             "cloud turned 100 degrees, moved by (-1e8, 3e8)",
@@ -332,10 +344,10 @@ private slots:
             "cloud of subnormal size",
             "cloud mixing 1e300 and 1e-300",
         };
-        const double tolerance[] = {1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13,
+        const double tolerance[] = {1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13,
                                     4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15};
         for (int i = 0; i < int(std::size(names)); ++i)
-            QTest::newRow(names[i]) << i << tolerance[i] << (i <= 8);
+            QTest::newRow(names[i]) << i << tolerance[i] << (i <= 9);
     }
 
     void hardInputs()
@@ -519,15 +531,22 @@ private:
         case 5: return on_line(10, 1e-8, 0, 0, true);
         case 6: return on_line(25, 1e-12, -3, 2, true);
         case 7: return on_line(7, -1e-17, 1e8, 0, true);
-        case 8: return cloud(200, 1e-9, 1e-3, 1, 0, 0, 1);
-        case 9: return cloud(200, pi / 6, 0.2, 1, 1e8, 1e8, 2);
-        case 10: return cloud(200, pi * 100 / 180, 0.5, 1, -1e8, 3e8, 3);
-        case 11: return cloud(100, 0.3, 1e-3, 1e-6, 1e6, 1e6, 4);
-        case 12: return cloud(100, 0.6, 0.3, 1e300, 0, 0, 5);
-        case 13: return cloud(100, 2.2, 0.3, DBL_MAX / 2, DBL_MAX / 2, -DBL_MAX / 3, 6);
-        case 14: return cloud(100, 0.6, 0.3, 1e-300, 0, 0, 7);
-        case 15: return cloud(100, 0.6, 0.3, 1e-310, 1e-310, 0, 8);
-        case 16: {
+        case 8: {
+            // Its line's c = slope · x would overflow: the direction is scaled down.
+            Points points;
+            for (int i = 0; i < 5; ++i)
+                points.emplace_back(1e300 + 1e285 * i, 1e300 * i);
+            return points;
+        }
+        case 9: return cloud(200, 1e-9, 1e-3, 1, 0, 0, 1);
+        case 10: return cloud(200, pi / 6, 0.2, 1, 1e8, 1e8, 2);
+        case 11: return cloud(200, pi * 100 / 180, 0.5, 1, -1e8, 3e8, 3);
+        case 12: return cloud(100, 0.3, 1e-3, 1e-6, 1e6, 1e6, 4);
+        case 13: return cloud(100, 0.6, 0.3, 1e300, 0, 0, 5);
+        case 14: return cloud(100, 2.2, 0.3, DBL_MAX / 2, DBL_MAX / 2, -DBL_MAX / 3, 6);
+        case 15: return cloud(100, 0.6, 0.3, 1e-300, 0, 0, 7);
+        case 16: return cloud(100, 0.6, 0.3, 1e-310, 1e-310, 0, 8);
+        case 17: {
             Points points = cloud(50, 0.8, 0.2, 1e300, 0, 0, 9);
             const Points small = cloud(50, 2.0, 0.2, 1e-300, 0, 0, 10);
             points.insert(points.end(), small.begin(), small.end());
