@@ -1,0 +1,1042 @@
+#!/usr/bin/python3
+"""Window tests: the real program in a real X server, used as a person uses it.
+
+Each check starts its own Xvfb (no window manager) and its own program, drives
+them only with the keyboard and the mouse through xdotool, and judges what is
+on the screen from screenshots (ImageMagick's import) by colours and
+positions. A failing check saves the screenshot it judged as
+<out>/window-test-<check>.png and names it in its message.
+
+    window_test.py --program build/pca_demo --source . --out build CHECK...
+    window_test.py --program build/pca_demo --source . --screenshot FILE
+    window_test.py --list
+
+Python 3 standard library only.
+"""
+
+import argparse
+import ctypes
+import math
+import os
+import re
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+MAIN_CAPTION = "Principal Component Analysis"
+TIMEOUT = 20.0          # seconds to wait for anything to show; the machine may be busy
+POLL = 0.1
+
+
+# ---------------------------------------------------------------- images
+
+class Image:
+    """An RGB screenshot: width, height and the raw rows, 3 bytes a pixel."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    @staticmethod
+    def from_ppm(raw):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while raw[pos:pos + 1].isspace():
+                pos += 1
+            if raw[pos:pos + 1] == b"#":
+                pos = raw.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not raw[end:end + 1].isspace():
+                end += 1
+            fields.append(raw[pos:end])
+            pos = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise RuntimeError("unexpected screenshot format %r" % fields)
+        w, h = int(fields[1]), int(fields[2])
+        return Image(w, h, raw[pos + 1:pos + 1 + 3 * w * h])
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return self.data[i], self.data[i + 1], self.data[i + 2]
+
+    def crop(self, rect):
+        x0, y0, x1, y1 = clip(rect, (0, 0, self.width, self.height))
+        rows = [self.data[3 * (y * self.width + x0):3 * (y * self.width + x1)] for y in range(y0, y1)]
+        return Image(x1 - x0, y1 - y0, b"".join(rows))
+
+    def pixels(self, rect, pred):
+        """The (x, y) of the pixels in rect whose colour satisfies pred."""
+        x0, y0, x1, y1 = clip(rect, (0, 0, self.width, self.height))
+        out, w, d = [], self.width, self.data
+        for y in range(y0, y1):
+            base = 3 * y * w
+            for x in range(x0, x1):
+                i = base + 3 * x
+                if pred(d[i], d[i + 1], d[i + 2]):
+                    out.append((x, y))
+        return out
+
+    def count(self, rect, pred):
+        return len(self.pixels(rect, pred))
+
+    def differing(self, other, rect, tolerance=0):
+        """Number of pixels in rect whose colour differs between two shots."""
+        x0, y0, x1, y1 = clip(rect, (0, 0, self.width, self.height))
+        n = 0
+        for y in range(y0, y1):
+            a = self.data[3 * (y * self.width + x0):3 * (y * self.width + x1)]
+            b = other.data[3 * (y * other.width + x0):3 * (y * other.width + x1)]
+            if a == b:
+                continue
+            for i in range(0, len(a), 3):
+                if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > tolerance:
+                    n += 1
+        return n
+
+    def save_png(self, path):
+        raw = b"".join(b"\x00" + self.data[3 * y * self.width:3 * (y + 1) * self.width] for y in range(self.height))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+            f.write(chunk(b"IEND", b""))
+
+
+def clip(rect, bounds):
+    x0, y0, x1, y1 = rect
+    bx0, by0, bx1, by1 = bounds
+    return max(x0, bx0), max(y0, by0), min(x1, bx1), min(y1, by1)
+
+
+def is_blue(r, g, b):
+    return b > 200 and r < 80 and g < 80
+
+
+def is_red(r, g, b):
+    return r > 200 and g < 80 and b < 80
+
+
+def is_white(r, g, b):
+    return r == 255 and g == 255 and b == 255
+
+
+def is_ink(r, g, b):
+    """A pixel of text or of an icon: dark, or clearly coloured."""
+    return max(r, g, b) < 150 or max(r, g, b) - min(r, g, b) > 80
+
+
+def is_dark(r, g, b):
+    return max(r, g, b) < 110
+
+
+def is_not_white(r, g, b):
+    return not (r > 245 and g > 245 and b > 245)
+
+
+def blobs(points, reach=2):
+    """Groups pixels into blobs: pixels at most `reach` apart on both axes
+    belong together (the red line may cut a point's disc in two). Returns
+    (centre x, centre y, pixel count) for each blob."""
+    todo = set(points)
+    out = []
+    while todo:
+        seed = todo.pop()
+        stack, members = [seed], [seed]
+        while stack:
+            x, y = stack.pop()
+            for dx in range(-reach, reach + 1):
+                for dy in range(-reach, reach + 1):
+                    q = (x + dx, y + dy)
+                    if q in todo:
+                        todo.remove(q)
+                        stack.append(q)
+                        members.append(q)
+        sx = sum(p[0] for p in members)
+        sy = sum(p[1] for p in members)
+        out.append((sx / len(members), sy / len(members), len(members)))
+    return out
+
+
+def runs(flags):
+    """[(start, end)) of the runs of true values in a list of booleans."""
+    out, start = [], None
+    for i, f in enumerate(flags + [False]):
+        if f and start is None:
+            start = i
+        elif not f and start is not None:
+            out.append((start, i))
+            start = None
+    return out
+
+
+# ---------------------------------------------------------------- failures
+
+class CheckFailed(Exception):
+    pass
+
+
+# ---------------------------------------------------------------- the session
+
+def _die_with_parent():
+    # The X server and the program go when this script goes, even if it is
+    # killed (a CTest time-out).
+    try:
+        ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except OSError:
+        pass
+    os.setpgrp()
+
+
+class Session:
+    """One X server, one running program, and the check's helpers."""
+
+    def __init__(self, program, source, out, name):
+        self.program, self.source, self.out, self.name = program, source, out, name
+        self.xvfb = self.app = None
+        self.app_log_path = os.path.join(out, "window-test-%s.log" % name)
+        self.last_shot = None
+        self.env = None
+
+    # -- start and stop
+
+    def start_x(self):
+        for tool in ("Xvfb", "xdotool", "import", "xwininfo"):
+            if shutil.which(tool) is None:
+                raise CheckFailed("%s not found: run scripts/install-deps" % tool)
+        rfd, wfd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(wfd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=_die_with_parent)
+        os.close(wfd)
+        number, deadline = b"", time.time() + TIMEOUT
+        while not number.endswith(b"\n"):
+            left = deadline - time.time()
+            if left <= 0 or not select.select([rfd], [], [], left)[0]:
+                raise CheckFailed("Xvfb did not report a display within %.0f s" % TIMEOUT)
+            chunk = os.read(rfd, 16)
+            if not chunk:
+                raise CheckFailed("Xvfb exited before reporting a display (exit code %s)" % self.xvfb.poll())
+            number += chunk
+        os.close(rfd)
+        self.env = dict(os.environ)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        self.env.pop("QT_QPA_PLATFORM", None)   # CTest may set offscreen for the unit tests
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.setdefault("XDG_RUNTIME_DIR", "/tmp/runtime-%d" % os.getuid())
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+
+    def start_app(self):
+        self.app_log = open(self.app_log_path, "wb")
+        self.app = subprocess.Popen([self.program], cwd=self.source, env=self.env, stdin=subprocess.DEVNULL,
+                                    stdout=self.app_log, stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
+        self.main = self.find_window(MAIN_CAPTION)
+        self.main_rect = self.wait_mapped(self.main)
+
+    def stop(self):
+        for proc in (self.app, self.xvfb):
+            if proc is None or proc.poll() is not None:
+                continue
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        if self.app is not None:
+            self.app_log.close()
+
+    # -- X helpers
+
+    def x(self, *args, check=True):
+        r = subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        if check and r.returncode != 0:
+            raise CheckFailed("%s failed: %s" % (" ".join(args), r.stderr.decode(errors="replace").strip()))
+        return r.stdout.decode(errors="replace")
+
+    def xdo(self, *args):
+        return self.x("xdotool", *[str(a) for a in args])
+
+    def windows(self, caption, visible=True):
+        args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", "^%s$" % re.escape(caption)]
+        return [int(w) for w in self.x(*args, check=False).split()]
+
+    def find_window(self, caption, exclude=(), timeout=TIMEOUT):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.check_alive()
+            found = [w for w in self.windows(caption) if w not in exclude]
+            if found:
+                return found[0]
+            time.sleep(POLL)
+        self.fail("no window captioned \"%s\" appeared within %.0f s" % (caption, timeout))
+
+    def window_info(self, wid):
+        out = self.x("xwininfo", "-id", str(wid), check=False)
+        if not out:
+            return None
+        get = lambda key: re.search(key + r":\s+(\S+)", out).group(1)
+        x, y = int(get("Absolute upper-left X")), int(get("Absolute upper-left Y"))
+        w, h = int(get("Width")), int(get("Height"))
+        return (x, y, x + w, y + h), get("Map State")
+
+    def wait_mapped(self, wid, timeout=TIMEOUT):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            info = self.window_info(wid)
+            if info and info[1] == "IsViewable":
+                return info[0]
+            time.sleep(POLL)
+        self.fail("window 0x%x was not shown within %.0f s" % (wid, timeout))
+
+    def move_window(self, wid, x, y):
+        self.xdo("windowmove", wid, x, y)
+        self.poll(lambda: (self.window_info(wid) or ((None,), ""))[0][:2] == (x, y),
+                  "window 0x%x moved to %d,%d" % (wid, x, y))
+        return self.window_info(wid)[0]
+
+    def focus(self, wid):
+        # There is no window manager: give the X input focus directly.
+        self.xdo("windowfocus", wid)
+        self.poll(lambda: self.xdo("getwindowfocus").strip() == str(wid), "keyboard focus on window 0x%x" % wid)
+        time.sleep(0.1)
+
+    def key(self, wid, *keys):
+        self.focus(wid)
+        self.xdo("key", "--delay", "50", *keys)
+
+    def move(self, x, y):
+        self.xdo("mousemove", "--sync", int(x), int(y))
+
+    def click(self, x, y):
+        self.move(x, y)
+        time.sleep(0.05)
+        self.xdo("click", 1)
+
+    def drag(self, x0, y0, x1, y1, steps=8, release=True):
+        self.move(x0, y0)
+        time.sleep(0.05)
+        self.xdo("mousedown", 1)
+        time.sleep(0.05)
+        for i in range(1, steps + 1):
+            self.move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps)
+            time.sleep(0.03)
+        if release:
+            time.sleep(0.05)
+            self.xdo("mouseup", 1)
+
+    def shot(self):
+        raw = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+                             capture_output=True, timeout=60).stdout
+        self.last_shot = Image.from_ppm(raw)
+        return self.last_shot
+
+    # -- waiting and failing
+
+    def check_alive(self):
+        if self.app is not None and self.app.poll() is not None:
+            self.fail("the program ended unexpectedly (exit code %s)" % self.app.returncode)
+
+    def poll(self, pred, what, timeout=TIMEOUT):
+        deadline = time.time() + timeout
+        while True:
+            v = pred()
+            if v:
+                return v
+            if time.time() > deadline:
+                self.fail("timed out after %.0f s waiting for: %s" % (timeout, what))
+            time.sleep(POLL)
+
+    def wait_shot(self, pred, what, timeout=TIMEOUT):
+        """Takes screenshots until pred(image) is true; returns that image."""
+        deadline = time.time() + timeout
+        while True:
+            self.check_alive()
+            img = self.shot()
+            if pred(img):
+                return img
+            if time.time() > deadline:
+                self.fail("timed out after %.0f s waiting for: %s" % (timeout, what), img)
+            time.sleep(POLL)
+
+    def settled(self, rect, what="the screen to settle", timeout=TIMEOUT):
+        """Waits until rect looks the same on two shots taken 0.5 s apart
+        (longer than the program's 200 ms redraw period)."""
+        prev = self.shot()
+        deadline = time.time() + timeout
+        while True:
+            time.sleep(0.5)
+            img = self.shot()
+            if img.differing(prev, rect) == 0:
+                return img
+            if time.time() > deadline:
+                self.fail("timed out after %.0f s waiting for %s" % (timeout, what), img)
+            prev = img
+
+    def fail(self, message, img=None):
+        img = img or self.last_shot
+        if img is None and self.env is not None:
+            try:
+                img = self.shot()
+            except Exception:
+                img = None
+        if img is not None:
+            path = os.path.join(self.out, "window-test-%s.png" % self.name)
+            img.save_png(path)
+            message += " (screenshot: %s)" % path
+        raise CheckFailed(message)
+
+    def expect(self, cond, message, img=None):
+        if not cond:
+            self.fail(message, img)
+
+
+# ---------------------------------------------------------------- the program's layout
+
+class Layout:
+    """Where things are in a main window, found on a screenshot of the window
+    right after start: the canvas (the white area), the status bar under it,
+    the menu titles and the toolbar buttons above it."""
+
+    def __init__(self, s, wid, img):
+        self.rect = s.window_info(wid)[0]
+        wx0, wy0, wx1, wy1 = self.rect
+        self.canvas = find_white_area(img, self.rect)
+        if self.canvas is None:
+            s.fail("no white canvas in the window", img)
+        cx0, cy0, cx1, cy1 = self.canvas
+        self.status = (wx0, cy1, wx1, wy1)
+        # Rows above the canvas that hold text or icons: the menu bar's row of
+        # titles first, the toolbars' row of icons last.
+        band = (wx0, wy0, wx1, cy0)
+        ink_rows = [False] * (cy0 - wy0)
+        for (_, y) in img.pixels(band, is_ink):
+            ink_rows[y - wy0] = True
+        row_runs = [(a + wy0, b + wy0) for a, b in runs(ink_rows)]
+        if len(row_runs) < 2:
+            s.fail("expected a menu bar and a toolbar row above the canvas, found %d rows of text or icons" %
+                   len(row_runs), img)
+        self.menu_row, self.tool_row = row_runs[0], row_runs[-1]
+        self.menus = column_groups(img, (wx0, self.menu_row[0], wx1, self.menu_row[1]), is_dark, gap=8, min_width=4)
+        self.buttons = column_groups(img, (wx0, self.tool_row[0], wx1, self.tool_row[1]), is_ink, gap=3, min_width=8)
+
+    def centre(self):
+        x0, y0, x1, y1 = self.canvas
+        return (x0 + x1) // 2, (y0 + y1) // 2
+
+    def size(self):
+        x0, y0, x1, y1 = self.canvas
+        return x1 - x0, y1 - y0
+
+    def world_to_screen(self, view, wx, wy):
+        """Screen position of a world point for a requested view (x0, x1, y0,
+        y1): one common scale fits the view in the canvas, centred."""
+        vx0, vx1, vy0, vy1 = view
+        w, h = self.size()
+        sc = min(w / (vx1 - vx0), h / (vy1 - vy0))
+        cx, cy = (vx0 + vx1) / 2, (vy0 + vy1) / 2
+        return (self.canvas[0] + math.trunc((wx - (cx - w / sc / 2)) * sc),
+                self.canvas[1] - math.trunc((wy - (cy + h / sc / 2)) * sc))
+
+    def screen_to_world(self, view, px, py):
+        vx0, vx1, vy0, vy1 = view
+        w, h = self.size()
+        sc = min(w / (vx1 - vx0), h / (vy1 - vy0))
+        cx, cy = (vx0 + vx1) / 2, (vy0 + vy1) / 2
+        return (cx - w / sc / 2 + (px - self.canvas[0]) / sc, cy + h / sc / 2 - (py - self.canvas[1]) / sc)
+
+    def scale(self, view):
+        vx0, vx1, vy0, vy1 = view
+        w, h = self.size()
+        return min(w / (vx1 - vx0), h / (vy1 - vy0))
+
+    def button(self, s, index, img=None):
+        if len(self.buttons) <= index:
+            s.fail("expected at least %d toolbar buttons, found %d" % (index + 1, len(self.buttons)), img)
+        a, b = self.buttons[index]
+        return (a + b) // 2, (self.tool_row[0] + self.tool_row[1]) // 2
+
+    def button_rect(self, index):
+        a, b = self.buttons[index]
+        return a - 2, self.tool_row[0] - 2, b + 2, self.tool_row[1] + 2
+
+
+def find_white_area(img, rect):
+    """The largest white rectangle in rect, found from the longest white run
+    down one of a few columns (the middle one may cross text)."""
+    x0, y0, x1, y1 = rect
+    best = None
+    for mx in ((x0 + x1) // 2, x0 + 3, x0 + 6, x1 - 30):
+        col = [is_white(*img.pixel(mx, y)) for y in range(y0, y1)]
+        for a, b in runs(col):
+            if best is None or b - a > best[1] - best[0]:
+                best = (a, b)
+    if best is None or best[1] - best[0] < 100:
+        return None
+    top, bottom = y0 + best[0], y0 + best[1]
+    across = None
+    for my in (top + 1, top + 2, (top + bottom) // 2, bottom - 2):
+        row = [is_white(*img.pixel(x, my)) for x in range(x0, x1)]
+        for a, b in runs(row):
+            if across is None or b - a > across[1] - across[0]:
+                across = (a, b)
+    return x0 + across[0], top, x0 + across[1], bottom
+
+
+def column_groups(img, rect, pred, gap, min_width):
+    """Horizontal extents [(x0, x1)) of groups of columns in rect holding a
+    pixel that satisfies pred; groups closer than `gap` merge, and groups
+    narrower than `min_width` (separators, grips) are dropped."""
+    x0, y0, x1, y1 = rect
+    cols = [False] * (x1 - x0)
+    for (x, _) in img.pixels(rect, pred):
+        cols[x - x0] = True
+    merged = []
+    for a, b in runs(cols):
+        if merged and a - merged[-1][1] < gap:
+            merged[-1] = (merged[-1][0], b)
+        else:
+            merged.append((a, b))
+    return [(a + x0, b + x0) for a, b in merged if b - a >= min_width]
+
+
+# Toolbar buttons from left to right: the standard toolbar, then the tools toolbar.
+BACK, FORWARD, ZOOM_IN, ZOOM_OUT, NO_TOOL, ZOOM_RECT, FOCUS, PAN, COORDS, DEACTIVATE, INPUT_POINT = range(11)
+BUTTON_COUNT = 11
+
+FIRST_VIEW = (-1.0, 1.0, -1.0, 1.0)
+RESET_VIEW = (-1.1, 1.1, -1.1, 1.1)
+
+
+def start(s):
+    s.start_x()
+    s.start_app()
+    img = s.wait_shot(lambda i: find_white_area(i, s.main_rect) is not None, "the white canvas")
+    time.sleep(0.5)          # let the first redraw and the toolbars' layout settle
+    img = s.settled(s.main_rect, "the main window to settle")
+    lay = Layout(s, s.main, img)
+    return lay, img
+
+
+def canvas_points(img, lay, rect=None):
+    return blobs(img.pixels(rect or lay.canvas, is_blue))
+
+
+def near(blob_list, x, y, tol):
+    return [b for b in blob_list if abs(b[0] - x) <= tol and abs(b[1] - y) <= tol]
+
+
+def add_points(s, lay, offsets):
+    """Clicks points at offsets from the canvas centre and waits for them."""
+    cx, cy = lay.centre()
+    for (dx, dy) in offsets:
+        s.click(cx + dx, cy + dy)
+    want = [(cx + dx, cy + dy) for dx, dy in offsets]
+    return s.wait_shot(lambda i: all(near(canvas_points(i, lay), x, y, 3) for x, y in want),
+                       "blue points at the clicked places %s" % want)
+
+
+def expect_points_at(s, lay, img, expected, tol, what):
+    found = canvas_points(img, lay)
+    missing = [(round(x), round(y)) for x, y in expected if not near(found, x, y, tol)]
+    s.expect(not missing, "%s: no blue point near %s; points seen at %s" %
+             (what, missing, [(round(b[0]), round(b[1])) for b in found]), img)
+
+
+def wait_points_at(s, lay, expected, tol, what):
+    return s.wait_shot(lambda i: all(near(canvas_points(i, lay), x, y, tol) for x, y in expected)
+                       and len(canvas_points(i, lay)) == len(expected),
+                       "%s: blue points at %s" % (what, [(round(x), round(y)) for x, y in expected]))
+
+
+def press_button(s, lay, index):
+    x, y = lay.button(s, index)
+    s.click(x, y)
+    time.sleep(0.1)
+    # Off the toolbar, so that no tool tip covers the canvas.
+    s.move(lay.rect[2] - 5, lay.status[1] + 3)
+    time.sleep(0.2)
+
+
+def red_near(img, x, y, r=3):
+    return img.count((int(x) - r, int(y) - r, int(x) + r + 1, int(y) + r + 1), is_red) > 0
+
+
+# ---------------------------------------------------------------- the checks
+
+def check_startup(s):
+    """Caption, menus, white canvas, both toolbars and the status bar."""
+    lay, img = start(s)
+    wx0, wy0, wx1, wy1 = lay.rect
+    s.expect((wx1 - wx0, wy1 - wy0) == (500, 500),
+             "the main window is %dx%d, not 500x500" % (wx1 - wx0, wy1 - wy0), img)
+    cw, ch = lay.size()
+    s.expect(cw >= 400 and ch >= 300, "the canvas is only %dx%d" % (cw, ch), img)
+    s.expect(img.count(lay.canvas, lambda r, g, b: not is_white(r, g, b)) == 0,
+             "the empty canvas is not all white", img)
+    s.expect(len(lay.menus) == 3, "expected the 3 menu titles File, Draw, Help; found %d groups of text in the "
+             "menu bar at %s" % (len(lay.menus), lay.menus), img)
+    s.expect(len(lay.buttons) == BUTTON_COUNT,
+             "expected %d toolbar buttons (9 navigation, 2 tools), found %d icons at %s" %
+             (BUTTON_COUNT, len(lay.buttons), lay.buttons), img)
+    sx0, sy0, sx1, sy1 = lay.status
+    s.expect(sy1 - sy0 >= 12, "no status bar under the canvas (%d rows)" % (sy1 - sy0), img)
+    s.expect(img.count(lay.status, is_dark) == 0, "the status bar shows text before the mouse moved", img)
+
+    # Each menu opens under its title; File (7 rows) is taller than Help (4),
+    # which is taller than Draw (1).
+    heights = []
+    for i, (a, b) in enumerate(lay.menus):
+        s.click((a + b) // 2, (lay.menu_row[0] + lay.menu_row[1]) // 2)
+        below = (a - 10, lay.menu_row[1] + 4, a + 150, wy1)
+
+        def popup_height(im):
+            # the menu is a light box over the toolbar and canvas: count changed rows under the title
+            col = [im.pixel(a + 20, y) != img.pixel(a + 20, y) for y in range(below[1], below[3])]
+            rs = runs(col)
+            return rs and rs[-1][1] - rs[0][0] > 15 and rs[-1][1] - rs[0][0]
+        opened = s.wait_shot(popup_height, "menu %d to open under its title" % (i + 1))
+        heights.append(popup_height(opened))
+        s.expect(opened.count(below, is_dark) > 30, "menu %d opened without text in it" % (i + 1), opened)
+        s.xdo("key", "Escape")
+        s.wait_shot(lambda im: im.differing(img, below) == 0, "menu %d to close on Escape" % (i + 1))
+    s.expect(heights[0] > heights[2] > heights[1],
+             "menu heights %s: expected File (5 entries) > Help (3) > Draw (1)" % heights, opened)
+
+    # The caption names the window: the first window has no sibling of its own
+    # name, and the program window shown is the one with the caption.
+    s.expect(len(s.windows(MAIN_CAPTION)) == 1, "expected one window captioned \"%s\"" % MAIN_CAPTION, img)
+
+
+def check_generate(s):
+    """Ctrl+G: ~200 points in a disc and a red line through their centre;
+    Ctrl+N clears; the Draw menu generates too."""
+    lay, img = start(s)
+    s.key(s.main, "ctrl+g")
+
+    def generated(im):
+        return len(canvas_points(im, lay)) > 100 and im.count(lay.canvas, is_red) > 50
+    s.wait_shot(generated, "generated points and their line")
+    img = s.settled(lay.canvas)
+    blue = img.pixels(lay.canvas, is_blue)
+    pts = canvas_points(img, lay)
+    cx, cy = lay.centre()
+    radius = lay.scale(RESET_VIEW)          # the unit disc in the view -1.1..1.1
+    # 200 discs, some overlapping: between 120 and 200 separate blobs.
+    s.expect(120 <= len(pts) <= 200, "expected about 200 points, saw %d separate ones" % len(pts), img)
+    far = max(math.hypot(x - cx, y - cy) for x, y in blue)
+    s.expect(far <= radius + 5, "a blue pixel lies %.0f px from the centre, outside the unit disc (%.0f px)" %
+             (far, radius), img)
+    s.expect(far >= 0.85 * radius, "the points reach only %.0f px from the centre; the unit disc is %.0f px" %
+             (far, radius), img)
+    mx = sum(p[0] for p in blue) / len(blue)
+    my = sum(p[1] for p in blue) / len(blue)
+    s.expect(math.hypot(mx - cx, my - cy) < 0.2 * radius,
+             "the points' centre (%.0f, %.0f) is far from the canvas centre (%d, %d)" % (mx, my, cx, cy), img)
+    # The red line: straight, across the whole canvas, through the points' centre.
+    red = img.pixels(lay.canvas, is_red)
+    rx = sum(p[0] for p in red) / len(red)
+    ry = sum(p[1] for p in red) / len(red)
+    sxx = sum((p[0] - rx) ** 2 for p in red)
+    syy = sum((p[1] - ry) ** 2 for p in red)
+    sxy = sum((p[0] - rx) * (p[1] - ry) for p in red)
+    angle = 0.5 * math.atan2(2 * sxy, sxx - syy)
+    ux, uy = math.cos(angle), math.sin(angle)
+    off = max(abs(-(p[0] - rx) * uy + (p[1] - ry) * ux) for p in red)
+    s.expect(off < 4, "the red pixels do not form one straight line (%.1f px off)" % off, img)
+    dist = abs(-(mx - rx) * uy + (my - ry) * ux)
+    s.expect(dist < 4, "the red line passes %.1f px from the points' centre" % dist, img)
+    ext = max(max(p[0] for p in red) - min(p[0] for p in red) + 1 - lay.size()[0],
+              max(p[1] for p in red) - min(p[1] for p in red) + 1 - lay.size()[1])
+    s.expect(ext >= -3, "the red line does not cross the whole canvas", img)
+
+    s.key(s.main, "ctrl+n")
+    s.wait_shot(lambda im: im.count(lay.canvas, lambda r, g, b: not is_white(r, g, b)) == 0,
+                "Ctrl+N to clear the canvas")
+
+    # The same through the menu, with the mouse.
+    a, b = lay.menus[1]
+    s.click((a + b) // 2, (lay.menu_row[0] + lay.menu_row[1]) // 2)
+    opened = s.wait_shot(lambda im: im.differing(img, (a, lay.menu_row[1] + 2, a + 100, lay.menu_row[1] + 40)) > 50,
+                         "the Draw menu to open")
+    s.click(a + 30, lay.menu_row[1] + 16)
+    s.wait_shot(generated, "Draw > Generate points to generate points")
+
+
+def check_clicks(s):
+    """Clicks add points where clicked; the line runs through two of them;
+    "Deactivate Layer" stops the input and "Input Point" resumes it."""
+    lay, img = start(s)
+    cx, cy = lay.centre()
+    a, b = (-120, 80), (90, -40)
+    s.click(cx + a[0], cy + a[1])
+    img = s.wait_shot(lambda im: near(canvas_points(im, lay), cx + a[0], cy + a[1], 3), "a point at the first click")
+    s.expect(img.count(lay.canvas, is_red) == 0, "one point already shows a line", img)
+    s.expect(len(canvas_points(img, lay)) == 1, "one click made %d points" % len(canvas_points(img, lay)), img)
+    s.click(cx + b[0], cy + b[1])
+    img = s.wait_shot(lambda im: len(canvas_points(im, lay)) == 2 and im.count(lay.canvas, is_red) > 50,
+                      "two points and a line")
+    img = s.settled(lay.canvas)
+    expect_points_at(s, lay, img, [(cx + a[0], cy + a[1]), (cx + b[0], cy + b[1])], 3, "after two clicks")
+    # The line through both, drawn beyond them to the canvas edges.
+    x0, y0, x1, y1 = lay.canvas
+    for t in (-0.5, 0.0, 0.5, 1.0, 1.5):
+        px, py = cx + a[0] + t * (b[0] - a[0]), cy + a[1] + t * (b[1] - a[1])
+        s.expect(red_near(img, px, py), "the red line misses (%d, %d) on the line through the two points" %
+                 (px, py), img)
+    reds = img.pixels(lay.canvas, is_red)
+    s.expect(min(p[0] for p in reds) <= x0 + 2 and max(p[0] for p in reds) >= x1 - 3,
+             "the line does not reach both sides of the canvas", img)
+
+    # Input Point, then Deactivate Layer: clicks add nothing.
+    press_button(s, lay, INPUT_POINT)
+    press_button(s, lay, DEACTIVATE)
+    before = s.settled(lay.canvas)
+    s.click(cx + 30, cy + 100)
+    time.sleep(1.0)         # five redraw periods
+    after = s.settled(lay.canvas)
+    s.expect(after.differing(before, lay.canvas) == 0, "a click added a point with \"Deactivate Layer\" on", after)
+    press_button(s, lay, INPUT_POINT)
+    s.click(cx + 30, cy + 100)
+    s.wait_shot(lambda im: near(canvas_points(im, lay), cx + 30, cy + 100, 3),
+                "a point at the click after \"Input Point\" was switched on again")
+
+
+def check_layer_window(s):
+    """Ctrl+W opens "Layer": the same points, following changes made in the
+    first window; its Ctrl+X only hides it; the first window's Ctrl+X ends
+    the program although a Layer window is open."""
+    lay, img = start(s)
+    cx, cy = lay.centre()
+    s.key(s.main, "ctrl+w")
+    layer = s.find_window("Layer")
+    lrect = s.move_window(layer, 600, 0)
+    s.expect((lrect[2] - lrect[0], lrect[3] - lrect[1]) == (500, 500),
+             "the Layer window is %dx%d, not 500x500" % (lrect[2] - lrect[0], lrect[3] - lrect[1]))
+    s.wait_mapped(layer)
+    # The Layer window has the first one's layout, shifted.
+    dx, dy = lrect[0] - lay.rect[0], lrect[1] - lay.rect[1]
+    lcanvas = (lay.canvas[0] + dx, lay.canvas[1] + dy, lay.canvas[2] + dx, lay.canvas[3] + dy)
+    s.wait_shot(lambda im: im.count(lcanvas, lambda r, g, b: not is_white(r, g, b)) == 0 and
+                im.count(lcanvas, is_white) > 0, "the Layer window's empty white canvas")
+
+    # A point clicked in the first window shows in both, each in its own view:
+    # -1..1 in the first, -1.1..1.1 in the Layer window.
+    click = (cx + 100, cy - 60)
+    s.click(*click)
+    wx, wy = lay.screen_to_world(FIRST_VIEW, *click)
+    lx, ly = lay.world_to_screen(RESET_VIEW, wx, wy)
+    s.wait_shot(lambda im: near(blobs(im.pixels(lcanvas, is_blue)), lx + dx, ly + dy, 3) and
+                near(canvas_points(im, lay), click[0], click[1], 3),
+                "the clicked point in the first window at %s and in the Layer window at %s" %
+                (click, (lx + dx, ly + dy)))
+    # Generated points show in both.
+    s.key(s.main, "ctrl+g")
+    img = s.wait_shot(lambda im: len(blobs(im.pixels(lcanvas, is_blue))) > 100 and
+                      im.count(lcanvas, is_red) > 50, "the generated points in the Layer window")
+    img = s.settled(lcanvas)
+    first = canvas_points(img, lay)
+    second = blobs(img.pixels(lcanvas, is_blue))
+    s.expect(abs(len(first) - len(second)) <= 10,
+             "the windows show different numbers of points: %d and %d" % (len(first), len(second)), img)
+    # Ctrl+N in the first window empties the Layer window too.
+    s.key(s.main, "ctrl+n")
+    s.wait_shot(lambda im: im.count(lcanvas, lambda r, g, b: not is_white(r, g, b)) == 0,
+                "Ctrl+N in the first window to clear the Layer window")
+
+    # Close (Ctrl+X) hides the Layer window; the program goes on.
+    s.key(layer, "ctrl+x")
+    s.poll(lambda: not s.windows("Layer"), "the Layer window to go away on Ctrl+X")
+    time.sleep(0.5)
+    s.check_alive()
+    s.expect(s.windows(MAIN_CAPTION) == [s.main], "closing the Layer window hid the first window")
+
+    # Closing the first window ends the program, even with a Layer window open.
+    s.key(s.main, "ctrl+w")
+    layer2 = s.find_window("Layer")
+    s.move_window(layer2, 600, 0)
+    s.key(s.main, "ctrl+x")
+    try:
+        code = s.app.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        s.fail("the program did not end within %.0f s after Ctrl+X on the first window" % TIMEOUT)
+    s.expect(code == 0, "the program ended with exit code %d after Ctrl+X" % code)
+
+
+def check_quit(s):
+    """Ctrl+Q ends the program, with a Layer window open too."""
+    lay, img = start(s)
+    s.key(s.main, "ctrl+w")
+    layer = s.find_window("Layer")
+    s.move_window(layer, 600, 0)
+    s.key(s.main, "ctrl+q")
+    try:
+        code = s.app.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        s.fail("the program did not end within %.0f s after Ctrl+Q" % TIMEOUT)
+    s.expect(code == 0, "the program ended with exit code %d after Ctrl+Q" % code)
+
+
+def three_points(s, lay):
+    offs = [(-60, -40), (50, 20), (20, 70)]
+    add_points(s, lay, offs)
+    cx, cy = lay.centre()
+    return s.settled(lay.canvas), offs, cx, cy
+
+
+def check_zoom_buttons(s):
+    """"Scaling factor X2" doubles distances from the centre, "1/2" halves
+    them; Back becomes available after a zoom."""
+    lay, img0 = start(s)
+    img, offs, cx, cy = three_points(s, lay)
+    back_before = img.crop(lay.button_rect(BACK))
+    press_button(s, lay, ZOOM_IN)
+    img = wait_points_at(s, lay, [(cx + 2 * dx, cy + 2 * dy) for dx, dy in offs], 4, "after Scaling factor X2")
+    back_after = img.crop(lay.button_rect(BACK))
+    s.expect(back_after.data != back_before.data, "the History Back button did not change its look (enabled) "
+             "after a zoom", img)
+    press_button(s, lay, ZOOM_OUT)
+    wait_points_at(s, lay, [(cx + dx, cy + dy) for dx, dy in offs], 4, "after X2 then 1/2")
+    press_button(s, lay, ZOOM_OUT)
+    wait_points_at(s, lay, [(cx + dx / 2, cy + dy / 2) for dx, dy in offs], 4, "after another 1/2")
+
+
+def check_zoom_rect(s):
+    """"Focus on region": a green rubber band follows the drag, and the
+    dragged region then fills the view; Escape abandons a drag."""
+    lay, img = start(s)
+    cx, cy = lay.centre()
+    # Points near two corners of the region to drag, and one outside it.
+    offs = [(-50, -35), (55, 40), (150, 0)]
+    add_points(s, lay, offs)
+    before = s.settled(lay.canvas)
+    press_button(s, lay, ZOOM_RECT)
+    r = (cx - 60, cy - 50, cx + 70, cy + 50)       # 130 x 100 pixels
+    s.drag(r[0], r[1], r[2], r[3], release=False)
+    band = s.wait_shot(lambda im: sum(1 for x in range(r[0] + 5, r[2] - 5, 4)
+                                      if im.pixel(x, r[1]) != (255, 255, 255)) > 20,
+                       "the rubber band along the dragged rectangle")
+    # Green drawn exclusive-or on white: not white, and green's complement on white.
+    edge = [band.pixel(x, y) for x in range(r[0] + 5, r[2] - 5) for y in (r[1], r[3])]
+    greenish = sum(1 for p in edge if p[1] >= 200 and p[0] < 80 or p == (255, 0, 255))
+    s.expect(greenish > 0.8 * len(edge), "the rubber band is not green (xor): %d of %d edge pixels" %
+             (greenish, len(edge)), band)
+    s.xdo("mouseup", 1)
+    # The region fills the view: along the axis that limits, it spans the canvas.
+    w, h = lay.size()
+    k = min(w / (r[2] - r[0]), h / (r[3] - r[1]))
+    expected = [(cx + (dx - 5) * k, cy + dy * k) for dx, dy in offs[:2]]
+    img = s.wait_shot(lambda im: all(near(canvas_points(im, lay), x, y, k + 3) for x, y in expected),
+                      "the dragged region to fill the view (points at %s)" % [(round(x), round(y)) for x, y in expected])
+    s.expect(len(canvas_points(img, lay)) == 2, "the point outside the region is still in view", img)
+    s.expect(img.count(lay.canvas, lambda r_, g, b: g > 200 and r_ < 80 and b < 80) == 0,
+             "the rubber band stayed on the canvas after the zoom", img)
+
+    # Escape during a drag removes the rubber band and keeps the view.
+    zoomed = s.settled(lay.canvas)
+    r2 = (cx - 100, cy - 80, cx + 40, cy + 20)
+    s.drag(r2[0], r2[1], r2[2], r2[3], release=False)
+    s.wait_shot(lambda im: im.differing(zoomed, lay.canvas) > 100, "the second rubber band")
+    s.xdo("key", "Escape")
+    s.xdo("mouseup", 1)
+    time.sleep(0.5)
+    after = s.settled(lay.canvas)
+    s.expect(after.differing(zoomed, lay.canvas) == 0,
+             "after Escape the canvas is not as before the drag (band left, or the view changed)", after)
+
+
+def check_pan(s):
+    """"Pan tool": the points follow the drag."""
+    lay, img = start(s)
+    img, offs, cx, cy = three_points(s, lay)
+    press_button(s, lay, PAN)
+    s.drag(cx - 100, cy + 50, cx - 40, cy + 20)
+    wait_points_at(s, lay, [(cx + dx + 60, cy + dy - 30) for dx, dy in offs], 3, "after panning by (60, -30)")
+
+
+def check_focus(s):
+    """"Focus on point": the clicked point moves to the centre; clicks with
+    the tool on add no points."""
+    lay, img = start(s)
+    img, offs, cx, cy = three_points(s, lay)
+    press_button(s, lay, FOCUS)
+    tx, ty = cx + offs[1][0], cy + offs[1][1]
+    s.click(tx, ty)
+    wait_points_at(s, lay, [(cx + dx - offs[1][0], cy + dy - offs[1][1]) for dx, dy in offs], 3,
+                   "after focusing on the point at (%d, %d)" % (tx, ty))
+
+
+def check_history(s):
+    """"History Back" returns to the earlier view, "History Forward" goes
+    to the later one again."""
+    lay, img = start(s)
+    img, offs, cx, cy = three_points(s, lay)
+    original = [(cx + dx, cy + dy) for dx, dy in offs]
+    press_button(s, lay, ZOOM_IN)
+    zoomed = [(cx + 2 * dx, cy + 2 * dy) for dx, dy in offs]
+    wait_points_at(s, lay, zoomed, 4, "after Scaling factor X2")
+    press_button(s, lay, PAN)
+    s.drag(cx, cy, cx + 40, cy + 40)
+    panned = [(x + 40, y + 40) for x, y in zoomed]
+    wait_points_at(s, lay, panned, 4, "after panning by (40, 40)")
+    press_button(s, lay, PAN)           # the pan tool off again
+    press_button(s, lay, BACK)
+    wait_points_at(s, lay, zoomed, 4, "after one History Back (the zoomed view)")
+    press_button(s, lay, BACK)
+    wait_points_at(s, lay, original, 4, "after two History Back (the first view)")
+    press_button(s, lay, FORWARD)
+    wait_points_at(s, lay, zoomed, 4, "after History Forward (the zoomed view)")
+
+
+def check_status_bar(s):
+    """The status bar shows the pointer's coordinates while it moves over the
+    canvas; "Mouse Coordinates" switches that off and on."""
+    lay, img = start(s)
+    cx, cy = lay.centre()
+    s.move(cx - 100, cy - 80)
+    s.move(cx - 90, cy - 70)
+    first = s.wait_shot(lambda im: im.count(lay.status, is_dark) > 30, "text in the status bar")
+    s.move(cx + 130, cy + 90)
+    second = s.wait_shot(lambda im: im.count(lay.status, is_dark) > 30 and
+                         im.differing(first, lay.status) > 20, "the status bar text to change as the pointer moves")
+    # Leaving the canvas keeps the last text.
+    s.move(lay.rect[2] + 50, lay.rect[3] + 50)
+    time.sleep(0.5)
+    left = s.shot()
+    s.expect(left.differing(second, lay.status) == 0, "leaving the canvas changed the status bar", left)
+    press_button(s, lay, COORDS)
+    s.wait_shot(lambda im: im.count(lay.status, is_dark) == 0, "\"Mouse Coordinates\" off to clear the status bar")
+    s.move(cx - 50, cy + 30)
+    s.move(cx - 40, cy + 40)
+    time.sleep(0.6)
+    off = s.shot()
+    s.expect(off.count(lay.status, is_dark) == 0, "coordinates shown although \"Mouse Coordinates\" is off", off)
+    press_button(s, lay, COORDS)
+    s.move(cx + 10, cy + 10)
+    s.move(cx + 20, cy + 20)
+    s.wait_shot(lambda im: im.count(lay.status, is_dark) > 30, "coordinates again after \"Mouse Coordinates\" on")
+
+
+def check_help(s):
+    """F1 opens "Demo HowTo" with text; a link changes the page, Backward
+    returns; its Ctrl+Q closes only it."""
+    lay, img = start(s)
+    s.key(s.main, "F1")
+    help_win = s.find_window("Demo HowTo")
+    rect = s.move_window(help_win, 600, 0)
+    s.expect((rect[2] - rect[0], rect[3] - rect[1]) == (400, 400),
+             "the help window is %dx%d, not 400x400" % (rect[2] - rect[0], rect[3] - rect[1]))
+    # The browser: the large white area of the help window.
+    page = s.wait_shot(lambda im: find_white_area(im, rect) is not None, "the help window's page")
+    time.sleep(0.5)
+    page = s.settled(rect)
+    area = find_white_area(page, rect)
+    text = page.count(area, is_dark)
+    s.expect(text > 200, "the help page shows little or no text (%d dark pixels)" % text, page)
+    # Links are blue-ish, underlined text: click the first one.
+    links = blobs(page.pixels(area, lambda r, g, b: b > 150 and b - r > 60 and b - g > 30), reach=4)
+    links = [l for l in links if l[2] > 20]
+    s.expect(links, "no link on the help page", page)
+    lx, ly = min(links, key=lambda l: (round(l[1]), l[0]))[:2]
+    # Pages are compared by their top part: the status bar that shows a
+    # link's target takes room at the bottom.
+    top = (area[0], area[1], area[2], min(area[3], area[1] + 200))
+    s.click(lx, ly)
+    s.move(rect[2] + 40, rect[3] + 40)
+    s.wait_shot(lambda im: im.differing(page, top) > 500, "a new page after clicking the link")
+    s.settled(rect)
+    s.key(help_win, "ctrl+Left")
+    s.wait_shot(lambda im: im.differing(page, top) == 0, "Backward (Ctrl+Left) to show the first page again")
+    # Ctrl+Q closes the help window only.
+    s.key(help_win, "ctrl+q")
+    s.poll(lambda: not s.windows("Demo HowTo"), "Ctrl+Q to close the help window")
+    time.sleep(0.5)
+    s.check_alive()
+    s.expect(s.windows(MAIN_CAPTION) == [s.main], "Ctrl+Q in the help window closed the main window")
+    s.key(s.main, "ctrl+g")
+    s.wait_shot(lambda im: len(canvas_points(im, lay)) > 100, "the main window to go on working")
+
+
+CHECKS = {
+    "startup": check_startup,
+    "generate": check_generate,
+    "clicks": check_clicks,
+    "layer_window": check_layer_window,
+    "quit": check_quit,
+    "zoom_buttons": check_zoom_buttons,
+    "zoom_rect": check_zoom_rect,
+    "pan": check_pan,
+    "focus": check_focus,
+    "history": check_history,
+    "status_bar": check_status_bar,
+    "help": check_help,
+}
+
+
+def take_screenshot(s, path):
+    """Starts the program, generates points and saves the main window."""
+    lay, img = start(s)
+    s.key(s.main, "ctrl+g")
+    s.wait_shot(lambda im: len(canvas_points(im, lay)) > 100 and im.count(lay.canvas, is_red) > 50,
+                "generated points and their line")
+    s.move(lay.rect[2] + 100, lay.rect[3] + 100)
+    img = s.settled(lay.rect)
+    img.crop(lay.rect).save_png(path)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--program", help="the program to run")
+    p.add_argument("--source", default=".", help="the repository root: the working directory of the program")
+    p.add_argument("--out", default="build", help="where failing checks leave their screenshots")
+    p.add_argument("--screenshot", metavar="FILE", help="only save a screenshot of the main window")
+    p.add_argument("--list", action="store_true", help="list the checks")
+    p.add_argument("checks", nargs="*")
+    a = p.parse_args()
+    if a.list:
+        print("\n".join(CHECKS))
+        return 0
+    if not a.program:
+        p.error("--program is required")
+    program = os.path.abspath(a.program)
+    source = os.path.abspath(a.source)
+    out = os.path.abspath(a.out)
+    os.makedirs(out, exist_ok=True)
+    jobs = [("screenshot", None)] if a.screenshot else [(c, CHECKS.get(c)) for c in (a.checks or list(CHECKS))]
+    unknown = [c for c, f in jobs if c != "screenshot" and f is None]
+    if unknown:
+        p.error("unknown checks %s; known: %s" % (unknown, ", ".join(CHECKS)))
+    passed = failed = 0
+    for name, fn in jobs:
+        s = Session(program, source, out, name)
+        t0 = time.time()
+        try:
+            if fn is None:
+                take_screenshot(s, os.path.abspath(a.screenshot))
+                print("screenshot: wrote %s" % a.screenshot)
+            else:
+                fn(s)
+                print("PASS %s (%.1f s)" % (name, time.time() - t0))
+            passed += 1
+        except CheckFailed as e:
+            print("FAIL %s (%.1f s): %s" % (name, time.time() - t0, e))
+            print("     program output: %s" % s.app_log_path)
+            failed += 1
+        finally:
+            s.stop()
+    if len(jobs) > 1:
+        print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
