@@ -111,7 +111,7 @@ struct Go_entry {
     const char* menu_text;
     const char* button_label;
     const char* const* icon;
-    QKeyCombination shortcut; // none when its key is 0
+    QKeyCombination shortcut; // none when its key is Qt::Key_unknown
     void (QTextBrowser::*step)();
     const char* name;
 };
@@ -173,8 +173,11 @@ Qt_help_window::Qt_help_window(const QString& home, const QString& path, QWidget
     if (!home.isEmpty())
         browser->setSource(QUrl(home));
 
-    connect(browser, qOverload<const QUrl&>(&QTextBrowser::highlighted), this,
-            [this](const QUrl& url) { statusBar()->showMessage(url.toString()); });
+    // The status bar is made now, not on the first hover, so that the page
+    // does not shrink under the pointer.
+    QStatusBar* status = statusBar();
+    connect(browser, qOverload<const QUrl&>(&QTextBrowser::highlighted), status,
+            [status](const QUrl& url) { status->showMessage(url.toString()); });
 
     build_menus();
     build_toolbar(home);
@@ -198,7 +201,7 @@ void Qt_help_window::build_menus()
     for (const Go_entry& entry : go_entries) {
         QAction* action = go_menu->addAction(QIcon(QPixmap(entry.icon)), tr(entry.menu_text), browser, entry.step);
         action->setObjectName(QString::fromLatin1(entry.name) + " action");
-        if (entry.shortcut.key() != Qt::Key(0))
+        if (entry.shortcut.key() != Qt::Key_unknown)
             action->setShortcut(QKeySequence(entry.shortcut));
         if (entry.step == &QTextBrowser::backward)
             backward_action = action;
@@ -268,9 +271,10 @@ void Qt_help_window::follow_link(const QUrl& url)
 {
     if (!is_local(url))
         return;
-    // The browser resolves a relative link against the working directory when
-    // it cannot place the current document there; resolve it against the
-    // current document instead, so that the search path finds it.
+    // The browser resolves a relative link through the working directory and
+    // leaves it as written when the current document is not found there (the
+    // search path is elsewhere); resolve it against the current document, so
+    // that a page in a subfolder finds its neighbours on the search path.
     QUrl target = url;
     if (target.isRelative() && !browser->source().isEmpty())
         target = browser->source().resolved(target);
