@@ -479,6 +479,12 @@ void Qt_widget::draw_world_line(double px, double py, double dx, double dy)
     }
     double fx1 = (x1 - xmin) * xscale, fy1 = -((y1 - ymax) * yscale);
     double fx2 = (x2 - xmin) * xscale, fy2 = -((y2 - ymax) * yscale);
+    // A line with a = b = 0 has its point at infinity and differences that
+    // are not numbers; a line beyond 1e308 pixels has ends that no double
+    // holds. Neither has anything to show, and the clipping below would turn
+    // their values into a stray mark at the corner.
+    if (!(std::isfinite(fx1) && std::isfinite(fy1) && std::isfinite(fx2) && std::isfinite(fy2)))
+        return;
     const double limit = double(1 << 20);
     if (std::fabs(fx1) < limit && std::fabs(fy1) < limit && std::fabs(fx2) < limit && std::fabs(fy2) < limit) {
         painter->drawLine(x_pixel(x1), y_pixel(y1), x_pixel(x2), y_pixel(y2));
