@@ -18,10 +18,12 @@ public:
     using difference_type = std::ptrdiff_t;
     using pointer = const Point_2<K>*;
     using reference = const Point_2<K>&;
+    using FT = typename K::FT;
 
     // Draws the first point at once: the generator is dereferenceable from
     // construction on. The source is not owned.
-    Disc_point_generator(double radius, Random_source& source) : radius(radius), source(&source)
+    Disc_point_generator(double disc_radius, Random_source& random_source)
+        : radius(disc_radius), source(&random_source)
     {
         draw_next();
     }
@@ -55,7 +57,7 @@ private:
         const double v = uniform();
         // The square root spreads the points evenly over the disc's area.
         const double d = std::sqrt(v) * radius;
-        current = Point_2<K>(d * std::cos(angle), d * std::sin(angle));
+        current = Point_2<K>(FT(d * std::cos(angle)), FT(d * std::sin(angle)));
     }
 
     Point_2<K> current;

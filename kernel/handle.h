@@ -45,8 +45,12 @@ private:
         if (r->count > 1)
             --r->count;
         else
-            delete r;
+            destroy(r);
     }
+
+    // Out of line: inlined, the delete lets GCC's use-after-free analysis,
+    // which cannot follow the count, warn about every later handle copy.
+    [[gnu::noinline]] static void destroy(Rep* r) noexcept { delete r; }
 
     Rep* ptr;
 };

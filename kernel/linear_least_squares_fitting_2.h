@@ -143,7 +143,7 @@ double linear_least_squares_fitting_2(ForwardIterator first, ForwardIterator bey
     // Any outcome but "equal" (NaN included) has a principal direction.
     if (!(eigenvalues.first == eigenvalues.second)) {
         line = internal::line_through(c, eigenvectors.first);
-        return 1.0 - eigenvalues.second / eigenvalues.first;
+        return double(1 - eigenvalues.second / eigenvalues.first);
     }
     // Isotropic: no direction is preferred; the horizontal line through the
     // centroid stands for all of them.
