@@ -9,24 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace VELK {
 namespace internal {
 
-// Sums of the products of the offsets from the centroid c: (xx, xy, yy), not
-// divided by the number of points. Offsets are taken before squaring: sums of
-// squares of raw coordinates would cancel for sets far from the origin.
-//
-// A centroid off by rounding by e adds n·e·eᵀ to the sums. The offsets then
-// sum to n·e instead of 0, so that share is known and taken off; for sets far
-// from the origin compared with their size it is the largest error there is.
-//
-// Very large or very small offsets make the squares overflow or underflow.
-// Then a second form runs: every offset is scaled by the one power of two that
-// brings the largest offset near 1, which changes no direction and no ratio of
-// the values. Offsets that could themselves overflow are taken of halved
-// coordinates.
 // The running sums of the covariance pass.
 template <class FT>
 struct Offset_sums {
@@ -59,6 +47,19 @@ struct Offset_sums {
     }
 };
 
+// Sums of the products of the offsets from the centroid c: (xx, xy, yy), not
+// divided by the number of points. Offsets are taken before squaring: sums of
+// squares of raw coordinates would cancel for sets far from the origin.
+//
+// A centroid off by rounding by e adds n·e·eᵀ to the sums. The offsets then
+// sum to n·e instead of 0, so that share is known and taken off; for sets far
+// from the origin compared with their size it is the largest error there is.
+//
+// Very large or very small offsets make the squares overflow or underflow.
+// Then a second form runs: every offset is scaled by the one power of two that
+// brings the largest offset near 1, which changes no direction and no ratio of
+// the values. Offsets that could themselves overflow are taken of halved
+// coordinates.
 template <class K, class ForwardIterator>
 void covariance_2(ForwardIterator first, ForwardIterator beyond, const Point_2<K>& c,
                   typename K::FT (&covariance)[3])
