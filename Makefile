@@ -29,6 +29,18 @@ test: deps
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole test suite again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer: any report, leaks included, fails the run.
+# Reports from libraries that are not ours are listed in tests/sanitize/.
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+          UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+          LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0
+
+check-sanitize: deps
+	cmake -S . -B $(SANBUILD) -DVELK_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(SANBUILD) -j $(JOBS)
+	cd $(SANBUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+
 bench: build
 	./$(BUILD)/bench/pca_bench
 
