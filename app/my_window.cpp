@@ -1,5 +1,6 @@
 #include "app/my_window.h"
 
+#include "app/icons.h"
 #include "app/point_store.h"
 #include "app/tools_toolbar.h"
 #include "canvas/qt_widget.h"
@@ -9,11 +10,31 @@
 #include "navigation/qt_widget_standard_toolbar.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QTimer>
+
+namespace {
+
+// Ends the event loop when the window it watches is closed.
+class Quit_on_close : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close)
+            QCoreApplication::quit();
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+} // namespace
 
 MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
 {
@@ -130,4 +151,13 @@ void MyWindow::gen_points()
     for (int i = 0; i < 200; ++i)
         point_store.push_back(*g++);
     ++change_count;
+}
+
+void show_as_first_window(MyWindow& window)
+{
+    window.installEventFilter(new Quit_on_close(&window));
+    window.setWindowTitle(demo_title);
+    window.setMouseTracking(true);
+    window.setWindowIcon(QPixmap(app_icon));
+    window.show();
 }

@@ -48,3 +48,8 @@ private:
     std::int32_t seen_change_count = 0;
     Qt_layer_show_ch display_layer;
 };
+
+// Makes window the program's first window and shows it: the caption, the
+// icon and mouse tracking, and closing it ends the event loop even while
+// windows opened with "New Window" are still on the screen.
+void show_as_first_window(MyWindow& window);
