@@ -1,0 +1,209 @@
+// What a main window's canvas shows of the point store: the points in blue
+// and, from two points on, their least-squares line in red across the whole
+// visible window.
+#include "app_fixture.h"
+#include "velk_test.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace app_test;
+
+namespace {
+
+// A line in world coordinates: through (px, py) along (dx, dy).
+struct World_line {
+    double px, py, dx, dy;
+};
+
+// The principal axis through the centroid, computed here on its own; a
+// horizontal line when the two spreads are equal.
+World_line expected_fit()
+{
+    double cx = 0, cy = 0;
+    for (const Point& p : point_store) {
+        cx += p.x();
+        cy += p.y();
+    }
+    const double n = double(point_store.size());
+    cx /= n;
+    cy /= n;
+    double sxx = 0, sxy = 0, syy = 0;
+    for (const Point& p : point_store) {
+        sxx += (p.x() - cx) * (p.x() - cx);
+        sxy += (p.x() - cx) * (p.y() - cy);
+        syy += (p.y() - cy) * (p.y() - cy);
+    }
+    const double angle = (sxy == 0 && sxx == syy) ? 0.0 : 0.5 * std::atan2(2 * sxy, sxx - syy);
+    return {cx, cy, std::cos(angle), std::sin(angle)};
+}
+
+struct Pixel_line {
+    double x, y, dx, dy; // in pixel space, (dx, dy) of unit length
+};
+
+Pixel_line to_pixels(MyWindow& w, const World_line& l)
+{
+    VELK::Qt_widget* c = w.get_canvas();
+    const double x = (l.px - c->x_min()) * c->x_scale();
+    const double y = -(l.py - c->y_max()) * c->y_scale();
+    double dx = l.dx * c->x_scale(), dy = -l.dy * c->y_scale();
+    const double len = std::hypot(dx, dy);
+    return {x, y, dx / len, dy / len};
+}
+
+// The red line of the picture lies along l and reaches across the whole
+// canvas: every red pixel is near l, and red shows all along the part of l
+// inside the canvas.
+void check_red_line(MyWindow& w, const QImage& img, const World_line& l)
+{
+    const Pixel_line pl = to_pixels(w, l);
+    int red = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (is_red(img.pixel(x, y))) {
+                ++red;
+                const double ox = x + 0.5 - pl.x, oy = y + 0.5 - pl.y;
+                const double off = std::fabs(ox * pl.dy - oy * pl.dx);
+                QVERIFY2(off <= 3.0, qPrintable(QString("red pixel (%1, %2) is %3 px off the line")
+                                                    .arg(x).arg(y).arg(off)));
+            }
+    QVERIFY(red > 0);
+
+    // The part of the line inside the canvas, clipped to [0, W) x [0, H).
+    double t0 = -1e9, t1 = 1e9;
+    const double lo[2] = {0, 0}, hi[2] = {double(img.width() - 1), double(img.height() - 1)};
+    const double o[2] = {pl.x, pl.y}, d[2] = {pl.dx, pl.dy};
+    for (int i = 0; i < 2; ++i) {
+        if (d[i] == 0) {
+            QVERIFY(o[i] >= lo[i] && o[i] <= hi[i]);
+            continue;
+        }
+        double a = (lo[i] - o[i]) / d[i], b = (hi[i] - o[i]) / d[i];
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    QVERIFY(t0 < t1);
+    for (int k = 0; k <= 20; ++k) {
+        const double t = t0 + (t1 - t0) * k / 20.0;
+        const QPoint at(int(o[0] + t * d[0]), int(o[1] + t * d[1]));
+        QVERIFY2(any_near(img, at, 3, is_red), qPrintable(QString("no red near (%1, %2)").arg(at.x()).arg(at.y())));
+    }
+}
+
+// Lets the window's own timer redraw the changed store.
+void redraw_by_tick(MyWindow& w)
+{
+    ++change_count;
+    QTRY_COMPARE(w.get_seen_change_count(), change_count);
+}
+
+} // namespace
+
+class Test_display_layer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        point_store.clear();
+        change_count = 0;
+    }
+
+    void cleanup() { qDeleteAll(stray_windows()); }
+
+    void empty_store_shows_only_the_background()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        redraw_by_tick(w);
+        const QImage img = screen(w);
+        QCOMPARE(count_pixels(img, is_white), img.width() * img.height());
+    }
+
+    void one_point_is_blue_without_a_line()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        point_store.push_back(Point(0.25, -0.5));
+        redraw_by_tick(w);
+        const QImage img = screen(w);
+        const QPoint at = pixel_of(w, 0.25, -0.5);
+        QVERIFY(any_near(img, at, 1, is_blue));
+        QCOMPARE(count_pixels(img, is_red), 0);
+        // A small mark: nothing blue beyond a few pixels from the point.
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (is_blue(img.pixel(x, y)))
+                    QVERIFY(std::abs(x - at.x()) <= 4 && std::abs(y - at.y()) <= 4);
+    }
+
+    void two_points_and_their_line_data()
+    {
+        QTest::addColumn<double>("x1");
+        QTest::addColumn<double>("y1");
+        QTest::addColumn<double>("x2");
+        QTest::addColumn<double>("y2");
+        QTest::newRow("distinct, flat") << -0.5 << -0.25 << 0.5 << 0.25;
+        QTest::newRow("distinct, steep") << 0.1 << -0.8 << -0.2 << 0.7;
+        QTest::newRow("distinct, vertical") << 0.3 << -0.5 << 0.3 << 0.5;
+        QTest::newRow("equal: horizontal line") << 0.3 << 0.4 << 0.3 << 0.4;
+    }
+
+    void two_points_and_their_line()
+    {
+        QFETCH(double, x1);
+        QFETCH(double, y1);
+        QFETCH(double, x2);
+        QFETCH(double, y2);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        point_store.push_back(Point(x1, y1));
+        point_store.push_back(Point(x2, y2));
+        redraw_by_tick(w);
+        const QImage img = screen(w);
+        QVERIFY(any_near(img, pixel_of(w, x1, y1), 4, is_blue));
+        QVERIFY(any_near(img, pixel_of(w, x2, y2), 4, is_blue));
+        const double dx = x2 - x1, dy = y2 - y1;
+        const World_line expected = (dx == 0 && dy == 0) ? World_line{x1, y1, 1, 0} : World_line{x1, y1, dx, dy};
+        check_red_line(w, img, expected);
+    }
+
+    // 200 generated points: blue inside the disc, the red line through their
+    // centroid along their principal axis, drawn afresh after a zoom.
+    void generated_points()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        choose(w, "&Draw", "&Generate points");
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+
+        for (int zoomed = 0; zoomed < 2; ++zoomed) {
+            const QImage img = screen(w);
+            VELK::Qt_widget* c = w.get_canvas();
+            // Every blue pixel lies within the disc, give or take the mark.
+            int blue = 0;
+            const double margin = 4.0 / c->x_scale();
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (is_blue(img.pixel(x, y))) {
+                        ++blue;
+                        const double wx = c->x_real(x), wy = c->y_real(y);
+                        QVERIFY(std::hypot(wx, wy) < 1.0 + margin);
+                    }
+            QVERIFY(blue > 200);
+            const World_line fit = expected_fit();
+            QVERIFY(any_near(img, pixel_of(w, fit.px, fit.py), 2, is_red));
+            check_red_line(w, img, fit);
+            // Zooming in redraws at once.
+            QTest::mouseClick(standard_button(w, "Zoom in"), Qt::LeftButton);
+        }
+    }
+};
+
+VELK_TEST(Test_display_layer)
+#include "test_display_layer.moc"
