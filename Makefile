@@ -41,6 +41,14 @@ check-sanitize: deps
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
+# A picture of the program where there is no display: runs it in Xvfb,
+# generates points and saves the main window as $(BUILD)/screenshot.png.
+screenshot: deps
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) --target pca_demo
+	/usr/bin/python3 tests/window/window_test.py --program $(BUILD)/pca_demo --source . --out $(BUILD) \
+	  --screenshot $(BUILD)/screenshot.png
+
 bench: build
 	./$(BUILD)/bench/pca_bench
 

@@ -205,6 +205,7 @@ class Session:
         self.app_log_path = os.path.join(out, "window-test-%s.log" % name)
         self.last_shot = None
         self.env = None
+        self.passed = False
 
     # -- start and stop
 
@@ -254,6 +255,8 @@ class Session:
                 proc.wait()
         if self.app is not None:
             self.app_log.close()
+            if self.passed:
+                os.remove(self.app_log_path)   # the program's output is kept for failures only
 
     # -- X helpers
 
@@ -825,11 +828,16 @@ def check_zoom_rect(s):
     band = s.wait_shot(lambda im: sum(1 for x in range(r[0] + 5, r[2] - 5, 4)
                                       if im.pixel(x, r[1]) != (255, 255, 255)) > 20,
                        "the rubber band along the dragged rectangle")
-    # Green drawn exclusive-or on white: not white, and green's complement on white.
-    edge = [band.pixel(x, y) for x in range(r[0] + 5, r[2] - 5) for y in (r[1], r[3])]
-    greenish = sum(1 for p in edge if p[1] >= 200 and p[0] < 80 or p == (255, 0, 255))
-    s.expect(greenish > 0.8 * len(edge), "the rubber band is not green (xor): %d of %d edge pixels" %
-             (greenish, len(edge)), band)
+    # The band is green drawn exclusive-or: white turns magenta, red yellow.
+    def xor_green(p):
+        return p[0], p[1] ^ 255, p[2]
+    edge = [(x, y) for x in range(r[0] + 5, r[2] - 5) for y in (r[1], r[3])] + \
+           [(x, y) for y in range(r[1] + 5, r[3] - 5) for x in (r[0], r[2])]
+    xored = sum(1 for x, y in edge
+                if any(band.pixel(x + d, y + e) == xor_green(before.pixel(x + d, y + e))
+                       for d in (-1, 0, 1) for e in (-1, 0, 1)))
+    s.expect(xored > 0.9 * len(edge), "the rubber band is not green drawn exclusive-or: %d of %d edge pixels" %
+             (xored, len(edge)), band)
     s.xdo("mouseup", 1)
     # The region fills the view: along the axis that limits, it spans the canvas.
     w, h = lay.size()
@@ -838,7 +846,7 @@ def check_zoom_rect(s):
     img = s.wait_shot(lambda im: all(near(canvas_points(im, lay), x, y, k + 3) for x, y in expected),
                       "the dragged region to fill the view (points at %s)" % [(round(x), round(y)) for x, y in expected])
     s.expect(len(canvas_points(img, lay)) == 2, "the point outside the region is still in view", img)
-    s.expect(img.count(lay.canvas, lambda r_, g, b: g > 200 and r_ < 80 and b < 80) == 0,
+    s.expect(img.count(lay.canvas, lambda r_, g, b: (r_, g, b) in ((255, 0, 255), (255, 255, 0))) == 0,
              "the rubber band stayed on the canvas after the zoom", img)
 
     # Escape during a drag removes the rubber band and keeps the view.
@@ -847,6 +855,8 @@ def check_zoom_rect(s):
     s.drag(r2[0], r2[1], r2[2], r2[3], release=False)
     s.wait_shot(lambda im: im.differing(zoomed, lay.canvas) > 100, "the second rubber band")
     s.xdo("key", "Escape")
+    # Released in the press's column, which never zooms.
+    s.move(r2[0], r2[3])
     s.xdo("mouseup", 1)
     time.sleep(0.5)
     after = s.settled(lay.canvas)
@@ -1026,6 +1036,7 @@ def main():
             else:
                 fn(s)
                 print("PASS %s (%.1f s)" % (name, time.time() - t0))
+                s.passed = True
             passed += 1
         except CheckFailed as e:
             print("FAIL %s (%.1f s): %s" % (name, time.time() - t0, e))
