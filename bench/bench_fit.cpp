@@ -1,6 +1,7 @@
 // The least-squares fit over the point store's own layout (a std::list of
-// point handles) and over a plain contiguous array of the same coordinates:
-// the second is the limit that the memory layout allows.
+// point handles) and, with the very same passes, over a plain contiguous array
+// of the same coordinates: the second is the limit that the memory layout
+// allows.
 #include "kernel/cartesian.h"
 #include "kernel/disc_point_generator.h"
 #include "kernel/linear_least_squares_fitting_2.h"
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <list>
 #include <malloc.h>
 #include <map>
@@ -64,33 +66,38 @@ const Point_set& point_set(std::size_t n)
     return *set;
 }
 
-// The fit's two passes and its eigen system over x, y pairs in an array: the
-// same arithmetic in the same order as the fit over points.
+// A forward iterator over x, y pairs in an array: the fit's own passes run
+// over it unchanged.
+struct Xy {
+    const double* v;
+    double x() const { return v[0]; }
+    double y() const { return v[1]; }
+};
+
+struct Xy_iterator {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Xy;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Xy*;
+    using reference = Xy;
+
+    const double* v;
+    Xy operator*() const { return Xy{v}; }
+    Xy_iterator& operator++()
+    {
+        v += 2;
+        return *this;
+    }
+    bool operator!=(const Xy_iterator& other) const { return v != other.v; }
+};
+
+// The fit over the array: the same arithmetic in the same order as the fit
+// over points.
 double fit_contiguous(const double* xy, std::size_t n, Line& line)
 {
-    double sx = 0, sy = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        sx += xy[2 * i];
-        sy += xy[2 * i + 1];
-    }
-    const Point c(sx / double(n), sy / double(n));
-    const double cx = c.x(), cy = c.y();
-
-    VELK::internal::Offset_sums<double> sums;
-    for (std::size_t i = 0; i < n; ++i)
-        sums.add(xy[2 * i] - cx, xy[2 * i + 1] - cy);
     double covariance[3];
-    sums.write(covariance);
-
-    std::pair<Vector, Vector> eigenvectors;
-    std::pair<double, double> eigenvalues(0, 0);
-    VELK::eigen_symmetric_2(covariance, eigenvectors, eigenvalues);
-    if (!(eigenvalues.first == eigenvalues.second)) {
-        line = VELK::internal::line_through(c, eigenvectors.first);
-        return 1.0 - eigenvalues.second / eigenvalues.first;
-    }
-    line = Line(c, Vector(1, 0));
-    return 0.0;
+    const Point c = VELK::internal::centroid_and_covariance<K>(Xy_iterator{xy}, Xy_iterator{xy + 2 * n}, covariance);
+    return VELK::internal::principal_line(c, covariance, line);
 }
 
 void BM_Fit(benchmark::State& state)

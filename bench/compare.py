@@ -54,12 +54,23 @@ def unit_disc_points(n, seed=1):
 
 
 def numpy_fit(points):
-    """Centroid, covariance and eigen system: the fit's work in NumPy."""
+    """Centroid, covariance and eigen system of an (n, 2) array of points:
+    the fit's work in NumPy as one usually writes it."""
     centroid = points.mean(axis=0)
     offsets = points - centroid
     covariance = offsets.T @ offsets
     values, vectors = np.linalg.eigh(covariance)
     return centroid, vectors[:, 1], 1 - values[0] / values[1]
+
+
+def numpy_fit_rows(rows):
+    """The same on a (2, n) array, one row of x and one of y: NumPy's faster
+    layout, where each reduction runs along contiguous memory."""
+    centroid = rows.mean(axis=1, keepdims=True)
+    offsets = rows - centroid
+    covariance = offsets @ offsets.T
+    values, vectors = np.linalg.eigh(covariance)
+    return centroid[:, 0], vectors[:, 1], 1 - values[0] / values[1]
 
 
 def median_seconds(function, repetitions, number):
@@ -84,7 +95,11 @@ def compare_fit(args):
     contiguous = bench["BM_FitContiguous/%d" % n]
 
     points = unit_disc_points(n)
-    numpy_seconds = median_seconds(lambda: numpy_fit(points), max(args.repetitions, 5), 10)
+    rows = np.ascontiguousarray(points.T)
+    repetitions = max(args.repetitions, 5)
+    numpy_points_seconds = median_seconds(lambda: numpy_fit(points), repetitions, 10)
+    numpy_rows_seconds = median_seconds(lambda: numpy_fit_rows(rows), repetitions, 10)
+    numpy_seconds = min(numpy_points_seconds, numpy_rows_seconds)
 
     list_seconds = fit["real_time"]
     contiguous_seconds = contiguous["real_time"]
@@ -96,9 +111,10 @@ def compare_fit(args):
     print_table("Least-squares fit of %d points" % n, [
         ("BM_Fit (std::list of points)", "%.3f ms" % (list_seconds * 1e3)),
         ("BM_FitContiguous (array)", "%.3f ms" % (contiguous_seconds * 1e3)),
-        ("NumPy mean, covariance, eigh", "%.3f ms" % (numpy_seconds * 1e3)),
-        ("BM_Fit / NumPy", "%.2f  (goal <= 1: %s)" % (list_seconds / numpy_seconds,
-                                                      verdict(list_seconds <= numpy_seconds))),
+        ("NumPy, (n, 2) array", "%.3f ms" % (numpy_points_seconds * 1e3)),
+        ("NumPy, (2, n) array", "%.3f ms" % (numpy_rows_seconds * 1e3)),
+        ("BM_Fit / faster NumPy", "%.2f  (goal <= 1: %s)" % (list_seconds / numpy_seconds,
+                                                             verdict(list_seconds <= numpy_seconds))),
         ("BM_Fit / BM_FitContiguous", "%.2f  (goal <= 4: %s)" % (list_seconds / contiguous_seconds,
                                                                  verdict(list_seconds <= 4 * contiguous_seconds))),
         ("bytes per point in the list", "%.1f  (goal <= 80: %s)" % (bytes_per_point,

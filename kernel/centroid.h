@@ -44,15 +44,10 @@ FT scaled_mean(ForwardIterator first, ForwardIterator beyond, Coordinate coordin
     return std::min(std::max(mean, lo), hi);
 }
 
-} // namespace internal
-
-// The mean of the points of [first, beyond). The range must not be empty: an
-// empty one gives the point (NaN, NaN).
-template <class ForwardIterator>
-Point_2<internal::Kernel_of_iterator<ForwardIterator>> centroid(ForwardIterator first,
-                                                                ForwardIterator beyond)
+// The centroid of any range whose elements have x() and y().
+template <class K, class ForwardIterator>
+Point_2<K> centroid(ForwardIterator first, ForwardIterator beyond)
 {
-    using K = internal::Kernel_of_iterator<ForwardIterator>;
     using FT = typename K::FT;
 
     // Plain sums in order; a count wider than 32 bits so that no range wraps it.
@@ -60,7 +55,7 @@ Point_2<internal::Kernel_of_iterator<ForwardIterator>> centroid(ForwardIterator 
     FT sy = 0;
     std::size_t n = 0;
     for (ForwardIterator it = first; it != beyond; ++it) {
-        const Point_2<K>& p = *it;
+        const auto& p = *it;
         sx += p.x();
         sy += p.y();
         ++n;
@@ -71,10 +66,21 @@ Point_2<internal::Kernel_of_iterator<ForwardIterator>> centroid(ForwardIterator 
 
     // Finite coordinates whose sum overflowed: take that mean again, scaled.
     if (!std::isfinite(sx))
-        cx = internal::scaled_mean<FT>(first, beyond, [](const Point_2<K>& p) { return p.x(); }, n);
+        cx = scaled_mean<FT>(first, beyond, [](const auto& p) { return p.x(); }, n);
     if (!std::isfinite(sy))
-        cy = internal::scaled_mean<FT>(first, beyond, [](const Point_2<K>& p) { return p.y(); }, n);
+        cy = scaled_mean<FT>(first, beyond, [](const auto& p) { return p.y(); }, n);
     return Point_2<K>(cx, cy);
+}
+
+} // namespace internal
+
+// The mean of the points of [first, beyond). The range must not be empty: an
+// empty one gives the point (NaN, NaN).
+template <class ForwardIterator>
+Point_2<internal::Kernel_of_iterator<ForwardIterator>> centroid(ForwardIterator first,
+                                                                ForwardIterator beyond)
+{
+    return internal::centroid<internal::Kernel_of_iterator<ForwardIterator>>(first, beyond);
 }
 
 } // namespace VELK

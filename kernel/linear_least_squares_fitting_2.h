@@ -8,14 +8,17 @@
 #include "kernel/vector_2.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <utility>
 
 namespace VELK {
 namespace internal {
 
-// The running sums of the covariance pass.
+// The running sums of a covariance pass over the offsets of the points from
+// a centre.
 template <class FT>
 struct Offset_sums {
     FT x = 0, y = 0;
@@ -32,9 +35,10 @@ struct Offset_sums {
         n += 1;
     }
 
-    // The sums less the share of the centroid's error; x·(x/n) <= xx cannot
-    // overflow, and the difference, never negative in exact arithmetic, is
-    // held at 0.
+    // The covariance about the centroid. A centre off the centroid by e adds
+    // n·e·eᵀ to the sums of products, and the offsets sum to n·e: that share
+    // is known and taken off. x·(x/n) <= xx cannot overflow; the differences,
+    // never negative in exact arithmetic, are held at 0.
     void write(FT (&covariance)[3]) const
     {
         if (n == 0) {
@@ -45,64 +49,142 @@ struct Offset_sums {
         covariance[1] = xy - x * (y / n);
         covariance[2] = std::max(FT(0), yy - y * (y / n));
     }
+
+    // Whether the squares neither overflowed nor came near underflowing
+    // (|xy| <= max(xx, yy), so the larger sum of squares tells the range).
+    bool in_range() const
+    {
+        constexpr int max_exponent = std::numeric_limits<FT>::max_exponent;
+        const FT largest = std::max(xx, yy);
+        return largest >= std::scalbn(FT(1), -(max_exponent - max_exponent / 8))
+               && largest <= std::scalbn(FT(1), max_exponent - max_exponent / 32);
+    }
+
+    // Whether the centre was near enough the centroid: taking off its share
+    // cancels, and a share of at most a fifth of the sums costs at most a
+    // third of a bit.
+    bool centred() const { return 5 * (x * (x / n) + y * (y / n)) <= xx + yy; }
 };
 
-// Sums of the products of the offsets from the centroid c: (xx, xy, yy), not
-// divided by the number of points. Offsets are taken before squaring: sums of
-// squares of raw coordinates would cancel for sets far from the origin.
-//
-// A centroid off by rounding by e adds n·e·eᵀ to the sums. The offsets then
-// sum to n·e instead of 0, so that share is known and taken off; for sets far
-// from the origin compared with their size it is the largest error there is.
-//
-// Very large or very small offsets make the squares overflow or underflow.
-// Then a second form runs: every offset is scaled by the one power of two that
-// brings the largest offset near 1, which changes no direction and no ratio of
-// the values. Offsets that could themselves overflow are taken of halved
-// coordinates.
+// For offsets too large or too small to square: every offset p − c is scaled
+// by the one power of two that brings the largest near 1, which changes no
+// direction and no ratio of the values. An offset whose terms are so large
+// that the difference could overflow is taken of the halved terms, where the
+// halving is exact.
+template <class FT>
+struct Scaled_offsets {
+    static bool direct(FT v, FT centre)
+    {
+        const FT big = std::scalbn(FT(1), std::numeric_limits<FT>::max_exponent - 2);
+        return std::abs(v) < big && std::abs(centre) < big;
+    }
+
+    static int exponent(FT v, FT centre)
+    {
+        if (direct(v, centre)) {
+            const FT d = v - centre;
+            return d == 0 ? INT_MIN : std::ilogb(d);
+        }
+        return std::ilogb(v * FT(0.5) - centre * FT(0.5)) + 1;
+    }
+
+    static FT offset(FT v, FT centre, int e)
+    {
+        if (direct(v, centre))
+            return std::scalbn(v - centre, -e);
+        return std::scalbn(v * FT(0.5) - centre * FT(0.5), 1 - e);
+    }
+};
+
 template <class K, class ForwardIterator>
-void covariance_2(ForwardIterator first, ForwardIterator beyond, const Point_2<K>& c,
-                  typename K::FT (&covariance)[3])
+void scaled_covariance(ForwardIterator first, ForwardIterator beyond, const Point_2<K>& c,
+                       typename K::FT (&covariance)[3])
 {
     using FT = typename K::FT;
+    using S = Scaled_offsets<FT>;
     const FT cx = c.x();
     const FT cy = c.y();
+    covariance[0] = covariance[1] = covariance[2] = 0;
+    if (!std::isfinite(cx) || !std::isfinite(cy))
+        return; // an empty range, or points that are not finite
+
+    int e = INT_MIN;
+    for (ForwardIterator it = first; it != beyond; ++it) {
+        const auto& p = *it;
+        e = std::max({e, S::exponent(p.x(), cx), S::exponent(p.y(), cy)});
+    }
+    if (e == INT_MIN)
+        return; // all points equal
 
     Offset_sums<FT> sums;
     for (ForwardIterator it = first; it != beyond; ++it) {
-        const Point_2<K>& p = *it;
-        sums.add(p.x() - cx, p.y() - cy);
+        const auto& p = *it;
+        sums.add(S::offset(p.x(), cx, e), S::offset(p.y(), cy, e));
     }
     sums.write(covariance);
+}
 
-    // |xy| <= max(xx, yy), so the larger sum of squares tells the range.
-    const FT largest = std::max(sums.xx, sums.yy);
-    const int max_exponent = std::numeric_limits<FT>::max_exponent;
-    const FT huge = std::scalbn(FT(1), max_exponent - max_exponent / 32);
-    const FT tiny = std::scalbn(FT(1), -(max_exponent - max_exponent / 8));
-    if (largest >= tiny && largest <= huge)
-        return;
+// How many points at the start give the provisional centre.
+constexpr std::size_t centre_sample = 1024;
 
-    // Too large, too small or zero: the differences p − c are either exact
-    // (no overflow was possible) or halved first (when one may have been).
-    const bool halve = !(largest <= huge);
-    auto offset = [halve](FT v, FT centre) { return halve ? v * FT(0.5) - centre * FT(0.5) : v - centre; };
+// The centroid, returned, and the covariance sums about it (xx, xy, yy), not
+// divided by the number of points. Offsets are taken before squaring: sums of
+// squares of raw coordinates would cancel for sets far from the origin.
+//
+// Commonly this reads the points once: the offsets are taken from the mean of
+// the first points, and the offsets' own sums move that centre to the
+// centroid and take its share off the covariance (Offset_sums). Sets of at
+// most centre_sample points are read twice, as a centroid pass and a
+// covariance pass. A set whose first points lie far from its centroid gets a
+// second pass about the centroid; squares that overflow or underflow, a
+// scaled pass (Scaled_offsets).
+template <class K, class ForwardIterator>
+Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond,
+                                   typename K::FT (&covariance)[3])
+{
+    using FT = typename K::FT;
 
-    FT spread = 0;
-    for (ForwardIterator it = first; it != beyond; ++it) {
-        const Point_2<K>& p = *it;
-        spread = std::max({spread, std::abs(offset(p.x(), cx)), std::abs(offset(p.y(), cy))});
+    FT kx = 0;
+    FT ky = 0;
+    std::size_t sample = 0;
+    for (ForwardIterator it = first; it != beyond && sample < centre_sample; ++it, ++sample) {
+        const auto& p = *it;
+        kx += p.x();
+        ky += p.y();
     }
-    if (!(spread > 0 && std::isfinite(spread)))
-        return; // all points equal (or not finite): nothing to rescale
-    const int e = std::ilogb(spread);
+    kx /= FT(sample);
+    ky /= FT(sample);
 
-    Offset_sums<FT> scaled;
+    Offset_sums<FT> sums;
     for (ForwardIterator it = first; it != beyond; ++it) {
-        const Point_2<K>& p = *it;
-        scaled.add(std::scalbn(offset(p.x(), cx), -e), std::scalbn(offset(p.y(), cy), -e));
+        const auto& p = *it;
+        sums.add(p.x() - kx, p.y() - ky);
     }
-    scaled.write(covariance);
+    const Point_2<K> c(kx + sums.x / sums.n, ky + sums.y / sums.n);
+
+    if (sums.in_range()) {
+        if (sums.centred()) {
+            sums.write(covariance);
+            return c;
+        }
+        Offset_sums<FT> about_c;
+        const FT cx = c.x();
+        const FT cy = c.y();
+        for (ForwardIterator it = first; it != beyond; ++it) {
+            const auto& p = *it;
+            about_c.add(p.x() - cx, p.y() - cy);
+        }
+        if (about_c.in_range()) {
+            about_c.write(covariance);
+            return c;
+        }
+    }
+
+    // Out of range, zero, or not finite: the careful centroid, then offsets
+    // from it scaled.
+    const Point_2<K> careful = internal::centroid<K>(first, beyond);
+    scaled_covariance(first, beyond, careful, covariance);
+    return careful;
 }
 
 // Line_2(p, v), unless its coefficients overflow (a steep direction through a
@@ -121,6 +203,27 @@ Line_2<K> line_through(const Point_2<K>& p, const Vector_2<K>& v)
     return Line_2<K>(p, Vector_2<K>(v.x() / largest * FT(0.5), v.y() / largest * FT(0.5)));
 }
 
+// The line through c along the principal axis of the covariance, and the
+// fit's quality.
+template <class K>
+double principal_line(const Point_2<K>& c, const typename K::FT (&covariance)[3], Line_2<K>& line)
+{
+    using FT = typename K::FT;
+    std::pair<Vector_2<K>, Vector_2<K>> eigenvectors;
+    std::pair<FT, FT> eigenvalues(FT(0), FT(0));
+    eigen_symmetric_2(covariance, eigenvectors, eigenvalues);
+
+    // Any outcome but "equal" (NaN included) has a principal direction.
+    if (!(eigenvalues.first == eigenvalues.second)) {
+        line = line_through(c, eigenvectors.first);
+        return double(1 - eigenvalues.second / eigenvalues.first);
+    }
+    // Isotropic: no direction is preferred; the horizontal line through the
+    // centroid stands for all of them.
+    line = Line_2<K>(c, Vector_2<K>(FT(1), FT(0)));
+    return 0.0;
+}
+
 } // namespace internal
 
 // Fits a line to the points of [first, beyond), which must hold at least one
@@ -130,26 +233,10 @@ template <class ForwardIterator, class K>
 double linear_least_squares_fitting_2(ForwardIterator first, ForwardIterator beyond, Line_2<K>& line,
                                       Point_2<K>& centroid)
 {
-    using FT = typename K::FT;
-    const Point_2<K> c = VELK::centroid(first, beyond);
+    typename K::FT covariance[3];
+    const Point_2<K> c = internal::centroid_and_covariance<K>(first, beyond, covariance);
     centroid = c;
-
-    FT covariance[3];
-    internal::covariance_2(first, beyond, c, covariance);
-
-    std::pair<Vector_2<K>, Vector_2<K>> eigenvectors;
-    std::pair<FT, FT> eigenvalues(FT(0), FT(0));
-    eigen_symmetric_2(covariance, eigenvectors, eigenvalues);
-
-    // Any outcome but "equal" (NaN included) has a principal direction.
-    if (!(eigenvalues.first == eigenvalues.second)) {
-        line = internal::line_through(c, eigenvectors.first);
-        return double(1 - eigenvalues.second / eigenvalues.first);
-    }
-    // Isotropic: no direction is preferred; the horizontal line through the
-    // centroid stands for all of them.
-    line = Line_2<K>(c, Vector_2<K>(FT(1), FT(0)));
-    return 0.0;
+    return internal::principal_line(c, covariance, line);
 }
 
 template <class ForwardIterator, class K>

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointF>
 #include <QtTest>
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <forward_list>
@@ -122,6 +123,37 @@ Points scaled(const Points& points, double factor)
         out.emplace_back(p.x() * factor, p.y() * factor);
     return out;
 }
+
+// A forward iterator over points that counts how often a point is read.
+struct Counting_iterator {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Point;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Point*;
+    using reference = const Point&;
+
+    Points::const_iterator it;
+    int* reads;
+
+    const Point& operator*() const
+    {
+        ++*reads;
+        return *it;
+    }
+    Counting_iterator& operator++()
+    {
+        ++it;
+        return *this;
+    }
+    Counting_iterator operator++(int)
+    {
+        Counting_iterator before = *this;
+        ++it;
+        return before;
+    }
+    bool operator==(const Counting_iterator& other) const { return it == other.it; }
+    bool operator!=(const Counting_iterator& other) const { return it != other.it; }
+};
 
 // What every fit of two or more finite points must give: finite numbers, a
 // line with a direction, through the returned centroid, which lies within
@@ -343,9 +375,12 @@ private slots:
             "cloud of size 1e-300",
             "cloud of subnormal size",
             "cloud mixing 1e300 and 1e-300",
+            "5000 points moved by 1e8",
+            "5000 points along a line, in order",
+            "3000 points, the first 1024 in a far cluster",
         };
         const double tolerance[] = {1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13,
-                                    4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15};
+                                    4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i << tolerance[i] << (i <= 9);
     }
@@ -380,6 +415,30 @@ private slots:
         }
         QVERIFY(std::fabs(f.centroid.x() - r.cx) <= points.size() * eps * size_x + DBL_TRUE_MIN);
         QVERIFY(std::fabs(f.centroid.y() - r.cy) <= points.size() * eps * size_y + DBL_TRUE_MIN);
+    }
+
+    // A large set is read once, after a look at its first points for a
+    // provisional centre; twice when those lie far from the centroid. Small
+    // sets are read twice.
+    void readsOfTheRange_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("small") << 0 << 2 * 500;
+        QTest::newRow("large") << 1 << 1024 + 5000;
+        QTest::newRow("large, in order") << 2 << 1024 + 2 * 5000;
+    }
+
+    void readsOfTheRange()
+    {
+        QFETCH(int, set);
+        QFETCH(int, reads);
+        const Points points = set == 0 ? cloud(500, 0.3, 0.5, 1, 0, 0, 20) : hard_input(set == 1 ? 18 : 19);
+        int count = 0;
+        Line line;
+        VELK::linear_least_squares_fitting_2(Counting_iterator{points.begin(), &count},
+                                             Counting_iterator{points.end(), &count}, line);
+        QCOMPARE(count, reads);
     }
 
     // Regular polygons have no preferred direction; rounding leaves their
@@ -454,7 +513,9 @@ private slots:
         int well_conditioned = 0;
         long double worst = 0;
         for (int i = 0; i < 20000; ++i) {
-            const int n = 2 + int(rng() % (i % 10 == 0 ? 300 : 30));
+            // Mostly small sets; every 400th one larger than the sample that
+            // gives the provisional centre.
+            const int n = i % 400 == 0 ? 1025 + int(rng() % 3000) : 2 + int(rng() % (i % 10 == 0 ? 300 : 30));
             const int kind = int(rng() % 7);
             const double scale = magnitude(-300, 300) * (rng() % 8 == 0 ? 1e8 : 1);
             const double ox = (rng() % 2 ? 1 : -1) * scale * magnitude(-3, 8);
@@ -550,6 +611,18 @@ private:
             Points points = cloud(50, 0.8, 0.2, 1e300, 0, 0, 9);
             const Points small = cloud(50, 2.0, 0.2, 1e-300, 0, 0, 10);
             points.insert(points.end(), small.begin(), small.end());
+            return points;
+        }
+        case 18: return cloud(5000, 0.7, 0.3, 1, 1e8, -1e8, 11);
+        case 19: {
+            Points points = cloud(5000, 0.4, 0.05, 1, 0, 0, 12);
+            std::sort(points.begin(), points.end(), [](const Point& p, const Point& q) { return p.x() < q.x(); });
+            return points;
+        }
+        case 20: {
+            Points points = cloud(1024, 0, 1, 1e-3, 50, 20, 13);
+            const Points rest = cloud(1976, 2.5, 0.2, 1, 0, 0, 14);
+            points.insert(points.end(), rest.begin(), rest.end());
             return points;
         }
         }
