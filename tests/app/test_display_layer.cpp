@@ -171,6 +171,9 @@ private slots:
         const double dx = x2 - x1, dy = y2 - y1;
         const World_line expected = (dx == 0 && dy == 0) ? World_line{x1, y1, 1, 0} : World_line{x1, y1, dx, dy};
         check_red_line(w, img, expected);
+        // The line lies on top of the points.
+        QVERIFY(any_near(img, pixel_of(w, x1, y1), 1, is_red));
+        QVERIFY(any_near(img, pixel_of(w, x2, y2), 1, is_red));
     }
 
     // 200 generated points: blue inside the disc, the red line through their
