@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <forward_list>
 #include <list>
 #include <random>
@@ -188,6 +189,77 @@ QString sound_fit_fault(const Points& points, const Fit& f)
     return QString();
 }
 
+// Sets whose direction is well defined but hard to compute: nearly
+// horizontal or vertical, far from the origin, of extreme magnitude, larger
+// than the sample for the provisional centre. The tolerance bounds the angle
+// of the fitted line from the reference's; for the nearly axis-parallel sets
+// (from_axis) it bounds the relative error of the slope against the nearer
+// axis, since that small slope is what the line carries.
+struct Hard_input {
+    const char* name;
+    double tolerance;
+    bool from_axis;
+    Points (*make)();
+};
+
+const Hard_input hard_inputs[] = {
+    {"slope 1e-8", 1e-13, true, [] { return on_line(10, 1e-8, 0, 0, false); }},
+    {"slope 1e-12", 1e-13, true, [] { return on_line(25, 1e-12, -3, 2, false); }},
+    {"slope -1e-17", 1e-13, true, [] { return on_line(7, -1e-17, 0, 0, false); }},
+    {"slope 1e-8, moved to x = 1e8", 1e-13, true, [] { return on_line(10, 1e-8, 1e8, 0, false); }},
+    {"slope 3e-300", 1e-13, true, [] { return on_line(5, 3e-300, 0, 0, false); }},
+    {"steep, 1e-8 from vertical", 1e-13, true, [] { return on_line(10, 1e-8, 0, 0, true); }},
+    {"steep, 1e-12 from vertical", 1e-13, true, [] { return on_line(25, 1e-12, -3, 2, true); }},
+    {"steep, 1e-17 from vertical, moved to y = 1e8", 1e-13, true, [] { return on_line(7, -1e-17, 1e8, 0, true); }},
+    {"steep, 1e-15 from vertical, at x = 1e300", 1e-13, true,
+     [] {
+         // Its line's c = slope · x would overflow: the direction is scaled down.
+         Points points;
+         for (int i = 0; i < 5; ++i)
+             points.emplace_back(1e300 + 1e285 * i, 1e300 * i);
+         return points;
+     }},
+    {"thin cloud, 1e-9 from horizontal", 1e-13, true, [] { return cloud(200, 1e-9, 1e-3, 1, 0, 0, 1); }},
+    {"cloud turned 30 degrees, moved by 1e8", 4e-15, false, [] { return cloud(200, pi / 6, 0.2, 1, 1e8, 1e8, 2); }},
+    {"cloud turned 100 degrees, moved by (-1e8, 3e8)", 4e-15, false,
+     [] { return cloud(200, pi * 100 / 180, 0.5, 1, -1e8, 3e8, 3); }},
+    {"flat cloud, 1e-6 wide, moved by 1e6", 4e-15, false, [] { return cloud(100, 0.3, 1e-3, 1e-6, 1e6, 1e6, 4); }},
+    {"cloud of size 1e300", 4e-15, false, [] { return cloud(100, 0.6, 0.3, 1e300, 0, 0, 5); }},
+    {"cloud near the largest doubles", 4e-15, false,
+     [] { return cloud(100, 2.2, 0.3, DBL_MAX / 2, DBL_MAX / 2, -DBL_MAX / 3, 6); }},
+    {"cloud of size 1e-300", 4e-15, false, [] { return cloud(100, 0.6, 0.3, 1e-300, 0, 0, 7); }},
+    {"cloud of subnormal size", 4e-15, false, [] { return cloud(100, 0.6, 0.3, 1e-310, 1e-310, 0, 8); }},
+    {"cloud mixing 1e300 and 1e-300", 4e-15, false,
+     [] {
+         Points points = cloud(50, 0.8, 0.2, 1e300, 0, 0, 9);
+         const Points small = cloud(50, 2.0, 0.2, 1e-300, 0, 0, 10);
+         points.insert(points.end(), small.begin(), small.end());
+         return points;
+     }},
+    {"5000 points moved by 1e8", 4e-15, false, [] { return cloud(5000, 0.7, 0.3, 1, 1e8, -1e8, 11); }},
+    {"5000 points along a line, in order", 4e-15, false,
+     [] {
+         Points points = cloud(5000, 0.4, 0.05, 1, 0, 0, 12);
+         std::sort(points.begin(), points.end(), [](const Point& p, const Point& q) { return p.x() < q.x(); });
+         return points;
+     }},
+    {"3000 points, the first 1024 in a far cluster", 4e-15, false,
+     [] {
+         Points points = cloud(1024, 0, 1, 1e-3, 50, 20, 13);
+         const Points rest = cloud(1976, 2.5, 0.2, 1, 0, 0, 14);
+         points.insert(points.end(), rest.begin(), rest.end());
+         return points;
+     }},
+};
+
+const Hard_input& hard_input(const char* name)
+{
+    for (const Hard_input& h : hard_inputs)
+        if (std::strcmp(h.name, name) == 0)
+            return h;
+    qFatal("no hard input %s", name);
+}
+
 } // namespace
 
 class Test_fitting : public QObject {
@@ -345,53 +417,21 @@ private slots:
                  qPrintable(message));
     }
 
-    // Sets whose direction is well defined but hard to compute: nearly
-    // horizontal or vertical, far from the origin, of extreme magnitude. The
-    // tolerance bounds the angle of the fitted line from the reference's; for
-    // the nearly axis-parallel sets it bounds the relative error of the slope
-    // against the nearer axis, since that small slope is what the line carries.
     void hardInputs_data()
     {
         QTest::addColumn<int>("set");
-        QTest::addColumn<double>("tolerance");
-        QTest::addColumn<bool>("fromAxis"); // tolerance relative to the slope from the nearer axis
-
-        const char* names[] = {
-            "slope 1e-8",
-            "slope 1e-12",
-            "slope -1e-17",
-            "slope 1e-8, moved to x = 1e8",
-            "slope 3e-300",
-            "steep, 1e-8 from vertical",
-            "steep, 1e-12 from vertical",
-            "steep, 1e-17 from vertical, moved to y = 1e8",
-            "steep, 1e-15 from vertical, at x = 1e300",
-            "thin cloud, 1e-9 from horizontal",
-            "cloud turned 30 degrees, moved by 1e8",
-            "cloud turned 100 degrees, moved by (-1e8, 3e8)",
-            "flat cloud, 1e-6 wide, moved by 1e6",
-            "cloud of size 1e300",
-            "cloud near the largest doubles",
-            "cloud of size 1e-300",
-            "cloud of subnormal size",
-            "cloud mixing 1e300 and 1e-300",
-            "5000 points moved by 1e8",
-            "5000 points along a line, in order",
-            "3000 points, the first 1024 in a far cluster",
-        };
-        const double tolerance[] = {1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13, 1e-13,
-                                    4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15, 4e-15};
-        for (int i = 0; i < int(std::size(names)); ++i)
-            QTest::newRow(names[i]) << i << tolerance[i] << (i <= 9);
+        for (int i = 0; i < int(std::size(hard_inputs)); ++i)
+            QTest::newRow(hard_inputs[i].name) << i;
     }
 
     void hardInputs()
     {
         QFETCH(int, set);
-        QFETCH(double, tolerance);
-        QFETCH(bool, fromAxis);
+        const Hard_input& input = hard_inputs[set];
+        const double tolerance = input.tolerance;
+        const bool fromAxis = input.from_axis;
 
-        const Points points = hard_input(set);
+        const Points points = input.make();
         const Fit f = fit(points);
         const QString fault = sound_fit_fault(points, f);
         QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + describe(f)));
@@ -422,18 +462,19 @@ private slots:
     // sets are read twice.
     void readsOfTheRange_data()
     {
-        QTest::addColumn<int>("set");
+        QTest::addColumn<QString>("set");
         QTest::addColumn<int>("reads");
-        QTest::newRow("small") << 0 << 2 * 500;
-        QTest::newRow("large") << 1 << 1024 + 5000;
-        QTest::newRow("large, in order") << 2 << 1024 + 2 * 5000;
+        QTest::newRow("small") << QString() << 2 * 500;
+        QTest::newRow("large") << "5000 points moved by 1e8" << 1024 + 5000;
+        QTest::newRow("large, in order") << "5000 points along a line, in order" << 1024 + 2 * 5000;
+        QTest::newRow("large, first points far off") << "3000 points, the first 1024 in a far cluster" << 1024 + 2 * 3000;
     }
 
     void readsOfTheRange()
     {
-        QFETCH(int, set);
+        QFETCH(QString, set);
         QFETCH(int, reads);
-        const Points points = set == 0 ? cloud(500, 0.3, 0.5, 1, 0, 0, 20) : hard_input(set == 1 ? 18 : 19);
+        const Points points = set.isEmpty() ? cloud(500, 0.3, 0.5, 1, 0, 0, 20) : hard_input(qPrintable(set)).make();
         int count = 0;
         Line line;
         VELK::linear_least_squares_fitting_2(Counting_iterator{points.begin(), &count},
@@ -580,54 +621,6 @@ private slots:
         qDebug("%d well-conditioned sets; worst angle error %.3g of its bound", well_conditioned, double(worst));
     }
 
-private:
-    static Points hard_input(int set)
-    {
-        switch (set) {
-        case 0: return on_line(10, 1e-8, 0, 0, false);
-        case 1: return on_line(25, 1e-12, -3, 2, false);
-        case 2: return on_line(7, -1e-17, 0, 0, false);
-        case 3: return on_line(10, 1e-8, 1e8, 0, false);
-        case 4: return on_line(5, 3e-300, 0, 0, false);
-        case 5: return on_line(10, 1e-8, 0, 0, true);
-        case 6: return on_line(25, 1e-12, -3, 2, true);
-        case 7: return on_line(7, -1e-17, 1e8, 0, true);
-        case 8: {
-            // Its line's c = slope · x would overflow: the direction is scaled down.
-            Points points;
-            for (int i = 0; i < 5; ++i)
-                points.emplace_back(1e300 + 1e285 * i, 1e300 * i);
-            return points;
-        }
-        case 9: return cloud(200, 1e-9, 1e-3, 1, 0, 0, 1);
-        case 10: return cloud(200, pi / 6, 0.2, 1, 1e8, 1e8, 2);
-        case 11: return cloud(200, pi * 100 / 180, 0.5, 1, -1e8, 3e8, 3);
-        case 12: return cloud(100, 0.3, 1e-3, 1e-6, 1e6, 1e6, 4);
-        case 13: return cloud(100, 0.6, 0.3, 1e300, 0, 0, 5);
-        case 14: return cloud(100, 2.2, 0.3, DBL_MAX / 2, DBL_MAX / 2, -DBL_MAX / 3, 6);
-        case 15: return cloud(100, 0.6, 0.3, 1e-300, 0, 0, 7);
-        case 16: return cloud(100, 0.6, 0.3, 1e-310, 1e-310, 0, 8);
-        case 17: {
-            Points points = cloud(50, 0.8, 0.2, 1e300, 0, 0, 9);
-            const Points small = cloud(50, 2.0, 0.2, 1e-300, 0, 0, 10);
-            points.insert(points.end(), small.begin(), small.end());
-            return points;
-        }
-        case 18: return cloud(5000, 0.7, 0.3, 1, 1e8, -1e8, 11);
-        case 19: {
-            Points points = cloud(5000, 0.4, 0.05, 1, 0, 0, 12);
-            std::sort(points.begin(), points.end(), [](const Point& p, const Point& q) { return p.x() < q.x(); });
-            return points;
-        }
-        case 20: {
-            Points points = cloud(1024, 0, 1, 1e-3, 50, 20, 13);
-            const Points rest = cloud(1976, 2.5, 0.2, 1, 0, 0, 14);
-            points.insert(points.end(), rest.begin(), rest.end());
-            return points;
-        }
-        }
-        return {};
-    }
 };
 
 VELK_TEST(Test_fitting)
