@@ -548,6 +548,12 @@ void Qt_widget::print_to_ps()
         delete print_painter;
         return;
     }
+    // The page starts with the screen's pen, brush, font and background, so
+    // the printout matches the picture (the line width, say).
+    print_painter->setPen(screen_painter->pen());
+    print_painter->setBrush(screen_painter->brush());
+    print_painter->setFont(screen_painter->font());
+    print_painter->setBackground(screen_painter->background());
     painter = print_painter;
     painter->setClipping(true);
     painter->setClipRect(QRect(0, 0, width(), height()));
