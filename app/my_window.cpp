@@ -126,8 +126,10 @@ void MyWindow::howto()
 
 void MyWindow::new_window()
 {
-    // Only hidden when closed; it lives until the program ends.
+    // Only hidden when closed; it lives until the program ends, and goes
+    // then, before the application object.
     MyWindow* other = new MyWindow(500, 500);
+    connect(qApp, &QCoreApplication::aboutToQuit, other, [other] { delete other; });
     other->setWindowTitle(QStringLiteral("Layer"));
     other->canvas->clear_history();
     other->canvas->set_window(-1.1, 1.1, -1.1, 1.1);

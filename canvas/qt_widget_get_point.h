@@ -10,6 +10,7 @@
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace VELK {
 
@@ -37,14 +38,32 @@ protected:
     void activating() override
     {
         old_cursor = widget->cursor();
+        // The point input is switched on and off apart from the navigation
+        // tools: the cursor saved here may be that of a tool now active.
+        old_cursor_owner = nullptr;
+        old_cursor_is_a_tools = false;
+        for (Qt_widget_layer* l : widget->get_standard_layers())
+            if (l->is_active() && l->does_eat_events()) {
+                old_cursor_owner = l;
+                old_cursor_is_a_tools = true;
+            }
         widget->setCursor(cursor);
     }
 
-    void deactivating() override { widget->setCursor(old_cursor); }
+    void deactivating() override
+    {
+        // A tool that went off in the meantime has already put back the
+        // cursor it found; its own cursor would be a stale one.
+        if (old_cursor_is_a_tools && (!old_cursor_owner || !old_cursor_owner->is_active()))
+            return;
+        widget->setCursor(old_cursor);
+    }
 
 private:
     QCursor cursor;
     QCursor old_cursor;
+    QPointer<Qt_widget_layer> old_cursor_owner;
+    bool old_cursor_is_a_tools = false;
 };
 
 } // namespace VELK

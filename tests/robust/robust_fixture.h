@@ -85,17 +85,17 @@ inline QString pixel_fault(const VELK::Qt_widget* c)
 
 // Empty when the history's position is valid and Back and Forward are
 // enabled exactly when a step that way is possible.
-inline QString history_fault(const App_window& w)
+inline QString history_fault(const MyWindow* w)
 {
-    const VELK::Qt_widget_history* h = w.history();
+    const VELK::Qt_widget_history* h = w->get_standard_toolbar()->history();
     const int n = int(h->atoms().size());
     const int i = h->current_index();
     if (n == 0 ? i != -1 : (i < 0 || i >= n))
         return QString("position %1 of %2 views").arg(i).arg(n);
-    const bool back = w.button("History Back")->isEnabled();
+    const bool back = w->findChild<QToolButton*>("History Back")->isEnabled();
     if (back != (n > 0 && i > 0))
         return QString("Back %1 at view %2 of %3").arg(back ? "enabled" : "disabled").arg(i).arg(n);
-    const bool forward = w.button("History Forward")->isEnabled();
+    const bool forward = w->findChild<QToolButton*>("History Forward")->isEnabled();
     if (forward != (n > 0 && i < n - 1))
         return QString("Forward %1 at view %2 of %3").arg(forward ? "enabled" : "disabled").arg(i).arg(n);
     for (const VELK::History_atom& a : h->atoms())
@@ -103,6 +103,8 @@ inline QString history_fault(const App_window& w)
             return QString("saved view x %1..%2 y %3..%4").arg(a.x_min).arg(a.x_max).arg(a.y_min).arg(a.y_max);
     return {};
 }
+
+inline QString history_fault(const App_window& w) { return history_fault(w.window.get()); }
 
 inline QString store_fault()
 {
