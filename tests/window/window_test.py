@@ -138,10 +138,6 @@ def is_dark(r, g, b):
     return max(r, g, b) < 110
 
 
-def is_not_white(r, g, b):
-    return not (r > 245 and g > 245 and b > 245)
-
-
 def blobs(points, reach=2):
     """Groups pixels into blobs: pixels at most `reach` apart on both axes
     belong together (the red line may cut a point's disc in two). Returns
@@ -615,8 +611,7 @@ def check_startup(s):
     s.expect(heights[0] > heights[2] > heights[1],
              "menu heights %s: expected File (5 entries) > Help (3) > Draw (1)" % heights, opened)
 
-    # The caption names the window: the first window has no sibling of its own
-    # name, and the program window shown is the one with the caption.
+    # The window was found by its caption; it is the only one with it.
     s.expect(len(s.windows(MAIN_CAPTION)) == 1, "expected one window captioned \"%s\"" % MAIN_CAPTION, img)
 
 
@@ -948,7 +943,7 @@ def check_help(s):
     # The browser: the large white area of the help window.
     page = s.wait_shot(lambda im: find_white_area(im, rect) is not None, "the help window's page")
     time.sleep(0.5)
-    page = s.settled(rect)
+    page = s.settled(find_white_area(page, rect), "the help page to settle")
     area = find_white_area(page, rect)
     text = page.count(area, is_dark)
     s.expect(text > 200, "the help page shows little or no text (%d dark pixels)" % text, page)
@@ -963,7 +958,7 @@ def check_help(s):
     s.click(lx, ly)
     s.move(rect[2] + 40, rect[3] + 40)
     s.wait_shot(lambda im: im.differing(page, top) > 500, "a new page after clicking the link")
-    s.settled(rect)
+    s.settled(top, "the new page to settle")
     s.key(help_win, "ctrl+Left")
     s.wait_shot(lambda im: im.differing(page, top) == 0, "Backward (Ctrl+Left) to show the first page again")
     # Ctrl+Q closes the help window only.
@@ -1033,6 +1028,7 @@ def main():
             if fn is None:
                 take_screenshot(s, os.path.abspath(a.screenshot))
                 print("screenshot: wrote %s" % a.screenshot)
+                s.passed = True
             else:
                 fn(s)
                 print("PASS %s (%.1f s)" % (name, time.time() - t0))
