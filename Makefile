@@ -19,9 +19,11 @@ configure: $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: deps
-	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
-	  echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are unset); try 'make screenshot' instead"; exit 1; fi
+# Without a display the program could not open its window: say so in one
+# line and fail, before anything is installed or built.
+run:
+	$(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error make run needs a display: DISPLAY and WAYLAND_DISPLAY are unset (make screenshot works without one)))
+	@scripts/install-deps
 	@$(MAKE) --no-print-directory build
 	./$(BUILD)/pca_demo
 
