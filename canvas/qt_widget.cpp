@@ -447,11 +447,22 @@ void Qt_widget::draw_point_mark(int px, int py)
     const int s = int(std::min(point_size, 1u << 20));
     // A mark that lies wholly off the device cannot show; skipping it also
     // keeps px - h and px + h from overflowing for saturated positions.
-    const int reach = s + int(std::ceil(painter->pen().widthF())) + 2;
+    const double pen_width = painter->pen().widthF();
+    const int reach = s + (pen_width < double(1 << 20) ? int(std::ceil(pen_width)) : 1 << 20) + 2;
     const QRect device(0, 0, painter->device()->width(), painter->device()->height());
-    if (px < device.left() - reach || px > device.right() + reach || py < device.top() - reach
-        || py > device.bottom() + reach)
-        return;
+    const QTransform& to_device = painter->deviceTransform();
+    if (to_device.type() == QTransform::TxNone) {
+        if (px < device.left() - reach || px > device.right() + reach || py < device.top() - reach
+            || py > device.bottom() + reach)
+            return;
+    } else {
+        // A layer's transform moves the mark: judge where it lands.
+        if (px < INT_MIN + reach || px > INT_MAX - reach || py < INT_MIN + reach || py > INT_MAX - reach)
+            return;
+        const QRectF box(px - double(reach), py - double(reach), 2.0 * reach + 1, 2.0 * reach + 1);
+        if (!to_device.mapRect(box).intersects(QRectF(device)))
+            return;
+    }
 
     // The same pixels as the painter's calls, written directly whenever the
     // painter's state allows it: a redraw draws every point of the store.
