@@ -51,44 +51,91 @@ void paint_point_mark(QPainter& painter, PointStyle style, int s, int px, int py
     }
 }
 
-QImage* Point_stamp::writable_target(const QPainter& painter)
+namespace {
+
+bool is_32_bit(QImage::Format f)
 {
-    if (!painter.isActive())
-        return nullptr;
+    switch (f) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+    case QImage::Format_BGR30:
+    case QImage::Format_A2BGR30_Premultiplied:
+    case QImage::Format_RGB30:
+    case QImage::Format_A2RGB30_Premultiplied:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool Point_stamp::find_target(const QPainter& painter)
+{
     // Only the raster engine draws into an image we can reach: a raster
     // pixmap's engine reports the image behind it as its device. Printers,
     // pictures and other engines go through the painter.
-    QPaintEngine* engine = painter.paintEngine();
+    QPaintEngine* engine = painter.paintEngine(); // none while the painter is not active
     if (!engine || engine->type() != QPaintEngine::Raster)
-        return nullptr;
+        return false;
     QPaintDevice* device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image)
-        return nullptr;
+        return false;
     QImage* image = static_cast<QImage*>(device);
+    // The cache key changes with the image's data and with every detach,
+    // which the painter does when it begins: the same key, the same buffer
+    // of the same shape that the engine draws into.
+    const qint64 key = image->cacheKey();
+    if (image == target.image && key == target.key)
+        return target.writable;
+    target = Target();
+    target.image = image;
     // A shared image would be copied by the first write and part from the
-    // buffer that the engine draws into.
-    if (image->depth() != 32 || !image->isDetached())
-        return nullptr;
-    // Far beyond this the raster engine takes other paths of its own.
-    if (image->width() > max_device || image->height() > max_device)
-        return nullptr;
+    // buffer that the engine draws into. Far beyond the largest size the
+    // raster engine takes other paths of its own.
+    if (is_32_bit(image->format()) && image->isDetached() && image->width() <= max_device
+        && image->height() <= max_device) {
+        target.bits = image->bits();
+        target.line = image->bytesPerLine();
+        target.width = image->width();
+        target.height = image->height();
+        target.format = image->format();
+        target.writable = true;
+    }
+    target.key = image->cacheKey();
+    return target.writable;
+}
+
+bool Point_stamp::plain_state(const QPainter& painter, QPainter::RenderHints hints)
+{
     // With plain source-over, no antialiasing, full opacity and an opaque
     // pen (checked when the stamp is made), every pixel the mark touches
     // gets the same value whatever lies under it. Clipping and transforms
     // change which pixels are touched.
-    if (painter.hasClipping() || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-        || painter.opacity() != 1.0 || painter.renderHints().testFlag(QPainter::Antialiasing)
-        || painter.deviceTransform().type() != QTransform::TxNone)
-        return nullptr;
-    return image;
+    return !painter.hasClipping() && painter.compositionMode() == QPainter::CompositionMode_SourceOver
+           && painter.opacity() == 1.0 && !hints.testFlag(QPainter::Antialiasing)
+           && painter.deviceTransform().type() == QTransform::TxNone;
 }
 
-bool Point_stamp::matches(const QPainter& painter, PointStyle style_, int s, QImage::Format format_) const
+bool Point_stamp::matches(const QPainter& painter, PointStyle style_, int s, QImage::Format format_,
+                          QPainter::RenderHints hints_)
 {
-    // The pen comparison is a pointer comparison while the painter keeps the
-    // pen the stamp was made with.
-    return made && size == s && style == style_ && format == format_ && hints == painter.renderHints()
-           && pen == painter.pen();
+    if (!made || size != s || style != style_ || format != format_ || hints != hints_)
+        return false;
+    // Most calls see the very pen the stamp holds: compare the shared data
+    // first, then the values, and keep an equal pen so that the next call
+    // takes the short way again.
+    const QPen& current = painter.pen();
+    if (pen.data_ptr() == const_cast<QPen&>(current).data_ptr())
+        return true;
+    if (!(pen == current))
+        return false;
+    pen = current;
+    return true;
 }
 
 namespace {
@@ -149,8 +196,11 @@ void Point_stamp::render(const QPainter& painter, PointStyle style_, int s, QIma
     hints = painter.renderHints();
     format = format_;
     usable = false;
-    spans.clear();
+    at.clear();
     values.clear();
+    offsets.clear();
+    offsets_line = 0;
+    clipping_checked = clips_exactly = false;
     left = top = 0;
     right = bottom = -1;
 
@@ -189,16 +239,14 @@ void Point_stamp::render(const QPainter& painter, PointStyle style_, int s, QIma
                 return;
     }
 
-    for (std::size_t i = 0; i < mark.at.size(); ++i) {
-        const QPoint q = mark.at[i];
-        if (spans.empty() || spans.back().dy != q.y() || spans.back().dx + spans.back().length != q.x())
-            spans.push_back({q.y(), q.x(), 0, int(values.size())});
-        ++spans.back().length;
-        values.push_back(mark.values[i]);
-        if (i == 0) {
-            left = right = q.x();
-            top = bottom = q.y();
-        }
+    at = std::move(mark.at);
+    values = std::move(mark.values);
+    one_value = std::all_of(values.begin(), values.end(), [&](std::uint32_t v) { return v == values.front(); });
+    if (!at.empty()) {
+        left = right = at.front().x();
+        top = bottom = at.front().y();
+    }
+    for (const QPoint& q : at) {
         left = std::min(left, q.x());
         right = std::max(right, q.x());
         top = std::min(top, q.y());
@@ -207,41 +255,138 @@ void Point_stamp::render(const QPainter& painter, PointStyle style_, int s, QIma
     usable = true;
 }
 
-bool Point_stamp::fits(const QImage& image, int px, int py) const
+bool Point_stamp::fits(int px, int py) const
 {
-    // The painter clips a mark that crosses the edge of its device in ways
-    // of its own (an outline may lose a corner pixel), so only marks clear
-    // of the edge by a pixel are written here. Far positions come in
-    // saturated; the sums stay in range as long long.
-    return px + (long long)left > 0 && px + (long long)right < image.width() - 1 && py + (long long)top > 0
-           && py + (long long)bottom < image.height() - 1;
+    // Clear of the edge by a pixel: the painter clips nothing there. Far
+    // positions come in saturated; the sums stay in range as long long.
+    return px + (long long)left > 0 && px + (long long)right < target.width - 1 && py + (long long)top > 0
+           && py + (long long)bottom < target.height - 1;
 }
 
-void Point_stamp::write(QImage& image, int px, int py) const
+bool Point_stamp::overlaps(int px, int py) const
 {
-    uchar* bits = image.bits();
-    const qsizetype line = image.bytesPerLine();
-    for (const Span& span : spans) {
-        auto* row = reinterpret_cast<std::uint32_t*>(bits + qsizetype(py + span.dy) * line) + (px + span.dx);
-        std::copy_n(values.data() + span.first, span.length, row);
+    return px + (long long)right >= 0 && px + (long long)left < target.width && py + (long long)bottom >= 0
+           && py + (long long)top < target.height;
+}
+
+bool Point_stamp::clips_like_the_painter(const QPainter& painter)
+{
+    if (clipping_checked)
+        return clips_exactly;
+    clipping_checked = true;
+    clips_exactly = false;
+    // The painter clips some marks its own way: an outline that crosses the
+    // edge of the device may lose a pixel that lies on it. So the mark is
+    // drawn across every edge and corner of a small image, at every offset
+    // from the edge, and compared with the stamp cut to the image. Large
+    // marks are not worth it: they go through the painter at the edges.
+    const int bw = right - left + 1;
+    const int bh = bottom - top + 1;
+    if (bw > 16 || bh > 16 || target.width < bw + 3 || target.height < bh + 3)
+        return false;
+    const int n = std::max(bw, bh) + 8;
+    // A background that no pixel of the mark has.
+    std::uint32_t background = 0xff000000u;
+    while (std::find(values.begin(), values.end(), background) != values.end())
+        background += 0x010101u;
+    QImage probe(n, n, format);
+    QImage expected(n, n, format);
+    // Offsets across the low edge, the middle, and across the high edge.
+    std::vector<int> xs, ys;
+    for (int p = -right; p <= -left; ++p)
+        xs.push_back(p);
+    for (int p = n - 1 - right; p <= n - 1 - left; ++p)
+        xs.push_back(p);
+    for (int p = -bottom; p <= -top; ++p)
+        ys.push_back(p);
+    for (int p = n - 1 - bottom; p <= n - 1 - top; ++p)
+        ys.push_back(p);
+    std::vector<QPoint> positions;
+    for (int x : xs) {
+        positions.emplace_back(x, n / 2);
+        for (int y : ys)
+            positions.emplace_back(x, y);
+    }
+    for (int y : ys)
+        positions.emplace_back(n / 2, y);
+    for (const QPoint& at_ : positions) {
+        probe.fill(background);
+        expected.fill(background);
+        {
+            QPainter p(&probe);
+            p.setRenderHints(hints);
+            p.setPen(pen);
+            p.setBrush(painter.brush());
+            paint_point_mark(p, style, size, at_.x(), at_.y());
+        }
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const int x = at_.x() + at[i].x();
+            const int y = at_.y() + at[i].y();
+            if (x >= 0 && x < n && y >= 0 && y < n)
+                reinterpret_cast<std::uint32_t*>(expected.scanLine(y))[x] = values[i];
+        }
+        if (probe != expected)
+            return false;
+    }
+    clips_exactly = true;
+    return true;
+}
+
+void Point_stamp::write(int px, int py)
+{
+    if (target.line != offsets_line) {
+        offsets.clear();
+        for (const QPoint& q : at)
+            offsets.push_back(std::ptrdiff_t(q.y()) * (target.line / 4) + q.x());
+        offsets_line = target.line;
+    }
+    auto* centre = reinterpret_cast<std::uint32_t*>(target.bits + qsizetype(py) * target.line) + px;
+    const std::ptrdiff_t* offset = offsets.data();
+    const std::size_t n = offsets.size();
+    if (one_value) {
+        // Most marks are one colour: no value to load per pixel.
+        const std::uint32_t v = values.front();
+        for (std::size_t i = 0; i < n; ++i)
+            centre[offset[i]] = v;
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        centre[offset[i]] = values[i];
+}
+
+void Point_stamp::write_clipped(int px, int py)
+{
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const int x = px + at[i].x();
+        const int y = py + at[i].y();
+        if (x >= 0 && x < target.width && y >= 0 && y < target.height)
+            reinterpret_cast<std::uint32_t*>(target.bits + qsizetype(y) * target.line)[x] = values[i];
     }
 }
 
 bool Point_stamp::draw(QPainter& painter, PointStyle style_, int s, int px, int py)
 {
-    QImage* image = writable_target(painter);
-    if (!image)
+    if (!find_target(painter))
         return false;
-    if (!matches(painter, style_, s, image->format()))
-        render(painter, style_, s, image->format());
+    const QPainter::RenderHints hints_ = painter.renderHints();
+    if (!plain_state(painter, hints_))
+        return false;
+    if (!matches(painter, style_, s, target.format, hints_))
+        render(painter, style_, s, target.format);
     if (!usable)
         return false;
     if (values.empty())
         return true;
-    if (!fits(*image, px, py))
-        return false;
-    write(*image, px, py);
-    return true;
+    if (fits(px, py)) {
+        write(px, py);
+        return true;
+    }
+    // Across the edge: cut to the image, where that is what the painter does.
+    if (overlaps(px, py) && clips_like_the_painter(painter)) {
+        write_clipped(px, py);
+        return true;
+    }
+    return false;
 }
 
 } // namespace VELK

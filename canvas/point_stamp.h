@@ -29,22 +29,37 @@ public:
     bool draw(QPainter& painter, PointStyle style, int s, int px, int py);
 
 private:
-    // One run of touched pixels in a row of the mark, relative to its
-    // centre; its values start at values[first].
-    struct Span {
-        int dy;
-        int dx;
-        int length;
-        int first;
+    // The image behind a raster painter, as last checked.
+    struct Target {
+        const QImage* image = nullptr;
+        qint64 key = 0;
+        bool writable = false;
+        uchar* bits = nullptr;
+        qsizetype line = 0;
+        int width = 0;
+        int height = 0;
+        QImage::Format format = QImage::Format_Invalid;
     };
 
-    // The image the painter writes into, when the state makes every touched
-    // pixel's value independent of what lies under it; nullptr otherwise.
-    static QImage* writable_target(const QPainter& painter);
-    bool matches(const QPainter& painter, PointStyle style, int s, QImage::Format format) const;
+    // Whether the painter draws into an image that can be written directly.
+    bool find_target(const QPainter& painter);
+    // Whether every pixel a mark touches gets a value that does not depend
+    // on what lies under it, in the place the stamp puts it.
+    static bool plain_state(const QPainter& painter, QPainter::RenderHints hints);
+    bool matches(const QPainter& painter, PointStyle style, int s, QImage::Format format,
+                 QPainter::RenderHints hints);
     void render(const QPainter& painter, PointStyle style, int s, QImage::Format format);
-    bool fits(const QImage& image, int px, int py) const;
-    void write(QImage& image, int px, int py) const;
+    bool fits(int px, int py) const;
+    // Whether the mark lies partly on the image.
+    bool overlaps(int px, int py) const;
+    // Whether the painter draws a mark that crosses the edge of its device
+    // as the part of the stamp that lies on the device; found out once per
+    // stamp, the first time such a mark comes.
+    bool clips_like_the_painter(const QPainter& painter);
+    void write(int px, int py);
+    void write_clipped(int px, int py);
+
+    Target target;
 
     // The drawing state the stamp was made for.
     bool made = false;
@@ -54,10 +69,19 @@ private:
     QPainter::RenderHints hints;
     QImage::Format format = QImage::Format_Invalid;
 
-    // False when the mark is too large for a stamp: draw with the painter.
+    // False when the mark cannot be a stamp: draw with the painter.
     bool usable = false;
-    std::vector<Span> spans;
+    // The touched pixels relative to the centre, and their values.
+    std::vector<QPoint> at;
     std::vector<std::uint32_t> values;
+    bool one_value = false;
+    // Whether clips_like_the_painter has run for this stamp, and its answer.
+    bool clipping_checked = false;
+    bool clips_exactly = false;
+    // The same pixels as offsets from the centre in an image whose rows lie
+    // offsets_line bytes apart.
+    std::vector<std::ptrdiff_t> offsets;
+    qsizetype offsets_line = 0;
     // The bounding box of the touched pixels, relative to the centre.
     int left = 0, right = -1, top = 0, bottom = -1;
 };

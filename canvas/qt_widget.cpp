@@ -445,6 +445,11 @@ void Qt_widget::draw_point_mark(int px, int py)
     // Marks are never larger than this; it keeps the corner arithmetic
     // below far from the int range.
     const int s = int(std::min(point_size, 1u << 20));
+    // Written directly whenever the painter's state allows it and the mark
+    // lies wholly on the pixmap: a redraw draws every point of the store.
+    if (point_stamp.draw(*painter, point_style, s, px, py))
+        return;
+
     // A mark that lies wholly off the device cannot show; skipping it also
     // keeps px - h and px + h from overflowing for saturated positions.
     const double pen_width = painter->pen().widthF();
@@ -464,10 +469,7 @@ void Qt_widget::draw_point_mark(int px, int py)
             return;
     }
 
-    // The same pixels as the painter's calls, written directly whenever the
-    // painter's state allows it: a redraw draws every point of the store.
-    if (!point_stamp.draw(*painter, point_style, s, px, py))
-        paint_point_mark(*painter, point_style, s, px, py);
+    paint_point_mark(*painter, point_style, s, px, py);
 }
 
 void Qt_widget::draw_world_line(double px, double py, double dx, double dy)

@@ -515,7 +515,12 @@ void Test_point_stamp::which_states_are_written_directly_data()
     // An edge of a pen 3 wide runs through pixel centres: decided by
     // rounding, which differs from place to place.
     QTest::newRow("disc of 5, pen 3") << -1 << int(VELK::DISC) << 5 << 3 << inside << false;
-    QTest::newRow("across the edge") << -1 << int(VELK::DISC) << 3 << 2 << QPoint(0, 50) << false;
+    QTest::newRow("disc across the edge") << -1 << int(VELK::DISC) << 3 << 2 << QPoint(0, 50) << true;
+    QTest::newRow("disc across a corner") << -1 << int(VELK::DISC) << 4 << 2 << QPoint(W, H) << true;
+    // The painter's outline of a cosmetic square cut by the edge loses a
+    // corner pixel that the stamp would keep.
+    QTest::newRow("square across the edge") << -1 << int(VELK::SQUARE) << 7 << 1 << QPoint(-1, 50) << false;
+    QTest::newRow("disc wholly off the pixmap") << -1 << int(VELK::DISC) << 3 << 2 << QPoint(-4, 50) << false;
     QTest::newRow("too large") << -1 << int(VELK::DISC) << 300 << 2 << inside << false;
     QTest::newRow("exclusive-or") << int(xor_op) << int(VELK::DISC) << 3 << 2 << inside << false;
     QTest::newRow("clipped") << int(clipped) << int(VELK::DISC) << 3 << 2 << inside << false;
