@@ -6,7 +6,8 @@ prints its figures. Run from anywhere:
 
     bench/compare.py [--bench build/bench/pca_bench] [--repetitions 5]
 
-Uses Debian's python3-numpy (the /usr/bin/python3 interpreter).
+Uses Debian's python3-numpy and python3-matplotlib (the /usr/bin/python3
+interpreter); matplotlib draws with its Agg backend.
 """
 
 import argparse
@@ -122,8 +123,69 @@ def compare_fit(args):
     ])
 
 
+def matplotlib_draw_seconds(x, y, marker_px, edge_px, repetitions):
+    """The median time of fig.canvas.draw() for markers at (x, y) and one
+    line on a 500 by 500 Agg image: markers `marker_px` pixels across with an
+    outline `edge_px` pixels wide, in blue, and a red line 2 pixels wide
+    across the window [-1, 1] x [-1, 1]."""
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    dpi = 100
+    points_per_pixel = 72 / dpi
+    figure = plt.figure(figsize=(500 / dpi, 500 / dpi), dpi=dpi)
+    axes = figure.add_axes([0, 0, 1, 1])
+    axes.set_axis_off()
+    axes.set_xlim(-1, 1)
+    axes.set_ylim(-1, 1)
+    axes.plot(x, y, "o", color="blue", markersize=marker_px * points_per_pixel,
+              markeredgewidth=edge_px * points_per_pixel)
+    axes.plot([-1, 1], [-0.3, 0.4], "-", color="red", linewidth=2 * points_per_pixel)
+    figure.canvas.draw()  # the first draw builds caches; time the redraws
+    if figure.canvas.get_width_height() != (500, 500):
+        sys.exit("matplotlib drew %s, not 500 by 500" % (figure.canvas.get_width_height(),))
+    seconds = median_seconds(figure.canvas.draw, repetitions, 1)
+    plt.close(figure)
+    return seconds
+
+
+def compare_redraw(args):
+    """BM_Redraw against matplotlib drawing as many markers, and against one
+    drawEllipse per point."""
+    n = 1000000
+    bench = run_pca_bench(args.bench, "BM_Redraw", args.repetitions)
+    redraw = bench["BM_Redraw/%d" % n]["real_time"]
+    redraw_100k = bench["BM_Redraw/100000"]["real_time"]
+    ellipse_100k = bench["BM_RedrawPerPointEllipse/100000"]["real_time"]
+
+    x, y = unit_disc_points(n).T
+    repetitions = max(args.repetitions, 5)
+    # The canvas's mark: a disc 3 pixels across outlined by a pen 2 pixels
+    # wide, 5 pixels across in all; and a plain 3-pixel disc.
+    outlined = matplotlib_draw_seconds(x, y, 3, 2, repetitions)
+    plain = matplotlib_draw_seconds(x, y, 3, 0, repetitions)
+
+    def verdict(ok):
+        return "goal met" if ok else "GOAL MISSED"
+
+    print_table("Redraw of a 500 by 500 canvas with %d points and their line" % n, [
+        ("BM_Redraw/%d (with the fit)" % n, "%.1f ms" % (redraw * 1e3)),
+        ("matplotlib, 3 px disc + 2 px outline", "%.1f ms" % (outlined * 1e3)),
+        ("matplotlib, plain 3 px disc", "%.1f ms" % (plain * 1e3)),
+        ("BM_Redraw / matplotlib, same mark", "%.3f  (goal <= 0.25: %s)" % (redraw / outlined,
+                                                                            verdict(redraw <= outlined / 4))),
+        ("BM_Redraw / matplotlib, plain disc", "%.3f  (goal <= 0.25: %s)" % (redraw / plain,
+                                                                             verdict(redraw <= plain / 4))),
+        ("BM_Redraw/100000", "%.2f ms" % (redraw_100k * 1e3)),
+        ("BM_RedrawPerPointEllipse/100000", "%.1f ms" % (ellipse_100k * 1e3)),
+        ("per-point ellipse / BM_Redraw at 100000", "%.1f  (goal >= 50: %s)" % (ellipse_100k / redraw_100k,
+                                                                              verdict(ellipse_100k >= 50 * redraw_100k))),
+    ])
+
+
 # One function per comparison; each takes the parsed arguments.
-COMPARISONS = [compare_fit]
+COMPARISONS = [compare_fit, compare_redraw]
 
 
 def main():

@@ -445,8 +445,8 @@ void Qt_widget::draw_point_mark(int px, int py)
     // Marks are never larger than this; it keeps the corner arithmetic
     // below far from the int range.
     const int s = int(std::min(point_size, 1u << 20));
-    // Written directly whenever the painter's state allows it and the mark
-    // lies wholly on the pixmap: a redraw draws every point of the store.
+    // Written straight into the pixmap whenever the painter's state allows
+    // it: a redraw draws every point of the store.
     if (point_stamp.draw(*painter, point_style, s, px, py))
         return;
 

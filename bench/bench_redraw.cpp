@@ -1,0 +1,118 @@
+// A redraw of the demonstration's canvas: 500 by 500 pixels, the display
+// layer attached, N points of the point store in the unit disc, each drawn
+// as a blue disc of 3 pixels with a pen 2 wide, the fitted line in red, and
+// the copy of the pixmap to the screen. Every pan and zoom costs one.
+//
+// - BM_Redraw/N: the canvas as it is, the marks written straight into the
+//   pixmap's image.
+// - BM_RedrawPerPointEllipse/N: the same points, the same fit and line, with
+//   one painter drawEllipse per point: the reference.
+#include "app/point_store.h"
+#include "app/qt_layer_show_ch.h"
+#include "canvas/point_stamp.h"
+#include "canvas/qt_widget.h"
+#include "canvas/qt_widget_output.h"
+#include "kernel/disc_point_generator.h"
+#include "kernel/line_2.h"
+#include "kernel/linear_least_squares_fitting_2.h"
+#include "kernel/random_source.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// One application for all the benchmarks, on the offscreen platform unless
+// the caller chose another. It is never destroyed: the benchmark library
+// owns main, and an application torn down among the static destructors
+// would outlive parts of the toolkit it needs.
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "pca_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// The point store holding n points drawn as "Generate points" draws them.
+void fill_point_store(std::size_t n)
+{
+    if (point_store.size() == n)
+        return;
+    point_store.clear();
+    std::srand(1);
+    VELK::Disc_point_generator<Rep> generator(1.0, VELK::default_random_source);
+    for (std::size_t i = 0; i < n; ++i)
+        point_store.push_back(*generator++);
+}
+
+// The display layer's drawing with one painter call per point: what every
+// point cost before the marks were written directly.
+class Per_point_ellipse_layer : public VELK::Qt_widget_layer {
+public:
+    void draw() override
+    {
+        VELK::Qt_widget& canvas = *widget;
+        canvas.lock();
+        canvas << VELK::PointSize(3) << VELK::BLUE;
+        QPainter& painter = canvas.get_painter();
+        for (const Point& p : point_store)
+            VELK::paint_point_mark(painter, VELK::DISC, 3, canvas.x_pixel(p.x()), canvas.y_pixel(p.y()));
+        canvas << VELK::RED;
+        if (point_store.size() > 1) {
+            VELK::Line_2<Rep> line;
+            VELK::linear_least_squares_fitting_2(point_store.begin(), point_store.end(), line);
+            canvas << line;
+        }
+        canvas.unlock();
+    }
+};
+
+// A shown canvas set up as the main window sets up its own.
+std::unique_ptr<VELK::Qt_widget> shown_canvas(VELK::Qt_widget_layer& layer)
+{
+    application();
+    auto canvas = std::make_unique<VELK::Qt_widget>();
+    canvas->resize(500, 500);
+    canvas->show();
+    QCoreApplication::processEvents();
+    *canvas << VELK::LineWidth(2) << VELK::BackgroundColor(VELK::WHITE);
+    canvas->set_window(-1, 1, -1, 1);
+    canvas->attach(&layer);
+    return canvas;
+}
+
+template <class Layer>
+void redraw_benchmark(benchmark::State& state)
+{
+    const auto n = std::size_t(state.range(0));
+    fill_point_store(n);
+    Layer layer;
+    const auto canvas = shown_canvas(layer);
+    if (!canvas->isVisible() || canvas->size() != QSize(500, 500)) {
+        state.SkipWithError("the canvas is not shown at 500 by 500");
+        return;
+    }
+    for (auto _ : state) {
+        canvas->redraw();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(n));
+}
+
+void BM_Redraw(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state); }
+void BM_RedrawPerPointEllipse(benchmark::State& state) { redraw_benchmark<Per_point_ellipse_layer>(state); }
+
+} // namespace
+
+BENCHMARK(BM_Redraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawPerPointEllipse)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
