@@ -121,10 +121,10 @@ bool Point_stamp::plain_state(const QPainter& painter, QPainter::RenderHints hin
            && painter.deviceTransform().type() == QTransform::TxNone;
 }
 
-bool Point_stamp::matches(const QPainter& painter, PointStyle style_, int s, QImage::Format format_,
+bool Point_stamp::Mark::matches(const QPainter& painter, PointStyle style_, int s, QImage::Format format_,
                           QPainter::RenderHints hints_)
 {
-    if (!made || size != s || style != style_ || format != format_ || hints != hints_)
+    if (size != s || style != style_ || format != format_ || hints != hints_)
         return false;
     // Most calls see the very pen the stamp holds: compare the shared data
     // first, then the values, and keep an equal pen so that the next call
@@ -187,9 +187,8 @@ Touched touched_pixels(const QPainter& state, PointStyle style, int s, QImage::F
 
 } // namespace
 
-void Point_stamp::render(const QPainter& painter, PointStyle style_, int s, QImage::Format format_)
+void Point_stamp::Mark::render(const QPainter& painter, PointStyle style_, int s, QImage::Format format_)
 {
-    made = true;
     pen = painter.pen();
     style = style_;
     size = s;
@@ -255,7 +254,7 @@ void Point_stamp::render(const QPainter& painter, PointStyle style_, int s, QIma
     usable = true;
 }
 
-bool Point_stamp::fits(int px, int py) const
+bool Point_stamp::Mark::fits(const Target& target, int px, int py) const
 {
     // Clear of the edge by a pixel: the painter clips nothing there. Far
     // positions come in saturated; the sums stay in range as long long.
@@ -263,13 +262,13 @@ bool Point_stamp::fits(int px, int py) const
            && py + (long long)bottom < target.height - 1;
 }
 
-bool Point_stamp::overlaps(int px, int py) const
+bool Point_stamp::Mark::overlaps(const Target& target, int px, int py) const
 {
     return px + (long long)right >= 0 && px + (long long)left < target.width && py + (long long)bottom >= 0
            && py + (long long)top < target.height;
 }
 
-bool Point_stamp::clips_like_the_painter(const QPainter& painter)
+bool Point_stamp::Mark::clips_like_the_painter(const QPainter& painter, const Target& target)
 {
     if (clipping_checked)
         return clips_exactly;
@@ -332,7 +331,7 @@ bool Point_stamp::clips_like_the_painter(const QPainter& painter)
     return true;
 }
 
-void Point_stamp::write(int px, int py)
+void Point_stamp::Mark::write(const Target& target, int px, int py)
 {
     if (target.line != offsets_line) {
         offsets.clear();
@@ -354,7 +353,7 @@ void Point_stamp::write(int px, int py)
         centre[offset[i]] = values[i];
 }
 
-void Point_stamp::write_clipped(int px, int py)
+void Point_stamp::Mark::write_clipped(const Target& target, int px, int py) const
 {
     for (std::size_t i = 0; i < at.size(); ++i) {
         const int x = px + at[i].x();
@@ -364,26 +363,60 @@ void Point_stamp::write_clipped(int px, int py)
     }
 }
 
-bool Point_stamp::draw(QPainter& painter, PointStyle style_, int s, int px, int py)
+Point_stamp::Mark* Point_stamp::mark_for(const QPainter& painter, PointStyle style, int s,
+                                          QPainter::RenderHints hints)
+{
+    constexpr std::size_t kept = 4;
+    constexpr unsigned long few_uses = 16;
+    constexpr unsigned long wait = 256;
+    if (points_since_made < wait)
+        ++points_since_made;
+    Mark* mark = nullptr;
+    if (current < marks.size() && marks[current].matches(painter, style, s, target.format, hints)) {
+        mark = &marks[current];
+    } else {
+        for (std::size_t i = 0; i < marks.size() && !mark; ++i)
+            if (marks[i].matches(painter, style, s, target.format, hints)) {
+                current = i;
+                mark = &marks[i];
+            }
+    }
+    if (mark) {
+        ++mark->uses;
+        return mark;
+    }
+    if (!marks.empty() && marks.back().uses < few_uses && points_since_made < wait)
+        return nullptr;
+    points_since_made = 0;
+    if (marks.size() == kept)
+        marks.erase(marks.begin());
+    marks.emplace_back();
+    current = marks.size() - 1;
+    mark = &marks[current];
+    mark->render(painter, style, s, target.format);
+    mark->uses = 1;
+    return mark;
+}
+
+bool Point_stamp::draw(QPainter& painter, PointStyle style, int s, int px, int py)
 {
     if (!find_target(painter))
         return false;
-    const QPainter::RenderHints hints_ = painter.renderHints();
-    if (!plain_state(painter, hints_))
+    const QPainter::RenderHints hints = painter.renderHints();
+    if (!plain_state(painter, hints))
         return false;
-    if (!matches(painter, style_, s, target.format, hints_))
-        render(painter, style_, s, target.format);
-    if (!usable)
+    Mark* mark = mark_for(painter, style, s, hints);
+    if (!mark || !mark->usable)
         return false;
-    if (values.empty())
+    if (mark->values.empty())
         return true;
-    if (fits(px, py)) {
-        write(px, py);
+    if (mark->fits(target, px, py)) {
+        mark->write(target, px, py);
         return true;
     }
     // Across the edge: cut to the image, where that is what the painter does.
-    if (overlaps(px, py) && clips_like_the_painter(painter)) {
-        write_clipped(px, py);
+    if (mark->overlaps(target, px, py) && mark->clips_like_the_painter(painter, target)) {
+        mark->write_clipped(target, px, py);
         return true;
     }
     return false;

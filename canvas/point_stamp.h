@@ -41,49 +41,69 @@ private:
         QImage::Format format = QImage::Format_Invalid;
     };
 
+    // One mark for one drawing state: the pixels it touches and their
+    // values.
+    struct Mark {
+        bool matches(const QPainter& painter, PointStyle style, int s, QImage::Format format,
+                     QPainter::RenderHints hints);
+        void render(const QPainter& painter, PointStyle style, int s, QImage::Format format);
+        bool fits(const Target& target, int px, int py) const;
+        // Whether the mark lies partly on the image.
+        bool overlaps(const Target& target, int px, int py) const;
+        // Whether the painter draws a mark that crosses the edge of its
+        // device as the part of the stamp that lies on the device; found
+        // out once per mark, the first time such a mark comes.
+        bool clips_like_the_painter(const QPainter& painter, const Target& target);
+        void write(const Target& target, int px, int py);
+        void write_clipped(const Target& target, int px, int py) const;
+
+        // The drawing state the mark was made for.
+        QPen pen;
+        PointStyle style = PIXEL;
+        int size = -1;
+        QPainter::RenderHints hints;
+        QImage::Format format = QImage::Format_Invalid;
+
+        // False when the mark cannot be a stamp: draw with the painter.
+        bool usable = false;
+        // The touched pixels relative to the centre, and their values.
+        std::vector<QPoint> at;
+        std::vector<std::uint32_t> values;
+        bool one_value = false;
+        // Whether clips_like_the_painter has run for this mark, and its answer.
+        bool clipping_checked = false;
+        bool clips_exactly = false;
+        // The same pixels as offsets from the centre in an image whose rows
+        // lie offsets_line bytes apart.
+        std::vector<std::ptrdiff_t> offsets;
+        qsizetype offsets_line = 0;
+        // The bounding box of the touched pixels, relative to the centre.
+        int left = 0, right = -1, top = 0, bottom = -1;
+        // The points it was asked for.
+        unsigned long uses = 0;
+    };
+
     // Whether the painter draws into an image that can be written directly.
     bool find_target(const QPainter& painter);
     // Whether every pixel a mark touches gets a value that does not depend
     // on what lies under it, in the place the stamp puts it.
     static bool plain_state(const QPainter& painter, QPainter::RenderHints hints);
-    bool matches(const QPainter& painter, PointStyle style, int s, QImage::Format format,
-                 QPainter::RenderHints hints);
-    void render(const QPainter& painter, PointStyle style, int s, QImage::Format format);
-    bool fits(int px, int py) const;
-    // Whether the mark lies partly on the image.
-    bool overlaps(int px, int py) const;
-    // Whether the painter draws a mark that crosses the edge of its device
-    // as the part of the stamp that lies on the device; found out once per
-    // stamp, the first time such a mark comes.
-    bool clips_like_the_painter(const QPainter& painter);
-    void write(int px, int py);
-    void write_clipped(int px, int py);
+    // The mark for the painter's state: the current one, another recent
+    // one, or a new one; nullptr when making one is not worth it now.
+    Mark* mark_for(const QPainter& painter, PointStyle style, int s, QPainter::RenderHints hints);
 
     Target target;
-
-    // The drawing state the stamp was made for.
-    bool made = false;
-    QPen pen;
-    PointStyle style = PIXEL;
-    int size = -1;
-    QPainter::RenderHints hints;
-    QImage::Format format = QImage::Format_Invalid;
-
-    // False when the mark cannot be a stamp: draw with the painter.
-    bool usable = false;
-    // The touched pixels relative to the centre, and their values.
-    std::vector<QPoint> at;
-    std::vector<std::uint32_t> values;
-    bool one_value = false;
-    // Whether clips_like_the_painter has run for this stamp, and its answer.
-    bool clipping_checked = false;
-    bool clips_exactly = false;
-    // The same pixels as offsets from the centre in an image whose rows lie
-    // offsets_line bytes apart.
-    std::vector<std::ptrdiff_t> offsets;
-    qsizetype offsets_line = 0;
-    // The bounding box of the touched pixels, relative to the centre.
-    int left = 0, right = -1, top = 0, bottom = -1;
+    // The marks of the last few drawing states, so that points drawn in
+    // turns of a few colours or sizes do not make their marks again and
+    // again; kept in the order they were made, marks[current] served the
+    // last point.
+    std::vector<Mark> marks;
+    std::size_t current = 0;
+    // Points asked for since a mark was last made. Making one costs as much
+    // as painting some tens of points: while the newest mark served only a
+    // few points, the next one waits, so that a caller who changes the
+    // state at nearly every point gets the painter instead.
+    unsigned long points_since_made = 0;
 };
 
 } // namespace VELK

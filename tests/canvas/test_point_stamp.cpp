@@ -235,6 +235,8 @@ private slots:
     void marks_match_the_painter_data();
     void marks_match_the_painter();
     void state_changes_between_marks();
+    void colours_in_turn_data();
+    void colours_in_turn();
     void streamed_points_reach_pixmap_and_screen();
     void after_a_resize();
     void states_drawn_by_the_painter_data();
@@ -372,6 +374,39 @@ void Test_point_stamp::state_changes_between_marks()
             compare_positions(ref, step.style, int(step.size));
         }
     }
+}
+
+void Test_point_stamp::colours_in_turn_data()
+{
+    QTest::addColumn<int>("colours");
+    QTest::addColumn<int>("pen");
+
+    // A few colours in turn reuse their marks; a new colour at every point
+    // soon goes to the painter. Either way the pixels are the painter's.
+    QTest::newRow("two colours in turn") << 2 << 2;
+    QTest::newRow("five colours in turn, pen 1") << 5 << 1;
+    QTest::newRow("a new colour at every point") << 400 << 2;
+}
+
+void Test_point_stamp::colours_in_turn()
+{
+    QFETCH(int, colours);
+    QFETCH(int, pen);
+
+    *canvas << VELK::LineWidth(pen) << VELK::PointSize(4) << VELK::DISC;
+    Reference ref(*canvas);
+    for (int i = 0; i < 400; ++i) {
+        const int c = i % colours;
+        canvas->setColor(QColor::fromHsv(c * 359 / colours, 255, 128 + c % 128));
+        ref.painter.setPen(canvas->get_painter().pen());
+        const QPoint at(3 + (i * 37) % (W - 6), 3 + (i * 11) % (H - 6));
+        canvas->draw_point_mark(at.x(), at.y());
+        reference_mark(ref.painter, VELK::DISC, 4, at.x(), at.y());
+    }
+    const QImage got = canvas->get_pixmap().toImage();
+    const QImage expected = ref.picture();
+    if (got != expected)
+        QFAIL(qPrintable(first_difference(got, expected)));
 }
 
 void Test_point_stamp::streamed_points_reach_pixmap_and_screen()
