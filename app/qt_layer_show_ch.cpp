@@ -12,8 +12,7 @@ void Qt_layer_show_ch::draw()
     // One repaint for the whole batch, not one per point.
     canvas.lock();
     canvas << VELK::PointSize(3) << VELK::BLUE;
-    for (const Point& p : point_store)
-        canvas << p;
+    VELK::draw_points(canvas, point_store.begin(), point_store.end());
     // Drawn after the points, so the line lies on top of them.
     canvas << VELK::RED;
     if (point_store.size() > 1) {

@@ -400,6 +400,12 @@ Point_stamp::Mark* Point_stamp::mark_for(const QPainter& painter, PointStyle sty
 
 bool Point_stamp::draw(QPainter& painter, PointStyle style, int s, int px, int py)
 {
+    return prepare(painter, style, s) && draw_prepared(painter, px, py);
+}
+
+bool Point_stamp::prepare(QPainter& painter, PointStyle style, int s)
+{
+    prepared = nullptr;
     if (!find_target(painter))
         return false;
     const QPainter::RenderHints hints = painter.renderHints();
@@ -408,6 +414,13 @@ bool Point_stamp::draw(QPainter& painter, PointStyle style, int s, int px, int p
     Mark* mark = mark_for(painter, style, s, hints);
     if (!mark || !mark->usable)
         return false;
+    prepared = mark;
+    return true;
+}
+
+bool Point_stamp::draw_prepared(QPainter& painter, int px, int py)
+{
+    Mark* mark = prepared;
     if (mark->values.empty())
         return true;
     if (mark->fits(target, px, py)) {

@@ -28,6 +28,14 @@ public:
     // must draw with the painter.
     bool draw(QPainter& painter, PointStyle style, int s, int px, int py);
 
+    // A run of marks in one drawing state: prepare() makes the checks of
+    // draw() once and returns whether the state allows stamping; then
+    // draw_prepared() writes each mark of the run, or returns false for one
+    // that the caller must draw with the painter. Nothing may change the
+    // painter's state while the run lasts.
+    bool prepare(QPainter& painter, PointStyle style, int s);
+    bool draw_prepared(QPainter& painter, int px, int py);
+
 private:
     // The image behind a raster painter, as last checked.
     struct Target {
@@ -93,6 +101,8 @@ private:
     Mark* mark_for(const QPainter& painter, PointStyle style, int s, QPainter::RenderHints hints);
 
     Target target;
+    // The mark of the run that prepare() started.
+    Mark* prepared = nullptr;
     // The marks of the last few drawing states, so that points drawn in
     // turns of a few colours or sizes do not make their marks again and
     // again; kept in the order they were made, marks[current] served the

@@ -17,19 +17,6 @@ namespace VELK {
 
 namespace {
 
-// A pixel coordinate from a double, rounding towards zero. Far outside the
-// window the value saturates at the int range instead of overflowing.
-int to_pixel(double v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= double(INT_MAX))
-        return INT_MAX;
-    if (v <= double(INT_MIN))
-        return INT_MIN;
-    return int(v);
-}
-
 // Half of trunc(extent / s), rounded towards zero: the whole-unit half extent
 // used below one pixel per world unit. Whole numbers in a double cannot
 // overflow the way an int would once the view is zoomed far out.
@@ -158,15 +145,6 @@ void Qt_widget::set_window(double x_min, double x_max, double y_min, double y_ma
     set_scales();
     redraw();
     emit rangesChanged();
-}
-
-int Qt_widget::x_pixel(double x) const { return to_pixel((x - xmin) * xscale); }
-
-int Qt_widget::y_pixel(double y) const
-{
-    // Rows grow downwards from the top edge.
-    const int row = to_pixel((y - ymax) * yscale);
-    return row == INT_MIN ? INT_MAX : -row;
 }
 
 double Qt_widget::x_real(int px) const
@@ -440,16 +418,31 @@ Qt_widget& Qt_widget::operator<<(PointStyle s)
     return *this;
 }
 
-void Qt_widget::draw_point_mark(int px, int py)
+int Qt_widget::mark_size(unsigned int point_size)
 {
     // Marks are never larger than this; it keeps the corner arithmetic
-    // below far from the int range.
-    const int s = int(std::min(point_size, 1u << 20));
+    // far from the int range.
+    return int(std::min(point_size, 1u << 20));
+}
+
+void Qt_widget::draw_point_mark(int px, int py)
+{
+    const int s = mark_size(point_size);
     // Written straight into the pixmap whenever the painter's state allows
     // it: a redraw draws every point of the store.
     if (point_stamp.draw(*painter, point_style, s, px, py))
         return;
+    paint_point_mark_checked(s, px, py);
+}
 
+Qt_widget::Point_run::Point_run(Qt_widget& canvas)
+    : canvas(canvas), size(mark_size(canvas.point_size)),
+      stamped(canvas.point_stamp.prepare(*canvas.painter, canvas.point_style, size))
+{
+}
+
+void Qt_widget::paint_point_mark_checked(int s, int px, int py)
+{
     // A mark that lies wholly off the device cannot show; skipping it also
     // keeps px - h and px + h from overflowing for saturated positions.
     const double pen_width = painter->pen().widthF();

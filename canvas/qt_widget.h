@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <climits>
 #include <list>
 
 class QPrinter;
@@ -44,8 +45,26 @@ public:
     bool get_const_ranges() const { return const_ranges; }
     bool get_scales_pending() const { return scales_pending; }
 
-    int x_pixel(double x) const;
-    int y_pixel(double y) const;
+    int x_pixel(double x) const { return to_pixel((x - xmin) * xscale); }
+    int y_pixel(double y) const
+    {
+        // Rows grow downwards from the top edge.
+        const int row = to_pixel((y - ymax) * yscale);
+        return row == INT_MIN ? INT_MAX : -row;
+    }
+    // A pixel coordinate from a double, rounding towards zero. Far outside
+    // the window the value saturates at the int range instead of
+    // overflowing.
+    static int to_pixel(double v)
+    {
+        if (!(v == v))
+            return 0;
+        if (v >= double(INT_MAX))
+            return INT_MAX;
+        if (v <= double(INT_MIN))
+            return INT_MIN;
+        return int(v);
+    }
     double x_real(int px) const;
     void x_real(int px, double& out) const { out = x_real(px); }
     double y_real(int py) const;
@@ -98,6 +117,25 @@ public:
     // Draws a point mark centred on pixel (px, py) in the current style and
     // size, without repainting. The point output streams through it.
     void draw_point_mark(int px, int py);
+
+    // A run of point marks in one drawing state, as a redraw draws the
+    // points of a set: the state is looked at once, when the run starts,
+    // and each mark comes out exactly as draw_point_mark would draw it.
+    // Nothing may change the painter while the run lasts.
+    class Point_run {
+    public:
+        explicit Point_run(Qt_widget& canvas);
+        void draw(int px, int py)
+        {
+            if (!(stamped && canvas.point_stamp.draw_prepared(*canvas.painter, px, py)))
+                canvas.paint_point_mark_checked(size, px, py);
+        }
+
+    private:
+        Qt_widget& canvas;
+        int size;
+        bool stamped;
+    };
     // Draws the line through world point (px, py) with offset (dx, dy)
     // across the effective window, without repainting.
     void draw_world_line(double px, double py, double dx, double dy);
@@ -160,6 +198,10 @@ private:
     void set_scales();
     void resize_pixmap();
     void clear_pixmap(const QColor& c);
+    // The painter's own drawing of a mark of size s, skipping marks wholly
+    // off the device.
+    void paint_point_mark_checked(int s, int px, int py);
+    static int mark_size(unsigned int point_size);
     // The layers to hand an event to, by the eating rule.
     template <class Call>
     void dispatch(Call call);

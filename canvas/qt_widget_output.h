@@ -17,6 +17,19 @@ Qt_widget& operator<<(Qt_widget& w, const Point_2<K>& p)
     return w;
 }
 
+// Streams the points of [first, beyond) in order, with the pixels that
+// streaming each one would draw, looking at the drawing state only once.
+// One repaint at the end instead of one a point.
+template <class InputIterator>
+Qt_widget& draw_points(Qt_widget& w, InputIterator first, InputIterator beyond)
+{
+    Qt_widget::Point_run run(w);
+    for (; first != beyond; ++first)
+        run.draw(w.x_pixel(first->x()), w.y_pixel(first->y()));
+    w.do_paint();
+    return w;
+}
+
 template <class K>
 Qt_widget& operator<<(Qt_widget& w, const Line_2<K>& l)
 {

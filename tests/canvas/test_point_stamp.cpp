@@ -244,6 +244,9 @@ private slots:
     void printing_draws_with_the_printer();
     void which_states_are_written_directly_data();
     void which_states_are_written_directly();
+    void runs_draw_what_single_marks_draw_data();
+    void runs_draw_what_single_marks_draw();
+    void draw_points_streams_world_points();
 
 private:
     // Draws every test position with the canvas and with the reference in
@@ -599,3 +602,82 @@ void Test_point_stamp::which_states_are_written_directly()
 
 VELK_TEST(Test_point_stamp)
 #include "test_point_stamp.moc"
+
+void Test_point_stamp::runs_draw_what_single_marks_draw_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("pen");
+
+    const int plain = -1;
+    QTest::newRow("disc 3, pen 2 (the program's)") << plain << int(VELK::DISC) << 3 << 2;
+    QTest::newRow("cross 7, pen 1") << plain << int(VELK::CROSS) << 7 << 1;
+    QTest::newRow("square 16, pen 3") << plain << int(VELK::SQUARE) << 16 << 3;
+    QTest::newRow("circle 4, pen 3") << plain << int(VELK::CIRCLE) << 4 << 3;
+    QTest::newRow("pixel, pen 1") << plain << int(VELK::PIXEL) << 1 << 1;
+    QTest::newRow("style 7") << plain << 7 << 4 << 2;
+    QTest::newRow("exclusive-or disc") << int(xor_op) << int(VELK::DISC) << 3 << 2;
+    QTest::newRow("clipped disc") << int(clipped) << int(VELK::DISC) << 7 << 2;
+}
+
+void Test_point_stamp::runs_draw_what_single_marks_draw()
+{
+    // A run looks at the drawing state once; every mark of it must still be
+    // the painter's, inside, across the edges and beyond them.
+    QFETCH(int, state);
+    QFETCH(int, style);
+    QFETCH(int, size);
+    QFETCH(int, pen);
+
+    *canvas << VELK::PURPLE << VELK::LineWidth(pen) << VELK::PointSize(unsigned(size))
+            << VELK::PointStyle(style);
+    Reference ref(*canvas);
+    if (state >= 0) {
+        set_state(canvas->get_painter(), state);
+        set_state(ref.painter, state);
+    }
+    for (int round = 0; round < 2; ++round) {
+        {
+            VELK::Qt_widget::Point_run run(*canvas);
+            for (const QPoint& at : mark_positions())
+                run.draw(at.x(), at.y());
+        }
+        for (const QPoint& at : mark_positions())
+            reference_mark(ref.painter, style, size, at.x(), at.y());
+        const QImage got = canvas->get_pixmap().toImage();
+        const QImage expected = ref.picture();
+        if (got != expected)
+            QFAIL(qPrintable(QStringLiteral("round %1: %2").arg(round).arg(first_difference(got, expected))));
+    }
+}
+
+void Test_point_stamp::draw_points_streams_world_points()
+{
+    // draw_points over a range of world points gives the picture that
+    // streaming each point gives, and reaches the screen once.
+    using Point = VELK::Point_2<VELK::Cartesian<double>>;
+    canvas->set_window(-1, 1, -1, 1);
+    std::vector<Point> points;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 500; ++i)
+        points.emplace_back(random.bounded(3.0) - 1.5, random.bounded(3.0) - 1.5);
+    points.emplace_back(1e300, -1e300);
+
+    *canvas << VELK::BLUE << VELK::LineWidth(2) << VELK::PointSize(3) << VELK::DISC;
+    const QImage before = canvas->get_pixmap().toImage();
+    canvas->lock();
+    for (const Point& p : points)
+        *canvas << p;
+    const QImage streamed = canvas->get_pixmap().toImage();
+
+    canvas->get_painter().drawImage(0, 0, before);
+    Paint_counter paints(canvas.get());
+    VELK::draw_points(*canvas, points.begin(), points.end());
+    QCOMPARE(paints.count, 0); // still locked
+    const QImage batched = canvas->get_pixmap().toImage();
+    canvas->unlock();
+    QCOMPARE(paints.count, 1);
+    if (batched != streamed)
+        QFAIL(qPrintable(first_difference(batched, streamed)));
+}
