@@ -41,11 +41,11 @@ protected:
         // The point input is switched on and off apart from the navigation
         // tools: the cursor saved here may be that of a tool now active.
         old_cursor_owner = nullptr;
-        old_cursor_is_a_tools = false;
+        old_cursor_is_a_tool = false;
         for (Qt_widget_layer* l : widget->get_standard_layers())
             if (l->is_active() && l->does_eat_events()) {
                 old_cursor_owner = l;
-                old_cursor_is_a_tools = true;
+                old_cursor_is_a_tool = true;
             }
         widget->setCursor(cursor);
     }
@@ -54,7 +54,7 @@ protected:
     {
         // A tool that went off in the meantime has already put back the
         // cursor it found; its own cursor would be a stale one.
-        if (old_cursor_is_a_tools && (!old_cursor_owner || !old_cursor_owner->is_active()))
+        if (old_cursor_is_a_tool && (!old_cursor_owner || !old_cursor_owner->is_active()))
             return;
         widget->setCursor(old_cursor);
     }
@@ -63,7 +63,7 @@ private:
     QCursor cursor;
     QCursor old_cursor;
     QPointer<Qt_widget_layer> old_cursor_owner;
-    bool old_cursor_is_a_tools = false;
+    bool old_cursor_is_a_tool = false;
 };
 
 } // namespace VELK
