@@ -153,4 +153,44 @@ inline bool press(QWidget* w, QPoint pos, Qt::MouseButton button = Qt::LeftButto
     return send_mouse(w, QEvent::MouseButtonPress, button, button, modifiers, pos);
 }
 
+// A point mark drawn with the painter's own calls, as the drawing table
+// defines it; the caller's brush is left as it was.
+inline void reference_mark(QPainter& p, int style, int s, int px, int py)
+{
+    const int h = s / 2;
+    const QBrush callers = p.brush();
+    switch (style) {
+    case VELK::PIXEL:
+        p.drawPoint(px, py);
+        break;
+    case VELK::CROSS:
+        p.drawLine(px - h, py - h, px + h, py + h);
+        p.drawLine(px - h, py + h, px + h, py - h);
+        break;
+    case VELK::PLUS:
+        p.drawLine(px, py - h, px, py + h);
+        p.drawLine(px - h, py, px + h, py);
+        break;
+    case VELK::CIRCLE:
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(px - h, py - h, s, s);
+        break;
+    case VELK::DISC:
+        p.setBrush(QBrush(p.pen().color(), Qt::SolidPattern));
+        p.drawEllipse(px - h, py - h, s, s);
+        break;
+    case VELK::SQUARE:
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(px - h, py - h, s, s);
+        break;
+    case VELK::FILLED_SQUARE:
+        p.setBrush(QBrush(p.pen().color(), Qt::SolidPattern));
+        p.drawRect(px - h, py - h, s, s);
+        break;
+    default:
+        break;
+    }
+    p.setBrush(callers);
+}
+
 } // namespace canvas_test

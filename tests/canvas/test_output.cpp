@@ -41,44 +41,6 @@ struct Reference {
     QPainter painter;
 };
 
-// The marks as the drawing table defines them.
-void reference_mark(QPainter& p, int style, int s, int px, int py)
-{
-    const int h = s / 2;
-    const QColor pen = p.pen().color();
-    switch (style) {
-    case VELK::PIXEL:
-        p.drawPoint(px, py);
-        break;
-    case VELK::CROSS:
-        p.drawLine(px - h, py - h, px + h, py + h);
-        p.drawLine(px - h, py + h, px + h, py - h);
-        break;
-    case VELK::PLUS:
-        p.drawLine(px, py - h, px, py + h);
-        p.drawLine(px - h, py, px + h, py);
-        break;
-    case VELK::CIRCLE:
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(px - h, py - h, s, s);
-        break;
-    case VELK::DISC:
-        p.setBrush(QBrush(pen, Qt::SolidPattern));
-        p.drawEllipse(px - h, py - h, s, s);
-        break;
-    case VELK::SQUARE:
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(px - h, py - h, s, s);
-        break;
-    case VELK::FILLED_SQUARE:
-        p.setBrush(QBrush(pen, Qt::SolidPattern));
-        p.drawRect(px - h, py - h, s, s);
-        break;
-    default:
-        break;
-    }
-}
-
 int differing_pixels(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())

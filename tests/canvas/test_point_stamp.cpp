@@ -50,45 +50,6 @@ const std::vector<QPoint>& mark_positions()
     return at;
 }
 
-// The marks drawn with the painter's own calls, as the canvas defines them.
-void reference_mark(QPainter& p, int style, int s, int px, int py)
-{
-    const int h = s / 2;
-    const QBrush callers = p.brush();
-    switch (style) {
-    case VELK::PIXEL:
-        p.drawPoint(px, py);
-        break;
-    case VELK::CROSS:
-        p.drawLine(px - h, py - h, px + h, py + h);
-        p.drawLine(px - h, py + h, px + h, py - h);
-        break;
-    case VELK::PLUS:
-        p.drawLine(px, py - h, px, py + h);
-        p.drawLine(px - h, py, px + h, py);
-        break;
-    case VELK::CIRCLE:
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(px - h, py - h, s, s);
-        break;
-    case VELK::DISC:
-        p.setBrush(QBrush(p.pen().color(), Qt::SolidPattern));
-        p.drawEllipse(px - h, py - h, s, s);
-        break;
-    case VELK::SQUARE:
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(px - h, py - h, s, s);
-        break;
-    case VELK::FILLED_SQUARE:
-        p.setBrush(QBrush(p.pen().color(), Qt::SolidPattern));
-        p.drawRect(px - h, py - h, s, s);
-        break;
-    default:
-        break;
-    }
-    p.setBrush(callers);
-}
-
 // A background of random colours, so that a pixel written where the painter
 // would have left it, or left where the painter would have written, shows.
 QImage noise(int w, int h)
