@@ -86,6 +86,13 @@ inline int history_size(MyWindow& w)
 
 // Main windows and help windows that a test opened through the program
 // (they have no owner) and that are still there.
+// Every test starts from an empty store and an unmoved counter.
+inline void reset_shared_state()
+{
+    point_store.clear();
+    change_count = 0;
+}
+
 inline QList<QWidget*> stray_windows()
 {
     QList<QWidget*> found;

@@ -32,11 +32,7 @@ class Test_point_store : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        point_store.clear();
-        change_count = 0;
-    }
+    void init() { reset_shared_state(); }
 
     void cleanup() { qDeleteAll(stray_windows()); }
 

@@ -47,11 +47,7 @@ class Test_printing : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        point_store.clear();
-        change_count = 0;
-    }
+    void init() { reset_shared_state(); }
 
     void cleanup()
     {

@@ -27,11 +27,7 @@ class Test_tools_toolbar : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        point_store.clear();
-        change_count = 0;
-    }
+    void init() { reset_shared_state(); }
 
     void cleanup() { qDeleteAll(stray_windows()); }
 

@@ -94,4 +94,17 @@ struct Nav_window {
 
 inline std::unique_ptr<Nav_window> make_window() { return std::make_unique<Nav_window>(); }
 
+// Rows of presses that no navigation tool reacts to: the left button with
+// Shift, Control or Alt held, and the other buttons.
+inline void add_non_plain_press_rows()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("button");
+    QTest::newRow("shift") << int(Qt::ShiftModifier) << int(Qt::LeftButton);
+    QTest::newRow("control") << int(Qt::ControlModifier) << int(Qt::LeftButton);
+    QTest::newRow("alt") << int(Qt::AltModifier) << int(Qt::LeftButton);
+    QTest::newRow("right button") << int(Qt::NoModifier) << int(Qt::RightButton);
+    QTest::newRow("middle button") << int(Qt::NoModifier) << int(Qt::MiddleButton);
+}
+
 } // namespace nav_test

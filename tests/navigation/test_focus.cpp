@@ -90,12 +90,7 @@ void Test_focus::second_click_on_the_same_pixel_moves_again()
 
 void Test_focus::other_presses_do_nothing_data()
 {
-    QTest::addColumn<int>("modifiers");
-    QTest::addColumn<int>("button");
-    QTest::newRow("shift") << int(Qt::ShiftModifier) << int(Qt::LeftButton);
-    QTest::newRow("control") << int(Qt::ControlModifier) << int(Qt::LeftButton);
-    QTest::newRow("alt") << int(Qt::AltModifier) << int(Qt::LeftButton);
-    QTest::newRow("right button") << int(Qt::NoModifier) << int(Qt::RightButton);
+    nav_test::add_non_plain_press_rows();
 }
 
 void Test_focus::other_presses_do_nothing()

@@ -124,13 +124,7 @@ void Test_zoomrect::release_on_the_press_row_or_column_keeps_the_drag()
 
 void Test_zoomrect::other_presses_start_nothing_data()
 {
-    QTest::addColumn<int>("modifiers");
-    QTest::addColumn<int>("button");
-    QTest::newRow("shift") << int(Qt::ShiftModifier) << int(Qt::LeftButton);
-    QTest::newRow("control") << int(Qt::ControlModifier) << int(Qt::LeftButton);
-    QTest::newRow("alt") << int(Qt::AltModifier) << int(Qt::LeftButton);
-    QTest::newRow("right button") << int(Qt::NoModifier) << int(Qt::RightButton);
-    QTest::newRow("middle button") << int(Qt::NoModifier) << int(Qt::MiddleButton);
+    nav_test::add_non_plain_press_rows();
 }
 
 void Test_zoomrect::other_presses_start_nothing()
