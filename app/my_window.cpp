@@ -1,6 +1,7 @@
 #include "app/my_window.h"
 
 #include "app/icons.h"
+#include "app/point_edit.h"
 #include "app/point_store.h"
 #include "app/tools_toolbar.h"
 #include "canvas/qt_widget.h"
@@ -17,6 +18,9 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
+
+#include <list>
+#include <utility>
 
 namespace {
 
@@ -90,20 +94,20 @@ void MyWindow::create_menus()
 void MyWindow::new_instance()
 {
     canvas->lock();
-    point_store.clear();
+    // Emptying an empty store is no step to undo, but the windows still
+    // redraw as after any "New".
+    if (!point_edit::replace_points({}, point_edit::new_name))
+        ++change_count;
     canvas->clear_history();
     canvas->set_window(-1.1, 1.1, -1.1, 1.1);
     canvas->unlock();
-    ++change_count;
 }
 
 void MyWindow::get_new_object(VELK::Object obj)
 {
     Point p;
-    if (VELK::assign(p, obj)) {
-        point_store.push_back(p);
-        ++change_count;
-    }
+    if (VELK::assign(p, obj))
+        point_edit::add_point(p);
 }
 
 void MyWindow::about()
@@ -150,9 +154,10 @@ void MyWindow::gen_points()
     canvas->clear_history();
     canvas->set_window(-1.1, 1.1, -1.1, 1.1);
     VELK::Disc_point_generator<Rep> g(1.0, VELK::default_random_source);
+    std::list<Point> points;
     for (int i = 0; i < 200; ++i)
-        point_store.push_back(*g++);
-    ++change_count;
+        points.push_back(*g++);
+    point_edit::add_points(std::move(points), point_edit::generate_name);
 }
 
 void show_as_first_window(MyWindow& window)

@@ -12,7 +12,8 @@
 using Rep = VELK::Cartesian<double>;
 using Point = VELK::Point_2<Rep>;
 
-// The points in the order they were added; only appended to or emptied.
+// The points in the order they were added. Read it freely; change it only
+// through app/point_edit.h, so that every change is a step to undo.
 extern std::list<Point> point_store;
 
 // Moves by one on every change of the point store; each window redraws when

@@ -3,6 +3,7 @@
 // shown main windows that have caught up with the change counter, a user
 // layer that counts its draws, and colour tests on what a canvas shows.
 #include "app/my_window.h"
+#include "app/point_edit.h"
 #include "app/point_store.h"
 #include "app/tools_toolbar.h"
 #include "canvas/qt_widget.h"
@@ -90,6 +91,7 @@ inline int history_size(MyWindow& w)
 inline void reset_shared_state()
 {
     point_store.clear();
+    point_edit::forget_steps();
     change_count = 0;
 }
 
