@@ -23,6 +23,14 @@ template <class ForwardIterator>
 using Kernel_of_iterator =
     typename Kernel_of<typename std::iterator_traits<ForwardIterator>::value_type>::type;
 
+// v held within [lo, hi]; a NaN (an empty range, a value that is not a
+// number) stays NaN.
+template <class FT>
+FT within(FT v, FT lo, FT hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
 // The mean of one coordinate when the plain sum overflowed. Scaling every
 // value by 2^-64 (exact for the large values that caused the overflow) keeps a
 // sum of fewer than 2^64 values finite; the last rounding may step just past
@@ -51,13 +59,24 @@ Point_2<K> centroid(ForwardIterator first, ForwardIterator beyond)
     using FT = typename K::FT;
 
     // Plain sums in order; a count wider than 32 bits so that no range wraps it.
+    // The rounding of the sums may take the mean just outside the values'
+    // range; it is held within it, so that a coordinate that is the same in
+    // every point gives exactly that value, and offsets from it of exactly 0.
     FT sx = 0;
     FT sy = 0;
+    FT lo_x = std::numeric_limits<FT>::infinity(), hi_x = -lo_x;
+    FT lo_y = lo_x, hi_y = hi_x;
     std::size_t n = 0;
     for (ForwardIterator it = first; it != beyond; ++it) {
         const auto& p = *it;
-        sx += p.x();
-        sy += p.y();
+        const FT x = p.x();
+        const FT y = p.y();
+        sx += x;
+        sy += y;
+        lo_x = std::min(lo_x, x);
+        hi_x = std::max(hi_x, x);
+        lo_y = std::min(lo_y, y);
+        hi_y = std::max(hi_y, y);
         ++n;
     }
     const FT dn = FT(n);
@@ -69,7 +88,7 @@ Point_2<K> centroid(ForwardIterator first, ForwardIterator beyond)
         cx = scaled_mean<FT>(first, beyond, [](const auto& p) { return p.x(); }, n);
     if (!std::isfinite(sy))
         cy = scaled_mean<FT>(first, beyond, [](const auto& p) { return p.y(); }, n);
-    return Point_2<K>(cx, cy);
+    return Point_2<K>(within(cx, lo_x, hi_x), within(cy, lo_y, hi_y));
 }
 
 } // namespace internal

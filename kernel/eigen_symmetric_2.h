@@ -18,8 +18,9 @@ namespace VELK {
 //
 // The degenerate cases are decided by exact comparisons:
 // - an isotropic matrix (xx = yy, xy = 0): values (1, 1), vectors (1, 0), (0, 1);
-// - a diagonal one (xy = 0): values (1, 0) and the horizontal vector first,
-//   unless xx = 0, when the vertical one comes first.
+// - a diagonal one (xy = 0): the values are xx and yy, negatives clamped to 0,
+//   the larger first, with the axis it belongs to: (1, 0) for xx, (0, 1) for
+//   yy.
 // Otherwise the values are the true eigenvalues, negatives clamped to 0, the
 // larger first.
 template <class K>
@@ -61,11 +62,15 @@ void eigen_symmetric_2(const typename K::FT (&covariance)[3],
         eigenvectors.second = vertical;
         return;
     }
-    // Diagonal: the axes; the horizontal one unless the matrix has no xx part.
+    // Diagonal: the axes are the eigenvectors and the diagonal the values,
+    // taken unscaled. p != 0 here, so xx and yy differ.
     if (b == 0) {
-        eigenvalues = {FT(1), FT(0)};
-        eigenvectors.first = a != 0 ? horizontal : vertical;
-        eigenvectors.second = a != 0 ? vertical : horizontal;
+        const FT xx = std::max(FT(0), covariance[0]);
+        const FT yy = std::max(FT(0), covariance[2]);
+        const bool wide = covariance[0] > covariance[2];
+        eigenvalues = wide ? std::make_pair(xx, yy) : std::make_pair(yy, xx);
+        eigenvectors.first = wide ? horizontal : vertical;
+        eigenvectors.second = wide ? vertical : horizontal;
         return;
     }
 

@@ -66,13 +66,19 @@ struct Offset_sums {
     bool centred() const { return 5 * (x * (x / n) + y * (y / n)) <= xx + yy; }
 };
 
-// For offsets too large or too small to square: every offset p − c is scaled
-// by the one power of two that brings the largest near 1, which changes no
-// direction and no ratio of the values. An offset whose terms are so large
-// that the difference could overflow is taken of the halved terms, where the
-// halving is exact.
+// For offsets too large or too small to square: the offsets p − c of each
+// axis are scaled by the power of two that brings that axis's largest near 1,
+// so that the sums of products are taken at full precision whatever the two
+// spreads are. The sums are then brought to one common scale, that of the
+// wider axis, which changes no direction and no ratio of the values; only a
+// share too small for a double next to the other axis's is lost. An offset
+// whose terms are so large that the difference could overflow is taken of
+// the halved terms, where the halving is exact.
 template <class FT>
 struct Scaled_offsets {
+    // The exponent of an offset that is exactly 0.
+    static constexpr int none = INT_MIN;
+
     static bool direct(FT v, FT centre)
     {
         const FT big = std::scalbn(FT(1), std::numeric_limits<FT>::max_exponent - 2);
@@ -83,11 +89,13 @@ struct Scaled_offsets {
     {
         if (direct(v, centre)) {
             const FT d = v - centre;
-            return d == 0 ? INT_MIN : std::ilogb(d);
+            return d == 0 ? none : std::ilogb(d);
         }
-        return std::ilogb(v * FT(0.5) - centre * FT(0.5)) + 1;
+        const FT half = v * FT(0.5) - centre * FT(0.5);
+        return half == 0 ? none : std::ilogb(half) + 1;
     }
 
+    // e is the axis's exponent, never none.
     static FT offset(FT v, FT centre, int e)
     {
         if (direct(v, centre))
@@ -108,20 +116,34 @@ void scaled_covariance(ForwardIterator first, ForwardIterator beyond, const Poin
     if (!std::isfinite(cx) || !std::isfinite(cy))
         return; // an empty range, or points that are not finite
 
-    int e = INT_MIN;
+    int ex = S::none;
+    int ey = S::none;
     for (ForwardIterator it = first; it != beyond; ++it) {
         const auto& p = *it;
-        e = std::max({e, S::exponent(p.x(), cx), S::exponent(p.y(), cy)});
+        ex = std::max(ex, S::exponent(p.x(), cx));
+        ey = std::max(ey, S::exponent(p.y(), cy));
     }
-    if (e == INT_MIN)
+    if (ex == S::none && ey == S::none)
         return; // all points equal
+    // An axis without spread has offsets of 0 at any scale.
+    if (ex == S::none)
+        ex = ey;
+    if (ey == S::none)
+        ey = ex;
 
     Offset_sums<FT> sums;
     for (ForwardIterator it = first; it != beyond; ++it) {
         const auto& p = *it;
-        sums.add(S::offset(p.x(), cx, e), S::offset(p.y(), cy, e));
+        sums.add(S::offset(p.x(), cx, ex), S::offset(p.y(), cy, ey));
     }
-    sums.write(covariance);
+    FT scaled[3];
+    sums.write(scaled);
+    // Both exponents lie within the range of ilogb of a double, so these
+    // differences are small integers.
+    const int e = std::max(ex, ey);
+    covariance[0] = std::scalbn(scaled[0], 2 * (ex - e));
+    covariance[1] = std::scalbn(scaled[1], (ex - e) + (ey - e));
+    covariance[2] = std::scalbn(scaled[2], 2 * (ey - e));
 }
 
 // How many points at the start give the provisional centre.
@@ -144,16 +166,27 @@ Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond
 {
     using FT = typename K::FT;
 
+    // The provisional centre is held within the sample's range: a coordinate
+    // that is the same in every point is then the centre itself, and its
+    // offsets are exactly 0.
     FT kx = 0;
     FT ky = 0;
+    FT lo_x = std::numeric_limits<FT>::infinity(), hi_x = -lo_x;
+    FT lo_y = lo_x, hi_y = hi_x;
     std::size_t sample = 0;
     for (ForwardIterator it = first; it != beyond && sample < centre_sample; ++it, ++sample) {
         const auto& p = *it;
-        kx += p.x();
-        ky += p.y();
+        const FT x = p.x();
+        const FT y = p.y();
+        kx += x;
+        ky += y;
+        lo_x = std::min(lo_x, x);
+        hi_x = std::max(hi_x, x);
+        lo_y = std::min(lo_y, y);
+        hi_y = std::max(hi_y, y);
     }
-    kx /= FT(sample);
-    ky /= FT(sample);
+    kx = within(kx / FT(sample), lo_x, hi_x);
+    ky = within(ky / FT(sample), lo_y, hi_y);
 
     Offset_sums<FT> sums;
     for (ForwardIterator it = first; it != beyond; ++it) {

@@ -296,8 +296,33 @@ private slots:
             << QList<QPointF>{{3, -1}, {3, 4}} << 3.0 << 1.5 << -1.0 << 0.0 << 3.0 << 1.0;
         QTest::newRow("horizontal line")
             << QList<QPointF>{{0, 0}, {1, 0}, {2, 0}} << 1.0 << 0.0 << 0.0 << 1.0 << 0.0 << 1.0;
-        QTest::newRow("cross, taller than wide: still horizontal")
-            << QList<QPointF>{{1, 0}, {-1, 0}, {0, 2}, {0, -2}} << 0.0 << 0.0 << 0.0 << 1.0 << 0.0 << 1.0;
+        // No covariance between x and y: the line runs along the axis of the
+        // larger spread, and the quality is 1 − smaller/larger.
+        QTest::newRow("cross, taller than wide: vertical")
+            << QList<QPointF>{{1, 0}, {-1, 0}, {0, 2}, {0, -2}} << 0.0 << 0.0 << -1.0 << 0.0 << 0.0 << 0.75;
+        QTest::newRow("cross, wider than tall: horizontal")
+            << QList<QPointF>{{2, 1}, {-2, 1}, {0, 2}, {0, 0}} << 0.0 << 1.0 << 0.0 << 1.0 << -1.0 << 0.75;
+        QTest::newRow("rectangle's corners, taller than wide")
+            << QList<QPointF>{{0, 0}, {1, 0}, {1, 3}, {0, 3}} << 0.5 << 1.5 << -1.0 << 0.0 << 0.5 << 1 - 1.0 / 9;
+        // A coordinate that is the same in every point has no spread, however
+        // large it is: the mean of equal values is that value.
+        QTest::newRow("vertical line at x = 1e200")
+            << QList<QPointF>{{1e200, 0}, {1e200, 1}, {1e200, 2}, {1e200, 3}, {1e200, 4},
+                              {1e200, 5}, {1e200, 6}, {1e200, 7}, {1e200, 8}, {1e200, 9}}
+            << 1e200 << 4.5 << -1.0 << 0.0 << 1e200 << 1.0;
+        QTest::newRow("vertical line at x = 3e307")
+            << QList<QPointF>{{3e307, 0}, {3e307, 1}, {3e307, 2}} << 3e307 << 1.0 << -1.0 << 0.0 << 3e307 << 1.0;
+        QTest::newRow("horizontal line at y = -7e305")
+            << QList<QPointF>{{-3, -7e305}, {1, -7e305}, {2, -7e305}, {8, -7e305}, {9, -7e305}}
+            << 3.4 << -7e305 << 0.0 << 1.0 << 7e305 << 1.0;
+        // Equal points beyond 2^1022, whose halved differences are taken.
+        QTest::newRow("one point at 1e308")
+            << QList<QPointF>{{1e308, 0}} << 1e308 << 0.0 << 0.0 << 1.0 << 0.0 << 0.0;
+        QTest::newRow("equal points at 1e308")
+            << QList<QPointF>{{1e308, 0}, {1e308, 0}} << 1e308 << 0.0 << 0.0 << 1.0 << 0.0 << 0.0;
+        QTest::newRow("equal points near the largest doubles")
+            << QList<QPointF>{{-DBL_MAX, DBL_MAX}, {-DBL_MAX, DBL_MAX}, {-DBL_MAX, DBL_MAX}}
+            << -DBL_MAX << DBL_MAX << 0.0 << 1.0 << -DBL_MAX << 0.0;
         QTest::newRow("collinear, slope 2")
             << QList<QPointF>{{0, 0}, {1, 2}, {2, 4}} << 1.0 << 2.0 << -2.0 << 1.0 << 0.0 << 1.0;
         QTest::newRow("collinear, slope -1/2")
@@ -364,8 +389,14 @@ private slots:
 
         QTest::newRow("zero") << 0.0 << 0.0 << 0.0 << 1.0 << 1.0 << QPointF(1, 0) << QPointF(0, 1);
         QTest::newRow("isotropic") << 2.0 << 0.0 << 2.0 << 1.0 << 1.0 << QPointF(1, 0) << QPointF(0, 1);
-        QTest::newRow("diagonal") << 2.0 << 0.0 << 8.0 << 1.0 << 0.0 << QPointF(1, 0) << QPointF(0, 1);
-        QTest::newRow("diagonal, no xx") << 0.0 << 0.0 << 3.0 << 1.0 << 0.0 << QPointF(0, 1) << QPointF(1, 0);
+        // Diagonal: the values are the diagonal, the larger first, with its axis.
+        QTest::newRow("diagonal, yy larger") << 2.0 << 0.0 << 8.0 << 8.0 << 2.0 << QPointF(0, 1) << QPointF(1, 0);
+        QTest::newRow("diagonal, xx larger") << 8.0 << 0.0 << 2.0 << 8.0 << 2.0 << QPointF(1, 0) << QPointF(0, 1);
+        QTest::newRow("diagonal, no xx") << 0.0 << 0.0 << 3.0 << 3.0 << 0.0 << QPointF(0, 1) << QPointF(1, 0);
+        QTest::newRow("diagonal, no yy") << 5.0 << 0.0 << 0.0 << 5.0 << 0.0 << QPointF(1, 0) << QPointF(0, 1);
+        QTest::newRow("diagonal, huge") << 1e300 << 0.0 << 3e300 << 3e300 << 1e300 << QPointF(0, 1) << QPointF(1, 0);
+        QTest::newRow("diagonal, far apart") << 1e-300 << 0.0 << DBL_MAX << DBL_MAX << 1e-300 << QPointF(0, 1)
+                                             << QPointF(1, 0);
         QTest::newRow("equal diagonal") << 17.0 << 8.0 << 17.0 << 25.0 << 9.0 << QPointF(1, 1) << QPointF(1, -1);
         QTest::newRow("singular") << 2.0 << 4.0 << 8.0 << 10.0 << 0.0 << QPointF(1, 2) << QPointF(1, -0.5);
         QTest::newRow("singular, xx > yy") << 8.0 << -4.0 << 2.0 << 10.0 << 0.0 << QPointF(1, -0.5) << QPointF(1, 2);
@@ -525,6 +556,7 @@ private slots:
             to_points({{0, 0}, {0, 1}, {0, 2}}),
             to_points({{1, 0}, {-1, 0}, {0, 1}, {0, -1}}),
             to_points({{0, 0}, {2, 0}, {0, 2}}),
+            to_points({{1, 0}, {-1, 0}, {0, 2}, {0, -2}}),
             cloud(50, 0.4, 0.3, 1, 2, -1, 7),
             cloud(50, 1.9, 0.01, 4, 0, 0, 8),
         };
