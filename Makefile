@@ -1,10 +1,11 @@
 # `make` builds; `make run` and `make test` also install what is missing first.
 BUILD    ?= build
 SANBUILD ?= build-sanitize
+FUZZBUILD ?= build-fuzz
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build deps configure run test check-sanitize screenshot bench clean
+.PHONY: all build deps configure run test check-sanitize screenshot bench fuzz clean
 
 all: build
 
@@ -54,5 +55,11 @@ screenshot: deps
 bench: build
 	./$(BUILD)/bench/pca_bench
 
+# The point file reader's fuzz target, built with clang and libFuzzer in a
+# build directory of its own; scripts/fuzz SECONDS runs it.
+fuzz: deps
+	cmake -S pointfile/fuzz -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
