@@ -130,9 +130,10 @@ void MyWindow::howto()
 
 void MyWindow::new_window()
 {
-    // Only hidden when closed; it lives until the program ends, and goes
-    // then, before the application object.
+    // Nothing shows a closed further window again: it goes when closed, or
+    // when the event loop ends, before the application object.
     MyWindow* other = new MyWindow(500, 500);
+    other->setAttribute(Qt::WA_DeleteOnClose);
     connect(qApp, &QCoreApplication::aboutToQuit, other, [other] { delete other; });
     other->setWindowTitle(QStringLiteral("Layer"));
     other->canvas->clear_history();

@@ -275,28 +275,34 @@ private slots:
         QCOMPARE(w.get_canvas()->req_x_min(), -1.0);
     }
 
-    void close_hides_a_further_window_and_quit_closes_all()
+    // Nothing shows a closed further window again, so it is deleted; the
+    // first window stays.
+    void close_deletes_a_further_window_and_quit_closes_all()
     {
         MyWindow w(500, 500);
         show_and_settle(w);
+        for (int cycle = 0; cycle < 5; ++cycle) {
+            choose(w, "&File", "New &Window");
+            choose(w, "&File", "New &Window");
+            const QList<MyWindow*> layers = layer_windows();
+            QCOMPARE(layers.size(), 2);
+            QPointer<MyWindow> first = layers[0];
+            QPointer<MyWindow> second = layers[1];
+            choose(*first, "&File", "&Close");
+            QTRY_VERIFY(!first);
+            QVERIFY(second && second->isVisible());
+            second->close();
+            QTRY_VERIFY(!second);
+            QVERIFY(w.isVisible());
+        }
+        QVERIFY(layer_windows().isEmpty());
+
         choose(w, "&File", "New &Window");
         QPointer<MyWindow> layer = layer_windows().value(0);
-        QVERIFY(layer);
-
-        choose(*layer, "&File", "&Close");
-        QTest::qWait(50);
-        QVERIFY(layer);
-        QVERIFY(!layer->isVisible());
-        QVERIFY(redraw_timer(*layer)->isActive());
-        QVERIFY(w.isVisible());
-
-        layer->show();
-        QVERIFY(QTest::qWaitForWindowExposed(layer));
+        QVERIFY(layer && layer->isVisible());
         choose(w, "&File", "&Quit");
-        QTest::qWait(50);
+        QTRY_VERIFY(!layer);
         QVERIFY(!w.isVisible());
-        QVERIFY(layer);
-        QVERIFY(!layer->isVisible());
     }
 
     // The first window's close ends the event loop, even while a further
