@@ -7,7 +7,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTimerEvent>
-#include <cstdio>
+#include <charconv>
+#include <string>
 
 namespace VELK {
 
@@ -16,13 +17,33 @@ constexpr int cursor_refresh_ms = 100;
 constexpr int readout_length = 49;
 } // namespace
 
+namespace {
+
+// value with six decimals, right-aligned in 20 characters (wider when it
+// needs more), in the C locale's digits and point whatever the user's
+// locale is: to_chars never looks at the locale, unlike printf.
+std::string fixed_20_6(double value)
+{
+    // The widest double in fixed notation: a sign, 309 digits, the point
+    // and six decimals.
+    char digits[330];
+    const std::to_chars_result r =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
+    std::string out(digits, r.ptr);
+    if (out.size() < 20)
+        out.insert(0, 20 - out.size(), ' ');
+    return out;
+}
+
+} // namespace
+
 QString hand_tool_readout(double dx, double dy)
 {
-    // The buffer holds the 49 characters shown and the terminator; snprintf
-    // cuts a longer text there instead of writing past the end.
-    char text[readout_length + 1];
-    std::snprintf(text, sizeof text, " dx=%20.6f, dy=%20.6f", dx, dy);
-    return QString::fromLatin1(text);
+    // Cut at the 49 characters shown, as the read-out always was.
+    std::string text = " dx=" + fixed_20_6(dx) + ", dy=" + fixed_20_6(dy);
+    if (text.size() > std::size_t(readout_length))
+        text.resize(std::size_t(readout_length));
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 Qt_widget_handtool::Qt_widget_handtool(QObject* parent, const char* name)

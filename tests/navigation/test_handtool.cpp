@@ -7,6 +7,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QLocale>
+
+#include <clocale>
 #include <cmath>
 
 using nav_test::Nav_window;
@@ -35,25 +38,63 @@ private slots:
     void never_longer_than_49_characters();
 };
 
+namespace {
+
+// Sets the C library's number locale and Qt's default locale for as long as
+// it lives, as a user's environment would; false when the system lacks the
+// locale (scripts/install-deps generates it).
+class Numeric_locale {
+public:
+    explicit Numeric_locale(const QByteArray& name)
+        : saved(std::setlocale(LC_NUMERIC, nullptr)), saved_qt(QLocale())
+    {
+        ok = std::setlocale(LC_NUMERIC, name.constData()) != nullptr;
+        QLocale::setDefault(QLocale(QString::fromLatin1(name.left(5))));
+    }
+    ~Numeric_locale()
+    {
+        std::setlocale(LC_NUMERIC, saved.constData());
+        QLocale::setDefault(saved_qt);
+    }
+    bool ok = false;
+
+private:
+    QByteArray saved;
+    QLocale saved_qt;
+};
+
+} // namespace
+
+// Every row in the C locale and again in a locale whose decimal mark is a
+// comma: the read-out stays the same.
 void Test_hand_tool_readout::text_data()
 {
+    QTest::addColumn<QByteArray>("locale");
     QTest::addColumn<double>("dx");
     QTest::addColumn<double>("dy");
     QTest::addColumn<QString>("expected");
     const QString pad12(12, ' ');
-    QTest::newRow("at the press point") << 0.0 << 0.0
-                                        << " dx=" + pad12 + "0.000000, dy=" + pad12 + "0.000000";
-    QTest::newRow("negative, rounded") << 0.2 << -1.5000004
-                                       << " dx=" + pad12 + "0.200000, dy=" + QString(11, ' ') + "-1.500000";
-    // A number wider than its field pushes the rest out at 49 characters.
-    QTest::newRow("wide dx") << 1e20 << 1.0 << " dx=100000000000000000000.000000, dy=" + pad12;
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        const auto row = [locale](const char* name) {
+            return &(QTest::newRow(qPrintable(QString::fromLatin1(name) + ", " + locale)) << QByteArray(locale));
+        };
+        *row("at the press point") << 0.0 << 0.0 << " dx=" + pad12 + "0.000000, dy=" + pad12 + "0.000000";
+        *row("negative, rounded") << 0.2 << -1.5000004
+                                  << " dx=" + pad12 + "0.200000, dy=" + QString(11, ' ') + "-1.500000";
+        *row("half") << 0.5 << 1234.5 << " dx=" + pad12 + "0.500000, dy=" + QString(9, ' ') + "1234.500000";
+        // A number wider than its field pushes the rest out at 49 characters.
+        *row("wide dx") << 1e20 << 1.0 << " dx=100000000000000000000.000000, dy=" + pad12;
+    }
 }
 
 void Test_hand_tool_readout::text()
 {
+    QFETCH(QByteArray, locale);
     QFETCH(double, dx);
     QFETCH(double, dy);
     QFETCH(QString, expected);
+    Numeric_locale in(locale);
+    QVERIFY2(in.ok, "the locale is not installed: run scripts/install-deps");
     QCOMPARE(hand_tool_readout(dx, dy), expected);
 }
 
