@@ -36,11 +36,12 @@ Tools_toolbar::Tools_toolbar(VELK::Qt_widget* canvas_, QMainWindow* main_window)
     : QToolBar(main_window), point_input_layer(QCursor(Qt::CrossCursor), nullptr, nullptr)
 {
     setObjectName(QStringLiteral("NT"));
+    setWindowTitle(QStringLiteral("Tools"));
     if (main_window)
         main_window->addToolBar(Qt::TopToolBarArea, this);
 
-    // Attaching activates the point input at once, although neither button
-    // is on yet.
+    // Attaching activates the point input at once; its button is on from
+    // the start, so "Deactivate Layer" switches it off at the first press.
     canvas_->attach(&point_input_layer);
     canvas = canvas_;
 
@@ -62,6 +63,8 @@ Tools_toolbar::Tools_toolbar(VELK::Qt_widget* canvas_, QMainWindow* main_window)
         buttons[i]->setCheckable(true);
     }
     button_group->setExclusive(true);
+    // Before the connection: the input is already on.
+    buttons[1]->setChecked(true);
 
     connect(buttons[1], &QToolButton::toggled, &point_input_layer,
             [this](bool on) { point_input_layer.stateChanged(on ? 2 : 0); });

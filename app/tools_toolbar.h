@@ -1,6 +1,7 @@
 #pragma once
-// The demonstration's own toolbar: "Input Point" switches the point input
-// on, "Deactivate Layer" takes the exclusive group's one on position and so
+// The demonstration's own toolbar, titled "Tools": "Input Point" switches
+// the point input on (and is on at the start, as the input is),
+// "Deactivate Layer" takes the exclusive group's one on position and so
 // switches it off.
 #include "canvas/qt_widget_get_point.h"
 #include "kernel/cartesian.h"

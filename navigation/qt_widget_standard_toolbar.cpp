@@ -53,7 +53,7 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas, QMainW
         setObjectName(QString::fromLatin1(name));
     if (main_window)
         main_window->addToolBar(Qt::TopToolBarArea, this);
-    setWindowTitle("Qt_widget standard toolbar");
+    setWindowTitle(QStringLiteral("Navigation"));
     // The pictures are pixel drawings: shown at their own size they stay sharp.
     setIconSize(QSize(32, 32));
 

@@ -8,6 +8,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <memory>
+
 using namespace app_test;
 
 namespace {
@@ -45,9 +47,11 @@ private slots:
         QVERIFY(off && on);
         QCOMPARE(off->text(), QStringLiteral("Deactivate Layer"));
         QCOMPARE(on->text(), QStringLiteral("Input Point"));
+        // "Input Point" is on from the start, as the point input is.
+        QVERIFY(!off->isChecked());
+        QVERIFY(on->isChecked());
         for (QToolButton* b : {off, on}) {
             QVERIFY(b->isCheckable());
-            QVERIFY(!b->isChecked());
             QVERIFY(!b->icon().isNull());
             QVERIFY(b->isVisible());
         }
@@ -71,14 +75,32 @@ private slots:
         QVERIFY(click_adds_point(w));
     }
 
-    void deactivate_right_after_start_leaves_input_on()
+    // The first press of "Deactivate Layer" switches the input off.
+    void deactivate_right_after_start_switches_input_off()
     {
         MyWindow w(500, 500);
         show_and_settle(w);
         QTest::mouseClick(tools_button(w, "deactivate layer"), Qt::LeftButton);
         QVERIFY(tools_button(w, "deactivate layer")->isChecked());
         QVERIFY(!tools_button(w, "pointtool")->isChecked());
-        QVERIFY(click_adds_point(w));
+        QVERIFY(!click_adds_point(w));
+    }
+
+    // The toolbars' own context menu names them as a user reads them; the
+    // object names stay.
+    void toolbar_titles()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        QCOMPARE(w.get_standard_toolbar()->windowTitle(), QStringLiteral("Navigation"));
+        QCOMPARE(w.get_tools_toolbar()->windowTitle(), QStringLiteral("Tools"));
+        std::unique_ptr<QMenu> popup(w.createPopupMenu());
+        QVERIFY(popup);
+        QStringList entries;
+        for (QAction* a : popup->actions())
+            if (!a->isSeparator())
+                entries << a->text();
+        QCOMPARE(entries, QStringList({"Navigation", "Tools"}));
     }
 
     // "Deactivate Layer" after "Input Point" stops the input and gives the

@@ -110,7 +110,7 @@ void Test_standard_toolbar::state_after_construction()
         order << (a->isSeparator() ? QString("|") : w->toolbar->widgetForAction(a)->objectName());
     QCOMPARE(order, (QStringList{"History Back", "History Forward", "|", "Zoom in", "Zoom out", "|", "nolayer",
                                  "focus on region", "focus", "handtool", "|", "mouse"}));
-    QCOMPARE(w->toolbar->windowTitle(), QString("Qt_widget standard toolbar"));
+    QCOMPARE(w->toolbar->windowTitle(), QString("Navigation"));
     QCOMPARE(w->window.toolBarArea(w->toolbar), Qt::TopToolBarArea);
 
     QVERIFY(w->button("nolayer")->isChecked());
