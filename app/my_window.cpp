@@ -3,6 +3,7 @@
 #include "app/icons.h"
 #include "app/point_edit.h"
 #include "app/point_store.h"
+#include "app/program_files.h"
 #include "app/tools_toolbar.h"
 #include "canvas/qt_widget.h"
 #include "help_viewer/qt_help_window.h"
@@ -121,8 +122,9 @@ void MyWindow::aboutQt() { QMessageBox::aboutQt(this, demo_title); }
 
 void MyWindow::howto()
 {
-    auto* help = new VELK::Qt_help_window(QStringLiteral("help/index.html"), QStringLiteral("."), nullptr,
-                                          "help viewer");
+    // The pages are found wherever the program was started from.
+    const Help_location where = help_location();
+    auto* help = new VELK::Qt_help_window(where.home, where.search_path, nullptr, "help viewer");
     help->resize(400, 400);
     help->setWindowTitle(QStringLiteral("Demo HowTo"));
     help->show();

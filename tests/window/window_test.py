@@ -25,6 +25,7 @@ import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import zlib
 
@@ -195,8 +196,9 @@ def _die_with_parent():
 class Session:
     """One X server, one running program, and the check's helpers."""
 
-    def __init__(self, program, source, out, name):
+    def __init__(self, program, source, out, name, cwd=None):
         self.program, self.source, self.out, self.name = program, source, out, name
+        self.cwd = cwd or source    # the program's working directory
         self.xvfb = self.app = None
         self.app_log_path = os.path.join(out, "window-test-%s.log" % name)
         self.last_shot = None
@@ -231,10 +233,18 @@ class Session:
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.setdefault("XDG_RUNTIME_DIR", "/tmp/runtime-%d" % os.getuid())
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        # The program's settings go to a folder of this check's own, never to
+        # the user's.
+        self.config_home = tempfile.mkdtemp(prefix="window-test-config-")
+        self.env["XDG_CONFIG_HOME"] = self.config_home
+        self.settings_file = os.path.join(self.config_home, "pca-demo", "pca-demo.conf")
 
-    def start_app(self):
-        self.app_log = open(self.app_log_path, "wb")
-        self.app = subprocess.Popen([self.program], cwd=self.source, env=self.env, stdin=subprocess.DEVNULL,
+    def start_app(self, args=()):
+        again = self.app is not None
+        if again:
+            self.app_log.close()
+        self.app_log = open(self.app_log_path, "ab" if again else "wb")
+        self.app = subprocess.Popen([self.program] + list(args), cwd=self.cwd, env=self.env, stdin=subprocess.DEVNULL,
                                     stdout=self.app_log, stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
         self.main = self.find_window(MAIN_CAPTION)
         self.main_rect = self.wait_mapped(self.main)
@@ -253,6 +263,17 @@ class Session:
             self.app_log.close()
             if self.passed:
                 os.remove(self.app_log_path)   # the program's output is kept for failures only
+        if getattr(self, "config_home", None):
+            shutil.rmtree(self.config_home, ignore_errors=True)
+
+    def quit_app(self):
+        """Ends the program with Ctrl+Q and waits for it to go."""
+        self.key(self.main, "ctrl+q")
+        try:
+            code = self.app.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end within %.0f s after Ctrl+Q" % TIMEOUT)
+        self.expect(code == 0, "the program ended with exit code %d after Ctrl+Q" % code)
 
     # -- X helpers
 
@@ -971,6 +992,49 @@ def check_help(s):
     s.wait_shot(lambda im: len(canvas_points(im, lay)) > 100, "the main window to go on working")
 
 
+def check_settings_geometry(s):
+    """The first window comes back where it was and as large as it was;
+    --reset-settings starts with the first run's 500x500 again."""
+    start(s)
+    s.xdo("windowsize", s.main, 640, 520)
+    s.poll(lambda: (lambda r: (r[2] - r[0], r[3] - r[1]))(s.window_info(s.main)[0]) == (640, 520),
+           "the main window resized to 640x520")
+    moved = s.move_window(s.main, 230, 170)
+    time.sleep(0.3)
+    s.quit_app()
+    s.expect(os.path.isfile(s.settings_file), "no settings file at %s after the program ended" % s.settings_file)
+    s.start_app()
+    s.expect(s.main_rect == moved, "the window came back at %s, not at %s where it was" % (s.main_rect, moved))
+    s.quit_app()
+    s.start_app(["--reset-settings"])
+    w, h = s.main_rect[2] - s.main_rect[0], s.main_rect[3] - s.main_rect[1]
+    s.expect((w, h) == (500, 500), "after --reset-settings the window is %dx%d, not 500x500" % (w, h))
+
+
+def check_settings_broken(s):
+    """A settings file of random bytes, an oversized one, a folder or a FIFO
+    in its place: the program starts as on a first run and ends cleanly."""
+    s.start_x()
+    folder = os.path.dirname(s.settings_file)
+    rng = __import__("random").Random(15)
+    cases = [
+        ("random bytes", lambda p: open(p, "wb").write(bytes(rng.randrange(256) for _ in range(4000)))),
+        ("a cut-off geometry", lambda p: open(p, "w").write(
+            "[first_window]\ngeometry=@ByteArray(\\x1\\xd9\\xd0\\xcb\\0\\x3\\0\\0\\xff)\n")),
+        ("an oversized file", lambda p: open(p, "w").write("[first_window]\n" + "x" * (1 << 20))),
+        ("a folder", os.mkdir),
+        ("a FIFO", os.mkfifo),
+    ]
+    for what, make in cases:
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        make(s.settings_file)
+        s.start_app()
+        w, h = s.main_rect[2] - s.main_rect[0], s.main_rect[3] - s.main_rect[1]
+        s.expect((w, h) == (500, 500), "with %s as settings the window is %dx%d, not 500x500" % (what, w, h))
+        s.quit_app()
+
+
 CHECKS = {
     "startup": check_startup,
     "generate": check_generate,
@@ -984,6 +1048,8 @@ CHECKS = {
     "history": check_history,
     "status_bar": check_status_bar,
     "help": check_help,
+    "settings_geometry": check_settings_geometry,
+    "settings_broken": check_settings_broken,
 }
 
 
@@ -1004,6 +1070,8 @@ def main():
     p.add_argument("--source", default=".", help="the repository root: the working directory of the program")
     p.add_argument("--out", default="build", help="where failing checks leave their screenshots")
     p.add_argument("--screenshot", metavar="FILE", help="only save a screenshot of the main window")
+    p.add_argument("--cwd", help="the program's working directory (default: --source)")
+    p.add_argument("--tag", help="added to the names of the files a check leaves, when one check runs twice")
     p.add_argument("--list", action="store_true", help="list the checks")
     p.add_argument("checks", nargs="*")
     a = p.parse_args()
@@ -1022,7 +1090,7 @@ def main():
         p.error("unknown checks %s; known: %s" % (unknown, ", ".join(CHECKS)))
     passed = failed = 0
     for name, fn in jobs:
-        s = Session(program, source, out, name)
+        s = Session(program, source, out, name + ("-" + a.tag if a.tag else ""), a.cwd and os.path.abspath(a.cwd))
         t0 = time.time()
         try:
             if fn is None:

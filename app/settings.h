@@ -1,0 +1,42 @@
+#pragma once
+// What the program keeps from one run to the next: the first window's place
+// and size, the folder of the last file dialog and the checkable entries of
+// the menus. One INI file under the user's configuration folder
+// ($XDG_CONFIG_HOME/<organisation>/<application>.conf, from the names set on
+// the application in main).
+//
+// Nothing read back is trusted. A file that is not a regular file (a folder,
+// a device, a FIFO), is larger than any settings file can be, cannot be read
+// or does not parse counts as empty, and the next change replaces it; a value
+// of the wrong kind counts as absent. Bad settings cost the defaults, never
+// a crash or a hang.
+class QAction;
+class QString;
+class QWidget;
+
+// The settings file's path; it need not exist.
+QString settings_file_path();
+
+// The folder a file dialog starts in: the one last remembered while it is
+// still a folder, otherwise the home folder.
+QString last_folder();
+
+// Remembers the folder of path (a file chosen in a dialog, or a folder) for
+// the next file dialog.
+void remember_folder(const QString& path);
+
+// Checks or unchecks action as it was when the program last ran (its current
+// state when nothing valid was kept), and keeps every later change under key.
+void persist_checkable(QAction* action, const QString& key);
+
+// A top-level window's place and size under key: restore before the window
+// is shown (nothing changes when nothing valid was kept), save when it is
+// closed.
+void restore_window_geometry(QWidget& window, const QString& key);
+void save_window_geometry(const QWidget& window, const QString& key);
+
+// Forgets everything kept: the program starts as on its first run.
+void reset_settings();
+
+// The key of the first main window's geometry.
+extern const char* const first_window_geometry_key;
