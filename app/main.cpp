@@ -1,35 +1,33 @@
+#include "app/command_line.h"
 #include "app/my_window.h"
 #include "app/point_store.h"
 #include "app/program_files.h"
 #include "app/settings.h"
 
 #include <QApplication>
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-
-#include <cstdio>
+#include <QCoreApplication>
+#include <QStringList>
 
 int main(int argc, char** argv)
 {
+    // The command line is read before any application object exists: a fit
+    // printed on the terminal must not need a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const Command_line command = parse_command_line(arguments);
+    if (command.mode != Command_line::Mode::window) {
+        QCoreApplication app(argc, argv);
+        set_application_names();
+        return run_command_line(command, stdout, stderr);
+    }
+
     QApplication app(argc, argv);
-    // The settings file's place: ~/.config/pca-demo/pca-demo.conf.
-    QCoreApplication::setOrganizationName(QStringLiteral("pca-demo"));
-    QCoreApplication::setApplicationName(QStringLiteral("pca-demo"));
+    set_application_names();
     // Every window without an icon of its own: help windows, dialogs, and
     // the windows of "New Window".
     QApplication::setWindowIcon(program_icon());
-
-    QCommandLineParser parser;
-    const QCommandLineOption reset_option(
-        QStringLiteral("reset-settings"),
-        QStringLiteral("Start as on the first run: forget the window's place and size, the last folder and the "
-                       "menus' toggles."));
-    parser.addOption(reset_option);
-    if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "pca-demo: %s\n", qPrintable(parser.errorText()));
-        return 2;
-    }
-    if (parser.isSet(reset_option))
+    if (command.reset_settings)
         reset_settings();
 
     MyWindow window(500, 500);

@@ -1,0 +1,246 @@
+#include "app/command_line.h"
+
+#include "app/fit_numbers.h"
+#include "app/point_file_io.h"
+#include "app/point_store.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSet>
+
+#include <string>
+#include <vector>
+
+#ifndef PCA_DEMO_VERSION
+#define PCA_DEMO_VERSION "1.0.0"
+#endif
+
+namespace {
+
+const QString fit_option = QStringLiteral("fit");
+const QString json_option = QStringLiteral("json");
+const QString reset_settings_option = QStringLiteral("reset-settings");
+
+const char* const program_description =
+    "Fits a line to planar points by least squares (principal component analysis).\n"
+    "Without options, opens a window; with FILE arguments, starts with their points.\n"
+    "\n"
+    "Point files are delimited text: two numbers per line, separated by commas,\n"
+    "semicolons, tabs or blanks, with an optional header line naming x and y.\n"
+    "\n"
+    "Exit status: 0 on success, 1 on bad data or a file that cannot be read,\n"
+    "2 on wrong usage.";
+
+// The toolkit's own options, which QApplication takes out of the arguments:
+// those followed by a value, and those standing alone.
+const QSet<QString>& toolkit_options_with_value()
+{
+    static const QSet<QString> names = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+        "qwindowtitle", "session", "style", "stylesheet", "display", "geometry", "title", "name",
+        "fn", "font", "bg", "background", "fg", "foreground", "btn", "button", "im", "inputstyle", "ncols",
+        "cmap", "visual"};
+    return names;
+}
+
+const QSet<QString>& toolkit_flags()
+{
+    static const QSet<QString> names = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    return names;
+}
+
+// The arguments without the toolkit's options, which QApplication reads.
+QStringList without_toolkit_options(const QStringList& arguments)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (i == 0 || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            out << a;
+            continue;
+        }
+        if (a == QLatin1String("--")) {
+            out << arguments.mid(i);
+            break;
+        }
+        QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        const bool inline_value = name.contains(QLatin1Char('='));
+        name = name.section(QLatin1Char('='), 0, 0);
+        if (toolkit_flags().contains(name))
+            continue;
+        if (toolkit_options_with_value().contains(name)) {
+            if (!inline_value)
+                ++i; // its value
+            continue;
+        }
+        out << a;
+    }
+    return out;
+}
+
+void print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+
+std::string number(double v)
+{
+    if (!std::isfinite(v))
+        return "null";
+    std::string out;
+    VELK::append_number(out, v);
+    return out;
+}
+
+std::string pair(const double (&v)[2], const char* open, const char* separator, const char* close)
+{
+    return open + number(v[0]) + separator + number(v[1]) + close;
+}
+
+std::string json_text(const Fit_numbers& f)
+{
+    std::string out = "{\"n\":" + std::to_string(f.n);
+    out += ",\"centroid\":" + pair(f.centroid, "[", ",", "]");
+    out += ",\"direction\":" + pair(f.direction, "[", ",", "]");
+    out += ",\"angle_deg\":" + number(f.angle_deg);
+    out += ",\"angle_stderr_deg\":" + (f.angle_stderr_deg ? number(*f.angle_stderr_deg) : std::string("null"));
+    out += ",\"line\":[" + number(f.line[0]) + ',' + number(f.line[1]) + ',' + number(f.line[2]) + ']';
+    out += ",\"eigenvalues\":" + pair(f.eigenvalues, "[", ",", "]");
+    out += ",\"quality\":" + number(f.quality);
+    out += ",\"rms_residual\":" + number(f.rms_residual);
+    out += "}\n";
+    return out;
+}
+
+std::string plain_text(const Fit_numbers& f)
+{
+    std::string out = "n: " + std::to_string(f.n) + '\n';
+    out += "centroid: " + pair(f.centroid, "", " ", "\n");
+    out += "direction: " + pair(f.direction, "", " ", "\n");
+    out += "angle_deg: " + number(f.angle_deg) + '\n';
+    out += "angle_stderr_deg: " + (f.angle_stderr_deg ? number(*f.angle_stderr_deg) : std::string("undefined")) + '\n';
+    out += "line: " + number(f.line[0]) + ' ' + number(f.line[1]) + ' ' + number(f.line[2]) + '\n';
+    out += "eigenvalues: " + pair(f.eigenvalues, "", " ", "\n");
+    out += "quality: " + number(f.quality) + '\n';
+    out += "rms_residual: " + number(f.rms_residual) + '\n';
+    return out;
+}
+
+} // namespace
+
+void add_options(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QString::fromLatin1(program_description));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(QCommandLineOption(fit_option,
+                                        QStringLiteral("Print the fit of the points of <FILE> (- for standard input) "
+                                                       "and exit, without a window."),
+                                        QStringLiteral("FILE")));
+    parser.addOption(QCommandLineOption(json_option, QStringLiteral("With --fit: print the fit as one JSON object.")));
+    parser.addOption(QCommandLineOption(reset_settings_option,
+                                        QStringLiteral("Start as on the first run: forget the window's place and size, "
+                                                       "the last folder and the menus' toggles.")));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Point files to start with."),
+                                 QStringLiteral("[FILE...]"));
+}
+
+Command_line parse_command_line(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    add_options(parser);
+    Command_line c;
+    if (!parser.parse(without_toolkit_options(arguments))) {
+        c.mode = Command_line::Mode::usage_error;
+        c.error = parser.errorText();
+        return c;
+    }
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        c.mode = Command_line::Mode::help;
+        return c;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        c.mode = Command_line::Mode::version;
+        return c;
+    }
+    c.json = parser.isSet(json_option);
+    if (parser.isSet(fit_option)) {
+        const QStringList values = parser.values(fit_option);
+        if (values.size() > 1 || !parser.positionalArguments().isEmpty()) {
+            c.mode = Command_line::Mode::usage_error;
+            c.error = QStringLiteral("--fit takes exactly one file");
+            return c;
+        }
+        c.mode = Command_line::Mode::fit;
+        c.fit_file = values.first();
+        return c;
+    }
+    if (c.json) {
+        c.mode = Command_line::Mode::usage_error;
+        c.error = QStringLiteral("--json goes with --fit");
+        return c;
+    }
+    c.files = parser.positionalArguments();
+    c.reset_settings = parser.isSet(reset_settings_option);
+    return c;
+}
+
+int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE* out, std::FILE* err)
+{
+    const VELK::Point_file_result result = parse_points(bytes);
+    if (!result.ok()) {
+        print(err, error_lines(name, result) + QLatin1Char('\n'));
+        return exit_bad_data;
+    }
+    std::vector<Point> points;
+    points.reserve(result.points.size());
+    for (const VELK::Point_xy& p : result.points)
+        points.emplace_back(p.x, p.y);
+    const Fit_numbers f = fit_numbers(points.begin(), points.end());
+    const std::string text = json ? json_text(f) : plain_text(f);
+    std::fwrite(text.data(), 1, text.size(), out);
+    return std::fflush(out) == 0 ? exit_ok : exit_bad_data;
+}
+
+int run_command_line(const Command_line& command, std::FILE* out, std::FILE* err, std::FILE* in)
+{
+    const QString& program = program_name;
+    switch (command.mode) {
+    case Command_line::Mode::help: {
+        QCommandLineParser parser;
+        add_options(parser);
+        print(out, parser.helpText());
+        return exit_ok;
+    }
+    case Command_line::Mode::version:
+        print(out, program + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
+        return exit_ok;
+    case Command_line::Mode::usage_error:
+        print(err, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, command.error));
+        return exit_usage;
+    case Command_line::Mode::fit: {
+        QByteArray bytes;
+        QString error;
+        const bool from_stdin = command.fit_file == QLatin1String("-");
+        const bool read = from_stdin ? read_stream_bytes(in, bytes, error)
+                                     : read_file_bytes(command.fit_file, bytes, error);
+        if (!read) {
+            print(err, program + QStringLiteral(": ") + error + QLatin1Char('\n'));
+            return exit_bad_data;
+        }
+        return print_fit(bytes, from_stdin ? QStringLiteral("<stdin>") : command.fit_file, command.json, out, err);
+    }
+    case Command_line::Mode::window:
+        break;
+    }
+    return exit_usage;
+}
+
+void set_application_names()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("pca-demo"));
+    QCoreApplication::setApplicationName(QStringLiteral("pca-demo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PCA_DEMO_VERSION));
+}

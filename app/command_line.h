@@ -1,0 +1,45 @@
+#pragma once
+// The program's command line: files to start with, or a fit printed without
+// a window. Parsing needs no application object, so the program can choose
+// between a QCoreApplication and a QApplication afterwards.
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+class QCommandLineParser;
+
+struct Command_line {
+    enum class Mode { window, fit, help, version, usage_error };
+    Mode mode = Mode::window;
+    QStringList files; // window: the point files to start with
+    QString fit_file;  // fit: a path, or "-" for standard input
+    bool json = false; // fit: one JSON object instead of plain text
+    bool reset_settings = false; // window: start as on the first run
+    QString error;     // usage_error: what is wrong
+};
+
+// The exit statuses, as --help lists them.
+enum Exit_status { exit_ok = 0, exit_bad_data = 1, exit_usage = 2 };
+
+// Declares every option; the one place to add more.
+void add_options(QCommandLineParser& parser);
+
+// arguments as main receives them, the program's name first. Options of the
+// toolkit's own (-platform NAME, -style NAME, ...) are left to QApplication.
+Command_line parse_command_line(const QStringList& arguments);
+
+// Runs a mode other than window: prints help, the version, a usage error or
+// the fit to out and err and returns the exit status. Needs a
+// QCoreApplication.
+int run_command_line(const Command_line& command, std::FILE* out, std::FILE* err, std::FILE* in = stdin);
+
+// The fit of the points of bytes, named name in errors, as text or JSON.
+int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE* out, std::FILE* err);
+
+// The program's name in messages, as it is installed.
+inline const QString program_name = QStringLiteral("pca_demo");
+
+// The organisation and application names (the settings file's place:
+// ~/.config/pca-demo/pca-demo.conf) and the version, set once in main.
+void set_application_names();

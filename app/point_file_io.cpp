@@ -1,0 +1,152 @@
+#include "app/point_file_io.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+bool read_file_bytes(const QString& path, QByteArray& bytes, QString& error)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        error = QStringLiteral("%1: no such file").arg(path);
+        return false;
+    }
+    // Only a regular file has a size known in advance and an end: a device
+    // or a FIFO could block or grow without bound.
+    if (!info.isFile()) {
+        error = QStringLiteral("%1: not a regular file").arg(path);
+        return false;
+    }
+    if (info.size() > max_point_file_bytes) {
+        error = QStringLiteral("%1: too large (%2 bytes; at most %3)").arg(path).arg(info.size()).arg(max_point_file_bytes);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    // Read at most one byte more than allowed, in case the file grew.
+    QByteArray data = file.read(max_point_file_bytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (data.size() > max_point_file_bytes) {
+        error = QStringLiteral("%1: too large (more than %2 bytes)").arg(path).arg(max_point_file_bytes);
+        return false;
+    }
+    bytes = std::move(data);
+    return true;
+}
+
+bool read_stream_bytes(std::FILE* stream, QByteArray& bytes, QString& error)
+{
+    QByteArray data;
+    char buffer[1 << 16];
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
+        if (n > 0) {
+            if (data.size() + qint64(n) > max_point_file_bytes) {
+                error = QStringLiteral("standard input: too large (more than %1 bytes)").arg(max_point_file_bytes);
+                return false;
+            }
+            data.append(buffer, qsizetype(n));
+        }
+        if (n < sizeof buffer) {
+            if (std::ferror(stream)) {
+                error = QStringLiteral("standard input: read error");
+                return false;
+            }
+            break;
+        }
+    }
+    bytes = std::move(data);
+    return true;
+}
+
+VELK::Point_file_result parse_points(const QByteArray& bytes, const VELK::Point_file_progress& progress)
+{
+    return VELK::read_points(std::string_view(bytes.constData(), std::size_t(bytes.size())), progress);
+}
+
+std::list<Point> to_store_points(const std::vector<VELK::Point_xy>& points)
+{
+    std::list<Point> out;
+    for (const VELK::Point_xy& p : points)
+        out.emplace_back(p.x, p.y);
+    return out;
+}
+
+std::string point_file_text(const std::list<Point>& points)
+{
+    return VELK::write_points(points.begin(), points.end(),
+                              [](const Point& p) { return VELK::Point_xy{p.x(), p.y()}; });
+}
+
+namespace {
+
+// Writes straight into a character device such as /dev/full: a temporary
+// file renamed over it would replace the device node itself.
+bool write_device(const QString& path, const std::string& text, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool save_file_bytes(const QString& path, const std::string& text, QString& error)
+{
+    struct stat st;
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISCHR(st.st_mode))
+            return write_device(path, text, error);
+        error = QStringLiteral("%1: not a regular file").arg(path);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString error_lines(const QString& name, const VELK::Point_file_result& result)
+{
+    QStringList lines;
+    for (const VELK::Point_file_error& e : result.errors)
+        lines << name + QLatin1Char(':') + QString::fromStdString(VELK::describe(e));
+    if (result.error_count > result.errors.size())
+        lines << QStringLiteral("%1: %2 errors in all, the first %3 shown")
+                     .arg(name)
+                     .arg(result.error_count)
+                     .arg(result.errors.size());
+    if (result.cancelled)
+        lines << QStringLiteral("%1: reading was cancelled").arg(name);
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,289 @@
+// The command line: what the parser makes of the arguments, and the program
+// run without a display, its exit statuses and its fit in JSON against
+// values computed here independently.
+#include "velk_test.h"
+
+#include "app/command_line.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <charconv>
+#include <cmath>
+#include <random>
+
+namespace {
+
+using Mode = Command_line::Mode;
+
+struct Run {
+    int status = -1;
+    QByteArray out, err;
+};
+
+// The program with neither a display nor a platform chosen.
+Run run_demo(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess demo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    demo.setProcessEnvironment(env);
+    demo.start(QStringLiteral(PCA_DEMO_PATH), arguments);
+    if (!demo.waitForStarted())
+        return {};
+    demo.write(input);
+    demo.closeWriteChannel();
+    if (!demo.waitForFinished(30000) || demo.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {demo.exitCode(), demo.readAllStandardOutput(), demo.readAllStandardError()};
+}
+
+QString shortest(double v)
+{
+    char buf[32];
+    return QString::fromLatin1(buf, std::to_chars(buf, buf + sizeof buf, v).ptr - buf);
+}
+
+// The fit's numbers from first principles, in long double: two-pass
+// centroid and covariance, the closed-form eigen system.
+struct Expected {
+    long double cx = 0, cy = 0, l1 = 0, l2 = 0, angle = 0;
+};
+
+Expected expected_fit(const std::vector<std::pair<double, double>>& points)
+{
+    Expected e;
+    const long double n = points.size();
+    for (auto [x, y] : points) {
+        e.cx += x;
+        e.cy += y;
+    }
+    e.cx /= n;
+    e.cy /= n;
+    long double xx = 0, xy = 0, yy = 0;
+    for (auto [x, y] : points) {
+        xx += (x - e.cx) * (x - e.cx);
+        xy += (x - e.cx) * (y - e.cy);
+        yy += (y - e.cy) * (y - e.cy);
+    }
+    xx /= n;
+    xy /= n;
+    yy /= n;
+    const long double mean = (xx + yy) / 2, radius = std::hypot((xx - yy) / 2, xy);
+    e.l1 = mean + radius;
+    e.l2 = mean - radius;
+    e.angle = std::atan2(2 * xy, xx - yy) / 2 * 180 / M_PIl; // in (-90, 90]
+    return e;
+}
+
+} // namespace
+
+class Test_command_line : public QObject {
+    Q_OBJECT
+private slots:
+    void parses_data();
+    void parses();
+    void exit_statuses_data();
+    void exit_statuses();
+    void json_values_data();
+    void json_values();
+
+private:
+    QTemporaryDir dir;
+    QString write(const QString& name, const QByteArray& text)
+    {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            return {};
+        return f.fileName();
+    }
+};
+
+void Test_command_line::parses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("fit_file");
+    QTest::addColumn<bool>("json");
+
+    const int window = int(Mode::window), fit = int(Mode::fit), usage = int(Mode::usage_error);
+    QTest::newRow("nothing") << QStringList{} << window << QStringList{} << QString() << false;
+    QTest::newRow("files") << QStringList{"a.csv", "b c.csv"} << window << QStringList{"a.csv", "b c.csv"} << QString() << false;
+    QTest::newRow("toolkit options left to it")
+        << QStringList{"-platform", "offscreen", "a.csv", "--style=fusion", "-reverse"} << window << QStringList{"a.csv"}
+        << QString() << false;
+    QTest::newRow("settings reset") << QStringList{"--reset-settings", "a.csv"} << window << QStringList{"a.csv"} << QString() << false;
+    QTest::newRow("a file named like an option after --") << QStringList{"--", "--fit"} << window << QStringList{"--fit"} << QString() << false;
+    QTest::newRow("fit") << QStringList{"--fit", "a.csv"} << fit << QStringList{} << "a.csv" << false;
+    QTest::newRow("fit json from standard input") << QStringList{"--json", "--fit", "-"} << fit << QStringList{} << "-" << true;
+    QTest::newRow("fit with a value after =") << QStringList{"--fit=a.csv", "--json"} << fit << QStringList{} << "a.csv" << true;
+    QTest::newRow("help") << QStringList{"-h"} << int(Mode::help) << QStringList{} << QString() << false;
+    QTest::newRow("version") << QStringList{"--version"} << int(Mode::version) << QStringList{} << QString() << false;
+    QTest::newRow("fit of two files") << QStringList{"--fit", "a", "b"} << usage << QStringList{} << QString() << false;
+    QTest::newRow("fit twice") << QStringList{"--fit", "a", "--fit", "b"} << usage << QStringList{} << QString() << false;
+    QTest::newRow("fit without a file") << QStringList{"--fit"} << usage << QStringList{} << QString() << false;
+    QTest::newRow("json alone") << QStringList{"--json", "a.csv"} << usage << QStringList{} << QString() << false;
+    QTest::newRow("unknown option") << QStringList{"--fitt", "a.csv"} << usage << QStringList{} << QString() << false;
+}
+
+void Test_command_line::parses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, mode);
+    QFETCH(QStringList, files);
+    QFETCH(QString, fit_file);
+    QFETCH(bool, json);
+    const Command_line c = parse_command_line(QStringList{"pca_demo"} + arguments);
+    QCOMPARE(int(c.mode), mode);
+    QCOMPARE(c.error.isEmpty(), mode != int(Mode::usage_error));
+    if (c.mode == Mode::usage_error)
+        return;
+    QCOMPARE(c.files, files);
+    QCOMPARE(c.fit_file, fit_file);
+    QCOMPARE(c.json, json);
+}
+
+void Test_command_line::exit_statuses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");  // a pattern the output must match
+    QTest::addColumn<QString>("err");  // the standard error's pattern
+
+    const QString good = write("good.csv", "x,y\n0,0\n1,1\n2,2.5\n");
+    const QString bad = write("bad.csv", "x,y\n1,2\n3,oops\nnan,4\n");
+    QTest::newRow("fit as text") << QStringList{"--fit", good} << QByteArray() << 0 << "^n: 3\ncentroid: 1 1.1666666666666667\n" << "^$";
+    QTest::newRow("fit from standard input") << QStringList{"--fit", "-", "--json"} << QByteArray("1,1\n3,3\n") << 0
+                                             << R"(^\{"n":2,"centroid":\[2,2\],)" << "^$";
+    QTest::newRow("bad data") << QStringList{"--fit", bad} << QByteArray() << 1 << "^$"
+                              << "^" + QRegularExpression::escape(bad) + ":3:3: not a number: 'oops'\n"
+                                     + QRegularExpression::escape(bad) + ":4:1: not a finite number: 'nan'\n$";
+    QTest::newRow("bad standard input") << QStringList{"--fit", "-"} << QByteArray("") << 1 << "^$"
+                                        << "^<stdin>:1:1: the file is empty\n$";
+    QTest::newRow("missing file") << QStringList{"--fit", dir.filePath("none.csv")} << QByteArray() << 1 << "^$"
+                                  << "^pca_demo: .*none.csv: no such file\n$";
+    QTest::newRow("a device") << QStringList{"--fit", "/dev/zero"} << QByteArray() << 1 << "^$" << "not a regular file";
+    QTest::newRow("a folder") << QStringList{"--fit", dir.path()} << QByteArray() << 1 << "^$" << "not a regular file";
+    QTest::newRow("json without fit") << QStringList{"--json"} << QByteArray() << 2 << "^$" << "^pca_demo: --json goes with --fit\n";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << QByteArray() << 2 << "^$" << "^pca_demo: Unknown option 'bogus'";
+    QTest::newRow("two files to fit") << QStringList{"--fit", good, good} << QByteArray() << 2 << "^$" << "exactly one file";
+    QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << "Exit status(.|\n)*--fit <FILE>" << "^$";
+    QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << "^pca_demo \\d+\\.\\d+" << "^$";
+}
+
+void Test_command_line::exit_statuses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Run r = run_demo(arguments, input);
+    QCOMPARE(r.status, status);
+    QVERIFY2(QRegularExpression(out).match(QString::fromLocal8Bit(r.out)).hasMatch(), r.out.constData());
+    QVERIFY2(QRegularExpression(err).match(QString::fromLocal8Bit(r.err)).hasMatch(), r.err.constData());
+}
+
+void Test_command_line::json_values_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("stderr_defined");
+
+    // A seeded cloud along a slanted line, far from the origin.
+    std::mt19937_64 random(7);
+    std::normal_distribution<double> along(0, 3), across(0, 0.5);
+    QByteArray cloud = "x,y\n";
+    for (int i = 0; i < 500; ++i) {
+        const double t = along(random), s = across(random);
+        cloud += QByteArray::number(1e4 + 0.6 * t - 0.8 * s, 'g', 17) + ',' + QByteArray::number(-2e3 + 0.8 * t + 0.6 * s, 'g', 17) + '\n';
+    }
+    QTest::newRow("slanted cloud") << cloud << true;
+    QTest::newRow("falling line") << QByteArray("0,1\n1,0.5\n2,0.1\n3,-0.6\n") << true;
+    QTest::newRow("vertical") << QByteArray("2,0\n2,1\n2,3\n") << true;
+    QTest::newRow("two points") << QByteArray("0,0\n1,2\n") << false;
+    QTest::newRow("square, no direction") << QByteArray("0,0\n1,0\n0,1\n1,1\n") << false;
+}
+
+void Test_command_line::json_values()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, stderr_defined);
+    const QString file = write(QStringLiteral("%1.csv").arg(QTest::currentDataTag()), text);
+    const Run r = run_demo({"--fit", file, "--json"});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.err.isEmpty());
+
+    QJsonParseError parse_error;
+    const QJsonObject o = QJsonDocument::fromJson(r.out, &parse_error).object();
+    QCOMPARE(parse_error.error, QJsonParseError::NoError);
+    QStringList keys = o.keys();
+    keys.sort();
+    QCOMPARE(keys, QStringList({"angle_deg", "angle_stderr_deg", "centroid", "direction", "eigenvalues", "line", "n",
+                                "quality", "rms_residual"}));
+
+    // Every number in its shortest round-trip form.
+    const QRegularExpression number(R"((?<=[:\[,])-?[0-9][-+0-9.eE]*)");
+    for (auto it = number.globalMatch(QString::fromLatin1(r.out)); it.hasNext();) {
+        const QString t = it.next().captured();
+        QCOMPARE(shortest(t.toDouble()), t);
+    }
+
+    std::vector<std::pair<double, double>> points;
+    for (const QByteArray& line : text.split('\n')) {
+        const QList<QByteArray> f = line.split(',');
+        bool ok_x, ok_y;
+        if (f.size() == 2 && (f[0].toDouble(&ok_x), ok_x) && (f[1].toDouble(&ok_y), ok_y))
+            points.emplace_back(f[0].toDouble(), f[1].toDouble());
+    }
+    const Expected e = expected_fit(points);
+    const double scale = std::sqrt(double(e.l1)) + 1;
+    auto near = [](double actual, long double expected, double tolerance) { return std::abs(actual - double(expected)) <= tolerance; };
+
+    QCOMPARE(o["n"].toInt(), int(points.size()));
+    const QJsonArray c = o["centroid"].toArray(), d = o["direction"].toArray(), l = o["line"].toArray(),
+                     ev = o["eigenvalues"].toArray();
+    QVERIFY(near(c[0].toDouble(), e.cx, 1e-12 * (std::abs(double(e.cx)) + scale)));
+    QVERIFY(near(c[1].toDouble(), e.cy, 1e-12 * (std::abs(double(e.cy)) + scale)));
+    QVERIFY(near(ev[0].toDouble(), e.l1, 1e-9 * double(e.l1)));
+    QVERIFY(near(ev[1].toDouble(), e.l2, 1e-9 * double(e.l1)));
+    const double dx = d[0].toDouble(), dy = d[1].toDouble();
+    QVERIFY(std::abs(std::hypot(dx, dy) - 1) < 1e-15);
+    QVERIFY(dx > 0 || (dx == 0 && dy == 1));
+    const double angle = o["angle_deg"].toDouble();
+    QVERIFY(angle > -90 && angle <= 90);
+    QVERIFY(std::abs(angle - std::atan2(dy, dx) * 180 / M_PI) < 1e-9);
+    if (e.l1 != e.l2)
+        QVERIFY2(near(angle, e.angle, 1e-7), qPrintable(QString::number(angle) + " " + QString::number(double(e.angle))));
+
+    // The line goes through the centroid along the direction; its residual
+    // is measured here point by point.
+    const double a = l[0].toDouble(), b = l[1].toDouble(), cc = l[2].toDouble(), norm = std::hypot(a, b);
+    QVERIFY(std::abs(a * dx + b * dy) < 1e-12 * norm);
+    QVERIFY(std::abs(a * c[0].toDouble() + b * c[1].toDouble() + cc) < 1e-9 * norm * (1 + std::abs(double(e.cx)) + std::abs(double(e.cy))));
+    long double squares = 0;
+    for (auto [x, y] : points) {
+        const long double r = (a * (long double)x + b * (long double)y + cc) / norm;
+        squares += r * r;
+    }
+    QVERIFY(near(o["rms_residual"].toDouble(), std::sqrt(squares / points.size()), 1e-7 * scale));
+    QVERIFY(near(o["quality"].toDouble(), e.l1 == 0 ? 0 : 1 - e.l2 / e.l1, 1e-9));
+
+    QCOMPARE(o["angle_stderr_deg"].isDouble(), stderr_defined);
+    if (stderr_defined) {
+        const long double n = points.size();
+        const long double expected = std::sqrt(e.l1 * e.l2 / (n * (e.l1 - e.l2) * (e.l1 - e.l2))) * 180 / M_PIl;
+        QVERIFY(near(o["angle_stderr_deg"].toDouble(), expected, 1e-7 * double(expected) + 1e-12));
+    }
+}
+
+VELK_TEST(Test_command_line)
+#include "test_command_line.moc"
