@@ -104,9 +104,11 @@ struct Scaled_offsets {
     }
 };
 
+// Returns the exponent e of the common scale: the covariance written is the
+// true one times 4^−e, and 2^−e·(p − c) are the offsets at that scale.
 template <class K, class ForwardIterator>
-void scaled_covariance(ForwardIterator first, ForwardIterator beyond, const Point_2<K>& c,
-                       typename K::FT (&covariance)[3])
+int scaled_covariance(ForwardIterator first, ForwardIterator beyond, const Point_2<K>& c,
+                      typename K::FT (&covariance)[3])
 {
     using FT = typename K::FT;
     using S = Scaled_offsets<FT>;
@@ -114,7 +116,7 @@ void scaled_covariance(ForwardIterator first, ForwardIterator beyond, const Poin
     const FT cy = c.y();
     covariance[0] = covariance[1] = covariance[2] = 0;
     if (!std::isfinite(cx) || !std::isfinite(cy))
-        return; // an empty range, or points that are not finite
+        return 0; // an empty range, or points that are not finite
 
     int ex = S::none;
     int ey = S::none;
@@ -124,7 +126,7 @@ void scaled_covariance(ForwardIterator first, ForwardIterator beyond, const Poin
         ey = std::max(ey, S::exponent(p.y(), cy));
     }
     if (ex == S::none && ey == S::none)
-        return; // all points equal
+        return 0; // all points equal
     // An axis without spread has offsets of 0 at any scale.
     if (ex == S::none)
         ex = ey;
@@ -144,6 +146,7 @@ void scaled_covariance(ForwardIterator first, ForwardIterator beyond, const Poin
     covariance[0] = std::scalbn(scaled[0], 2 * (ex - e));
     covariance[1] = std::scalbn(scaled[1], (ex - e) + (ey - e));
     covariance[2] = std::scalbn(scaled[2], 2 * (ey - e));
+    return e;
 }
 
 // How many points at the start give the provisional centre.
@@ -159,10 +162,12 @@ constexpr std::size_t centre_sample = 1024;
 // most centre_sample points are read twice, as a centroid pass and a
 // covariance pass. A set whose first points lie far from its centroid gets a
 // second pass about the centroid; squares that overflow or underflow, a
-// scaled pass (Scaled_offsets).
+// scaled pass (Scaled_offsets). The covariance written is the true one times
+// 4^−exponent (exponent is 0 but after a scaled pass); n is the number of
+// points.
 template <class K, class ForwardIterator>
 Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond,
-                                   typename K::FT (&covariance)[3])
+                                   typename K::FT (&covariance)[3], int& exponent, std::size_t& n)
 {
     using FT = typename K::FT;
 
@@ -194,6 +199,8 @@ Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond
         sums.add(p.x() - kx, p.y() - ky);
     }
     const Point_2<K> c(kx + sums.x / sums.n, ky + sums.y / sums.n);
+    n = std::size_t(sums.n);
+    exponent = 0;
 
     if (sums.in_range()) {
         if (sums.centred()) {
@@ -216,8 +223,19 @@ Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond
     // Out of range, zero, or not finite: the careful centroid, then offsets
     // from it scaled.
     const Point_2<K> careful = internal::centroid<K>(first, beyond);
-    scaled_covariance(first, beyond, careful, covariance);
+    exponent = scaled_covariance(first, beyond, careful, covariance);
     return careful;
+}
+
+// The same, for callers that need the covariance only up to a positive
+// factor: its direction and the ratio of its eigenvalues.
+template <class K, class ForwardIterator>
+Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond,
+                                   typename K::FT (&covariance)[3])
+{
+    int exponent = 0;
+    std::size_t n = 0;
+    return centroid_and_covariance<K>(first, beyond, covariance, exponent, n);
 }
 
 // Line_2(p, v), unless its coefficients overflow (a steep direction through a
