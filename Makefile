@@ -4,8 +4,9 @@ SANBUILD ?= build-sanitize
 FUZZBUILD ?= build-fuzz
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX   ?= /usr/local
 
-.PHONY: all build deps configure run test check-sanitize screenshot bench fuzz clean
+.PHONY: all build deps configure run test check-sanitize screenshot bench fuzz install uninstall package clean
 
 all: build
 
@@ -60,6 +61,20 @@ bench: build
 fuzz: deps
 	cmake -S pointfile/fuzz -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZBUILD) -j $(JOBS)
+
+# Installs under $(PREFIX) (the command is pca-demo), below $(DESTDIR) when
+# that is set, as packagers use it. $(BUILD)/installed-files.txt lists the
+# files where they went, $(DESTDIR) included; make uninstall removes them.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
+
+uninstall:
+	DESTDIR= scripts/uninstall $(BUILD)/installed-files.txt
+
+# The Debian package, in $(BUILD): sudo apt install ./$(BUILD)/pca-demo_*.deb
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)

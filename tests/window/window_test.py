@@ -992,6 +992,26 @@ def check_help(s):
     s.wait_shot(lambda im: len(canvas_points(im, lay)) > 100, "the main window to go on working")
 
 
+def window_icon_sizes(s, wid):
+    out = s.x("xprop", "-id", str(wid), "_NET_WM_ICON", check=False)
+    return [(int(w), int(h)) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", out)]
+
+
+def check_icons(s):
+    """Every window has an icon: the first window its own small one, the
+    help window and a Layer window the program's icon."""
+    start(s)
+    s.expect(window_icon_sizes(s, s.main) == [(16, 16)],
+             "the first window's icon is %s, not its own 16x16 one" % window_icon_sizes(s, s.main))
+    s.key(s.main, "F1")
+    help_win = s.find_window("Demo HowTo")
+    s.key(s.main, "ctrl+w")
+    layer = s.find_window("Layer")
+    for what, wid in (("help window", help_win), ("Layer window", layer)):
+        sizes = s.poll(lambda: window_icon_sizes(s, wid), "an icon on the %s" % what)
+        s.expect((48, 48) in sizes, "the %s's icon comes at %s, not at 48x48" % (what, sizes))
+
+
 def check_settings_geometry(s):
     """The first window comes back where it was and as large as it was;
     --reset-settings starts with the first run's 500x500 again."""
@@ -1048,6 +1068,7 @@ CHECKS = {
     "history": check_history,
     "status_bar": check_status_bar,
     "help": check_help,
+    "icons": check_icons,
     "settings_geometry": check_settings_geometry,
     "settings_broken": check_settings_broken,
 }
