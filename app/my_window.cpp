@@ -1,5 +1,6 @@
 #include "app/my_window.h"
 
+#include "app/generator_dialog.h"
 #include "app/icons.h"
 #include "app/point_edit.h"
 #include "app/point_store.h"
@@ -11,6 +12,7 @@
 #include "kernel/random_source.h"
 #include "navigation/qt_widget_standard_toolbar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QKeySequence>
@@ -19,7 +21,9 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
+#include <QUndoStack>
 
+#include <algorithm>
 #include <list>
 #include <utility>
 
@@ -58,7 +62,10 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
     tools_toolbar = new Tools_toolbar(canvas, this);
 
     *canvas << VELK::LineWidth(2) << VELK::BackgroundColor(VELK::WHITE);
-    resize(w, h);
+    // Wide enough for both toolbars in their one row, so that no tool hides
+    // behind the toolbar's extension button.
+    const int toolbar_row = standard_toolbar->sizeHint().width() + tools_toolbar->sizeHint().width();
+    resize(std::max(w, toolbar_row), h);
     canvas->set_window(-1, 1, -1, 1);
     canvas->setMouseTracking(true);
     connect(canvas, SIGNAL(new_velk_object(VELK::Object)), this, SLOT(get_new_object(VELK::Object)));
@@ -80,9 +87,22 @@ void MyWindow::create_menus()
     file->addAction(QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_X), this, &QWidget::close);
     file->addAction(QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), qApp, &QApplication::closeAllWindows);
 
+    // Undo and redo of the shared point store: the entries name the step
+    // ("&Undo Generate points") and are enabled exactly when there is one.
+    QMenu* edit = new QMenu(QStringLiteral("&Edit"), this);
+    menuBar()->addMenu(edit);
+    QAction* undo = point_undo_stack().createUndoAction(edit, QStringLiteral("&Undo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    edit->addAction(undo);
+    QAction* redo = point_undo_stack().createRedoAction(edit, QStringLiteral("&Redo"));
+    redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addAction(redo);
+
     QMenu* draw = new QMenu(QStringLiteral("&Draw"), this);
     menuBar()->addMenu(draw);
     draw->addAction(QStringLiteral("&Generate points"), QKeySequence(Qt::CTRL | Qt::Key_G), this, &MyWindow::gen_points);
+    draw->addAction(QStringLiteral("Generate points..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this,
+                    &MyWindow::gen_points_with_choices);
 
     QMenu* help = new QMenu(QStringLiteral("&Help"), this);
     menuBar()->addMenu(help);
@@ -161,6 +181,21 @@ void MyWindow::gen_points()
     for (int i = 0; i < 200; ++i)
         points.push_back(*g++);
     point_edit::add_points(std::move(points), point_edit::generate_name);
+}
+
+void MyWindow::gen_points_with_choices()
+{
+    // The dialog offers what was chosen last time, in any window.
+    static Generator_choices last;
+    Generator_dialog dialog(last, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    last = dialog.choices();
+    // As "Generate points": this window's view starts over on the unit
+    // disc the points lie in.
+    canvas->clear_history();
+    canvas->set_window(-1.1, 1.1, -1.1, 1.1);
+    point_edit::add_points(generate_points(last, VELK::default_random_source), point_edit::generate_name);
 }
 
 void show_as_first_window(MyWindow& window)

@@ -41,6 +41,8 @@ private slots:
 
 private:
     void create_menus();
+    // "Generate points...": not a slot, so the design's slots stay as they are.
+    void gen_points_with_choices();
 
     VELK::Qt_widget* canvas = nullptr;
     VELK::Qt_widget_standard_toolbar* standard_toolbar = nullptr;

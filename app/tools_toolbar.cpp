@@ -28,6 +28,8 @@ struct Button_entry {
 const Button_entry button_table[] = {
     {"deactivate layer", "Deactivate Layer", deactivate_small, deactivate_large},
     {"pointtool", "Input Point", pointtool_small, pointtool_large},
+    {"movetool", "Move Point", movetool_small, movetool_large},
+    {"deletetool", "Delete Point", deletetool_small, deletetool_large},
 };
 
 } // namespace
@@ -44,6 +46,13 @@ Tools_toolbar::Tools_toolbar(VELK::Qt_widget* canvas_, QMainWindow* main_window)
     // the start, so "Deactivate Layer" switches it off at the first press.
     canvas_->attach(&point_input_layer);
     canvas = canvas_;
+    // The editing tools start off; attaching switches them on, so they go
+    // off again at once, each giving back the cursor it found.
+    for (VELK::Qt_widget_layer* l : {static_cast<VELK::Qt_widget_layer*>(&move_layer),
+                                     static_cast<VELK::Qt_widget_layer*>(&delete_layer)}) {
+        canvas_->attach(l);
+        l->deactivate();
+    }
 
     for (const Button_entry& entry : button_table) {
         QToolButton* b = new QToolButton(this);
@@ -66,6 +75,9 @@ Tools_toolbar::Tools_toolbar(VELK::Qt_widget* canvas_, QMainWindow* main_window)
     // Before the connection: the input is already on.
     buttons[1]->setChecked(true);
 
-    connect(buttons[1], &QToolButton::toggled, &point_input_layer,
-            [this](bool on) { point_input_layer.stateChanged(on ? 2 : 0); });
+    VELK::Qt_widget_layer* layers[] = {nullptr, &point_input_layer, &move_layer, &delete_layer};
+    for (int i = 1; i < button_count; ++i) {
+        VELK::Qt_widget_layer* l = layers[i];
+        connect(buttons[i], &QToolButton::toggled, l, [l](bool on) { l->stateChanged(on ? 2 : 0); });
+    }
 }

@@ -2,7 +2,9 @@
 // The demonstration's own toolbar, titled "Tools": "Input Point" switches
 // the point input on (and is on at the start, as the input is),
 // "Deactivate Layer" takes the exclusive group's one on position and so
-// switches it off.
+// switches it off. "Move Point" and "Delete Point", after "Input Point" in
+// the same group, edit the points already there.
+#include "app/point_tools.h"
 #include "canvas/qt_widget_get_point.h"
 #include "kernel/cartesian.h"
 
@@ -24,6 +26,8 @@ public:
     QToolButton* button(int i) const { return buttons[i]; }
     QButtonGroup* group() const { return button_group; }
     VELK::Qt_widget_get_point<VELK::Cartesian<double>>& point_input() { return point_input_layer; }
+    Point_move_layer& move_tool() { return move_layer; }
+    Point_delete_layer& delete_tool() { return delete_layer; }
 
 private:
     QToolButton* buttons[10] = {};
@@ -31,4 +35,6 @@ private:
     VELK::Qt_widget* canvas = nullptr;
     int button_count = 0;
     VELK::Qt_widget_get_point<VELK::Cartesian<double>> point_input_layer;
+    Point_move_layer move_layer;
+    Point_delete_layer delete_layer;
 };

@@ -15,6 +15,11 @@ using namespace app_test;
 
 namespace {
 
+int toolbar_row(MyWindow& w)
+{
+    return w.get_standard_toolbar()->sizeHint().width() + w.get_tools_toolbar()->sizeHint().width();
+}
+
 QTimer* redraw_timer(MyWindow& w)
 {
     for (QTimer* t : w.findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
@@ -40,7 +45,9 @@ private slots:
 
         QVERIFY(w.isWindow());
         QVERIFY(!w.parent());
-        QCOMPARE(w.size(), QSize(500, 500));
+        // 500 by 500, widened only as far as the toolbars' one row needs.
+        QCOMPARE(w.size(), QSize(std::max(500, toolbar_row(w)), 500));
+        QVERIFY(w.width() < 600);
 
         VELK::Qt_widget* canvas = w.get_canvas();
         QCOMPARE(w.centralWidget(), canvas);
@@ -88,7 +95,7 @@ private slots:
         QStringList titles;
         for (QAction* a : w.menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, QStringList({"&File", "&Draw", "&Help"}));
+        QCOMPARE(titles, QStringList({"&File", "&Edit", "&Draw", "&Help"}));
 
         // Separators as empty entries.
         const auto entries = [&](const QString& title) {
@@ -100,7 +107,8 @@ private slots:
             return texts;
         };
         QCOMPARE(entries("&File"), QStringList({"&New", "New &Window", "", "Print", "", "&Close", "&Quit"}));
-        QCOMPARE(entries("&Draw"), QStringList({"&Generate points"}));
+        QCOMPARE(entries("&Edit"), QStringList({"&Undo", "&Redo"}));
+        QCOMPARE(entries("&Draw"), QStringList({"&Generate points", "Generate points..."}));
         QCOMPARE(entries("&Help"), QStringList({"How To", "", "&About", "About &Qt"}));
     }
 
@@ -115,6 +123,7 @@ private slots:
         QTest::newRow("Close") << "&File" << "&Close" << "Ctrl+X";
         QTest::newRow("Quit") << "&File" << "&Quit" << "Ctrl+Q";
         QTest::newRow("Generate points") << "&Draw" << "&Generate points" << "Ctrl+G";
+        QTest::newRow("Generate points...") << "&Draw" << "Generate points..." << "Ctrl+Shift+G";
         QTest::newRow("How To") << "&Help" << "How To" << "F1";
         QTest::newRow("About") << "&Help" << "&About" << "Ctrl+A";
         QTest::newRow("About Qt") << "&Help" << "About &Qt" << "";
@@ -259,7 +268,7 @@ private slots:
         MyWindow& layer = *layers.first();
         QVERIFY(layer.isVisible());
         QVERIFY(!layer.parent());
-        QCOMPARE(layer.size(), QSize(500, 500));
+        QCOMPARE(layer.size(), QSize(std::max(500, toolbar_row(layer)), 500));
         QVERIFY(layer.get_canvas() != w.get_canvas());
         QCOMPARE(layer.get_canvas()->req_x_min(), -1.1);
         QCOMPARE(layer.get_canvas()->req_x_max(), 1.1);

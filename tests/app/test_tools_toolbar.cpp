@@ -56,7 +56,20 @@ private slots:
             QVERIFY(b->isVisible());
         }
         QVERIFY(tools->group()->exclusive());
-        QCOMPARE(tools->group()->buttons(), QList<QAbstractButton*>({off, on}));
+        QToolButton* move = tools_button(w, "movetool");
+        QToolButton* del = tools_button(w, "deletetool");
+        QVERIFY(move && del);
+        QCOMPARE(move->text(), QStringLiteral("Move Point"));
+        QCOMPARE(del->text(), QStringLiteral("Delete Point"));
+        for (QToolButton* b : {move, del}) {
+            QVERIFY(b->isCheckable());
+            QVERIFY(!b->isChecked());
+            QVERIFY(!b->icon().isNull());
+            QVERIFY(b->isVisible());
+        }
+        QVERIFY(on->geometry().right() < move->geometry().left());
+        QVERIFY(move->geometry().right() < del->geometry().left());
+        QCOMPARE(tools->group()->buttons(), QList<QAbstractButton*>({off, on, move, del}));
 
         // "Deactivate Layer" then "Input Point", and the standard toolbar
         // left of the tools toolbar in the same row.

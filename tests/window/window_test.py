@@ -530,8 +530,16 @@ def column_groups(img, rect, pred, gap, min_width):
 
 
 # Toolbar buttons from left to right: the standard toolbar, then the tools toolbar.
-BACK, FORWARD, ZOOM_IN, ZOOM_OUT, NO_TOOL, ZOOM_RECT, FOCUS, PAN, COORDS, DEACTIVATE, INPUT_POINT = range(11)
-BUTTON_COUNT = 11
+BACK, FORWARD, ZOOM_IN, ZOOM_OUT, NO_TOOL, ZOOM_RECT, FOCUS, PAN, COORDS, DEACTIVATE, INPUT_POINT, \
+    MOVE_POINT, DELETE_POINT = range(13)
+BUTTON_COUNT = 13
+
+
+def window_size_fault(name, w, h):
+    """500 by 500, widened only as far as the one row of toolbars needs."""
+    if h == 500 and 500 <= w <= 600:
+        return None
+    return "the %s is %dx%d, not 500 high and 500 to 600 wide" % (name, w, h)
 
 FIRST_VIEW = (-1.0, 1.0, -1.0, 1.0)
 RESET_VIEW = (-1.1, 1.1, -1.1, 1.1)
@@ -597,23 +605,23 @@ def check_startup(s):
     """Caption, menus, white canvas, both toolbars and the status bar."""
     lay, img = start(s)
     wx0, wy0, wx1, wy1 = lay.rect
-    s.expect((wx1 - wx0, wy1 - wy0) == (500, 500),
-             "the main window is %dx%d, not 500x500" % (wx1 - wx0, wy1 - wy0), img)
+    fault = window_size_fault("main window", wx1 - wx0, wy1 - wy0)
+    s.expect(fault is None, fault, img)
     cw, ch = lay.size()
     s.expect(cw >= 400 and ch >= 300, "the canvas is only %dx%d" % (cw, ch), img)
     s.expect(img.count(lay.canvas, lambda r, g, b: not is_white(r, g, b)) == 0,
              "the empty canvas is not all white", img)
-    s.expect(len(lay.menus) == 3, "expected the 3 menu titles File, Draw, Help; found %d groups of text in the "
+    s.expect(len(lay.menus) == 4, "expected the 4 menu titles File, Edit, Draw, Help; found %d groups of text in the "
              "menu bar at %s" % (len(lay.menus), lay.menus), img)
     s.expect(len(lay.buttons) == BUTTON_COUNT,
-             "expected %d toolbar buttons (9 navigation, 2 tools), found %d icons at %s" %
+             "expected %d toolbar buttons (9 navigation, 4 tools), found %d icons at %s" %
              (BUTTON_COUNT, len(lay.buttons), lay.buttons), img)
     sx0, sy0, sx1, sy1 = lay.status
     s.expect(sy1 - sy0 >= 12, "no status bar under the canvas (%d rows)" % (sy1 - sy0), img)
     s.expect(img.count(lay.status, is_dark) == 0, "the status bar shows text before the mouse moved", img)
 
     # Each menu opens under its title; File (7 rows) is taller than Help (4),
-    # which is taller than Draw (1).
+    # which is taller than Draw (2); Edit (Undo, Redo) is no shorter than Draw.
     heights = []
     for i, (a, b) in enumerate(lay.menus):
         s.click((a + b) // 2, (lay.menu_row[0] + lay.menu_row[1]) // 2)
@@ -629,8 +637,9 @@ def check_startup(s):
         s.expect(opened.count(below, is_dark) > 30, "menu %d opened without text in it" % (i + 1), opened)
         s.xdo("key", "Escape")
         s.wait_shot(lambda im: im.differing(img, below) == 0, "menu %d to close on Escape" % (i + 1))
-    s.expect(heights[0] > heights[2] > heights[1],
-             "menu heights %s: expected File (5 entries) > Help (3) > Draw (1)" % heights, opened)
+    s.expect(heights[0] > heights[3] > heights[2] and heights[1] >= heights[2],
+             "menu heights %s: expected File (5 entries) > Help (3) > Draw (2), Edit (2) >= Draw" % heights,
+             opened)
 
     # The window was found by its caption; it is the only one with it.
     s.expect(len(s.windows(MAIN_CAPTION)) == 1, "expected one window captioned \"%s\"" % MAIN_CAPTION, img)
@@ -683,7 +692,7 @@ def check_generate(s):
                 "Ctrl+N to clear the canvas")
 
     # The same through the menu, with the mouse.
-    a, b = lay.menus[1]
+    a, b = lay.menus[2]
     s.click((a + b) // 2, (lay.menu_row[0] + lay.menu_row[1]) // 2)
     opened = s.wait_shot(lambda im: im.differing(img, (a, lay.menu_row[1] + 2, a + 100, lay.menu_row[1] + 40)) > 50,
                          "the Draw menu to open")
@@ -739,8 +748,8 @@ def check_layer_window(s):
     s.key(s.main, "ctrl+w")
     layer = s.find_window("Layer")
     lrect = s.move_window(layer, 600, 0)
-    s.expect((lrect[2] - lrect[0], lrect[3] - lrect[1]) == (500, 500),
-             "the Layer window is %dx%d, not 500x500" % (lrect[2] - lrect[0], lrect[3] - lrect[1]))
+    fault = window_size_fault("Layer window", lrect[2] - lrect[0], lrect[3] - lrect[1])
+    s.expect(fault is None, fault)
     s.wait_mapped(layer)
     # The Layer window has the first one's layout, shifted.
     dx, dy = lrect[0] - lay.rect[0], lrect[1] - lay.rect[1]

@@ -1,0 +1,98 @@
+#include "app/point_tools.h"
+
+#include "app/point_edit.h"
+#include "canvas/plain_left_button.h"
+#include "canvas/qt_widget.h"
+
+#include <QMouseEvent>
+
+bool nearest_point(const VELK::Qt_widget& canvas, QPoint pixel, std::size_t& index)
+{
+    // Pixel coordinates saturate at the int range far outside the window;
+    // their differences are taken in 64 bits so they cannot overflow.
+    long long best = static_cast<long long>(pick_radius) * pick_radius;
+    bool found = false;
+    std::size_t i = 0;
+    for (const Point& p : point_store) {
+        const long long dx = static_cast<long long>(canvas.x_pixel(p.x())) - pixel.x();
+        const long long dy = static_cast<long long>(canvas.y_pixel(p.y())) - pixel.y();
+        if (dx >= -pick_radius && dx <= pick_radius && dy >= -pick_radius && dy <= pick_radius) {
+            const long long d = dx * dx + dy * dy;
+            if (d < best || (!found && d == best)) {
+                best = d;
+                index = i;
+                found = true;
+            }
+        }
+        ++i;
+    }
+    return found;
+}
+
+namespace {
+
+Point world_point(const VELK::Qt_widget& canvas, QPoint pixel)
+{
+    return Point(canvas.x_real(pixel.x()), canvas.y_real(pixel.y()));
+}
+
+} // namespace
+
+Point_move_layer::Point_move_layer() : Qt_widget_get_point<Rep>(QCursor(Qt::SizeAllCursor))
+{
+    QObject::connect(&Point_store_notifier::instance(), &Point_store_notifier::changed, this, [this] {
+        if (!moving)
+            dragging = false;
+    });
+}
+
+void Point_move_layer::mousePressEvent(QMouseEvent* e)
+{
+    if (dragging || !VELK::is_plain_left_button(e))
+        return;
+    if (!nearest_point(*widget, e->position().toPoint(), index))
+        return;
+    dragging = true;
+    moved = false;
+    press_at = e->position().toPoint();
+    drag = point_edit::new_drag();
+}
+
+void Point_move_layer::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint at = e->position().toPoint();
+    // A press without a move is no step: the point stays exactly where it
+    // was, not at the press pixel's world point.
+    if (!dragging || (!moved && at == press_at))
+        return;
+    moved = true;
+    moving = true;
+    point_edit::move_point(index, world_point(*widget, at), drag);
+    moving = false;
+}
+
+void Point_move_layer::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!dragging || e->button() != Qt::LeftButton)
+        return;
+    // The release's own place counts, in case no move reached it.
+    mouseMoveEvent(e);
+    dragging = false;
+}
+
+void Point_move_layer::deactivating()
+{
+    dragging = false;
+    Qt_widget_get_point<Rep>::deactivating();
+}
+
+Point_delete_layer::Point_delete_layer() : Qt_widget_get_point<Rep>(QCursor(Qt::PointingHandCursor)) {}
+
+void Point_delete_layer::mousePressEvent(QMouseEvent* e)
+{
+    if (!VELK::is_plain_left_button(e))
+        return;
+    std::size_t index = 0;
+    if (nearest_point(*widget, e->position().toPoint(), index))
+        point_edit::delete_point(index);
+}

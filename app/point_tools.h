@@ -1,0 +1,55 @@
+#pragma once
+// The tools that edit the points already there, each a layer of its own
+// canvas like the point input: "Move Point" drags the point nearest the
+// press, "Delete Point" removes the point nearest a click. Both reach only
+// points within pick_radius pixels, and change the store only through
+// app/point_edit.h, so each drag or click is one step to undo.
+#include "app/point_store.h"
+#include "canvas/qt_widget_get_point.h"
+
+#include <QPoint>
+
+#include <cstddef>
+
+// How far from a point, in pixels, a press still takes it.
+constexpr int pick_radius = 6;
+
+// The place in point_store of the point whose pixel on canvas lies nearest
+// pixel, within pick_radius; the first of equally near ones. Returns false
+// when no point is that near.
+bool nearest_point(const VELK::Qt_widget& canvas, QPoint pixel, std::size_t& index);
+
+// Both tools keep the point input's way with the cursor: they show their
+// own while on and give back the one they found.
+class Point_move_layer : public VELK::Qt_widget_get_point<Rep> {
+public:
+    Point_move_layer();
+
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+    bool is_dragging() const { return dragging; }
+
+protected:
+    void deactivating() override;
+
+private:
+    // Idle, or dragging the point at index, pressed at press_at, as the
+    // drag numbered drag; moved once the pointer left the press pixel.
+    bool dragging = false;
+    bool moved = false;
+    std::size_t index = 0;
+    QPoint press_at;
+    int drag = 0;
+    // True while this tool itself changes the store; any other change
+    // ends the drag, since index may no longer be the dragged point.
+    bool moving = false;
+};
+
+class Point_delete_layer : public VELK::Qt_widget_get_point<Rep> {
+public:
+    Point_delete_layer();
+
+    void mousePressEvent(QMouseEvent* e) override;
+};
