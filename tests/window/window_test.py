@@ -1023,7 +1023,7 @@ def check_icons(s):
 
 def check_settings_geometry(s):
     """The first window comes back where it was and as large as it was;
-    --reset-settings starts with the first run's 500x500 again."""
+    --reset-settings starts with the first run's size again."""
     start(s)
     s.xdo("windowsize", s.main, 640, 520)
     s.poll(lambda: (lambda r: (r[2] - r[0], r[3] - r[1]))(s.window_info(s.main)[0]) == (640, 520),
@@ -1037,7 +1037,8 @@ def check_settings_geometry(s):
     s.quit_app()
     s.start_app(["--reset-settings"])
     w, h = s.main_rect[2] - s.main_rect[0], s.main_rect[3] - s.main_rect[1]
-    s.expect((w, h) == (500, 500), "after --reset-settings the window is %dx%d, not 500x500" % (w, h))
+    fault = window_size_fault("window after --reset-settings", w, h)
+    s.expect(fault is None, fault)
 
 
 def check_settings_broken(s):
@@ -1060,7 +1061,8 @@ def check_settings_broken(s):
         make(s.settings_file)
         s.start_app()
         w, h = s.main_rect[2] - s.main_rect[0], s.main_rect[3] - s.main_rect[1]
-        s.expect((w, h) == (500, 500), "with %s as settings the window is %dx%d, not 500x500" % (what, w, h))
+        fault = window_size_fault("window with %s as settings" % what, w, h)
+        s.expect(fault is None, fault)
         s.quit_app()
 
 
