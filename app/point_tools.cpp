@@ -38,7 +38,7 @@ Point world_point(const VELK::Qt_widget& canvas, QPoint pixel)
 
 } // namespace
 
-Point_move_layer::Point_move_layer() : Qt_widget_get_point<Rep>(QCursor(Qt::SizeAllCursor))
+Point_move_layer::Point_move_layer() : Qt_widget_get_point<Rep>(QCursor(Qt::CrossCursor))
 {
     QObject::connect(&Point_store_notifier::instance(), &Point_store_notifier::changed, this, [this] {
         if (!moving)
@@ -86,7 +86,7 @@ void Point_move_layer::deactivating()
     Qt_widget_get_point<Rep>::deactivating();
 }
 
-Point_delete_layer::Point_delete_layer() : Qt_widget_get_point<Rep>(QCursor(Qt::PointingHandCursor)) {}
+Point_delete_layer::Point_delete_layer() : Qt_widget_get_point<Rep>(QCursor(Qt::CrossCursor)) {}
 
 void Point_delete_layer::mousePressEvent(QMouseEvent* e)
 {

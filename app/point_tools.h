@@ -19,8 +19,9 @@ constexpr int pick_radius = 6;
 // when no point is that near.
 bool nearest_point(const VELK::Qt_widget& canvas, QPoint pixel, std::size_t& index);
 
-// Both tools keep the point input's way with the cursor: they show their
-// own while on and give back the one they found.
+// Both tools show the point input's cross and keep its way with the
+// cursor. A cursor of their own would outlive them: a navigation tool
+// switched on over one of them saves it and puts it back after it is gone.
 class Point_move_layer : public VELK::Qt_widget_get_point<Rep> {
 public:
     Point_move_layer();

@@ -2,11 +2,17 @@
 
 #include "robust_fixture.h"
 
+#include "app/generator_dialog.h"
+#include "app/point_edit.h"
 #include "app/tools_toolbar.h"
 #include "navigation/navigation_images.h"
 #include "navigation/qt_widget_handtool.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QSpinBox>
+#include <QUndoStack>
 #include <QBitmap>
 #include <QCursor>
 #include <QImage>
@@ -16,7 +22,9 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cstring>
 #include <deque>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -67,6 +75,29 @@ struct Cursor_pictures {
     }
 };
 
+// What identifies the store's contents: their number and a hash of every
+// coordinate's bits, in order.
+struct Store_print {
+    std::size_t size = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const Store_print& o) const { return size == o.size && hash == o.hash; }
+};
+
+Store_print store_print()
+{
+    Store_print s;
+    s.size = point_store.size();
+    std::uint64_t h = 1469598103934665603ull;
+    for (const Point& p : point_store)
+        for (double v : {p.x(), p.y()}) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+    s.hash = h;
+    return s;
+}
+
 int env_int(const char* name, long long fallback)
 {
     bool ok = false;
@@ -77,8 +108,10 @@ int env_int(const char* name, long long fallback)
 } // namespace
 
 // Long random sequences of what a user can do to the main windows (mouse,
-// wheel, keys, every toolbar button, the menu commands, further windows,
-// timer ticks), checking after every step what must always hold.
+// wheel, keys, every toolbar button, the menu commands, undo and redo,
+// the generator dialog, further windows, timer ticks), checking after
+// every step what must always hold, and that an undo or redo brings back
+// exactly the points the stack had at that step.
 // VELK_SOAK_STEPS and VELK_SOAK_SEED choose the length and the seed
 // (scripts/soak runs long ones); the seed is printed, also on failure.
 class Random_use_test : public QObject {
@@ -96,6 +129,9 @@ private:
     void user_event(MyWindow* w);
     void toolbar_click(MyWindow* w);
     void menu_command(MyWindow* w);
+    void undo_or_redo(MyWindow* w);
+    void generate_with_choices(MyWindow* w);
+    QString undo_fault();
     void adopt_new_windows();
     QString fault_of(MyWindow* w) const;
     std::vector<MyWindow*> windows() const;
@@ -105,6 +141,11 @@ private:
     std::unique_ptr<Cursor_pictures> cursors;
     std::mt19937 rng;
     std::deque<QString> recent;
+    // The store's contents seen after each step of the undo stack, by the
+    // step on top (none for the bottom); an undo or redo must bring back
+    // exactly what was there.
+    std::map<const QUndoCommand*, Store_print> seen_at;
+    bool last_was_undo_or_redo = false;
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
@@ -119,6 +160,9 @@ private:
 void Random_use_test::init()
 {
     point_store.clear();
+    point_edit::forget_steps();
+    seen_at.clear();
+    last_was_undo_or_redo = false;
     first = std::make_unique<App_window>();
     second = std::make_unique<App_window>();
     cursors = std::make_unique<Cursor_pictures>();
@@ -132,6 +176,7 @@ void Random_use_test::cleanup()
     second.reset();
     first.reset();
     point_store.clear();
+    point_edit::forget_steps();
 }
 
 std::vector<MyWindow*> Random_use_test::windows() const
@@ -160,9 +205,14 @@ void Random_use_test::adopt_new_windows()
 void Random_use_test::user_event(MyWindow* win)
 {
     VELK::Qt_widget* c = win->get_canvas();
-    // Mostly inside the canvas, now and then on or beyond its edges.
-    const QPoint p(std::uniform_int_distribution<int>(-20, c->width() + 20)(rng),
-                   std::uniform_int_distribution<int>(-20, c->height() + 20)(rng));
+    // Mostly inside the canvas, now and then on or beyond its edges; often
+    // within the editing tools' reach of a point.
+    QPoint p(std::uniform_int_distribution<int>(-20, c->width() + 20)(rng),
+             std::uniform_int_distribution<int>(-20, c->height() + 20)(rng));
+    if (!point_store.empty() && chance(0.3)) {
+        const Point& near = *std::next(point_store.begin(), pick(int(std::min<std::size_t>(point_store.size(), 50))));
+        p = QPoint(c->x_pixel(near.x()) + pick(15) - 7, c->y_pixel(near.y()) + pick(15) - 7);
+    }
     const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::LeftButton, Qt::RightButton,
                                        Qt::MiddleButton};
     const Qt::MouseButton b = buttons[pick(5)];
@@ -241,7 +291,7 @@ void Random_use_test::toolbar_click(MyWindow* win)
 {
     static const char* const names[] = {"History Back", "History Forward", "Zoom in", "Zoom out", "nolayer",
                                         "focus on region", "focus", "handtool", "mouse", "deactivate layer",
-                                        "pointtool"};
+                                        "pointtool", "movetool", "deletetool"};
     const char* name = names[pick(int(std::size(names)))];
     QAbstractButton* b = win->findChild<QAbstractButton*>(name);
     QVERIFY2(b, name);
@@ -252,7 +302,10 @@ void Random_use_test::toolbar_click(MyWindow* win)
 void Random_use_test::menu_command(MyWindow* win)
 {
     QString text;
-    switch (pick(8)) {
+    switch (pick(9)) {
+    case 8:
+        generate_with_choices(win);
+        return;
     case 0:
         text = "&New";
         break;
@@ -288,6 +341,83 @@ void Random_use_test::menu_command(MyWindow* win)
     QFAIL(qPrintable("no menu command " + text));
 }
 
+// The Edit menu's first or second entry, as a user chooses it: nothing
+// happens when it is disabled.
+void Random_use_test::undo_or_redo(MyWindow* win)
+{
+    QMenu* edit = nullptr;
+    for (QMenu* m : win->findChildren<QMenu*>())
+        if (m->title() == "&Edit")
+            edit = m;
+    QVERIFY(edit);
+    QAction* a = edit->actions().value(pick(2));
+    QVERIFY(a);
+    note(QString("menu \"%1\"%2").arg(a->text(), a->isEnabled() ? "" : " (disabled)"));
+    if (a->isEnabled())
+        a->trigger();
+    last_was_undo_or_redo = true;
+}
+
+// "Generate points..." with a few random choices, OK or Cancel.
+void Random_use_test::generate_with_choices(MyWindow* win)
+{
+    const int count = pick(300);
+    const int shape = pick(2);
+    // A store that grew large gets no more.
+    const bool ok = chance(0.8) && point_store.size() <= 3000;
+    bool answered = false;
+    QTimer::singleShot(0, win, [&] {
+        auto* d = qobject_cast<Generator_dialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        d->findChild<QSpinBox*>("count")->setValue(count);
+        d->findChild<QComboBox*>("shape")->setCurrentIndex(shape);
+        answered = true;
+        ok ? d->accept() : d->reject();
+    });
+    for (QAction* a : win->findChildren<QAction*>())
+        if (a->text() == "Generate points...") {
+            a->trigger();
+            break;
+        }
+    QVERIFY2(answered, "no dialog from Generate points...");
+    note(QString("Generate points... %1 of shape %2, %3").arg(count).arg(shape).arg(ok ? "OK" : "Cancel"));
+}
+
+QString Random_use_test::undo_fault()
+{
+    const QUndoStack& stack = point_undo_stack();
+    const int index = stack.index(), count = stack.count();
+    if (index < 0 || index > count)
+        return QString("undo stack index %1 of %2 steps").arg(index).arg(count);
+    if (stack.undoLimit() > 0 && count > stack.undoLimit())
+        return QString("%1 steps on the undo stack, above its limit %2").arg(count).arg(stack.undoLimit());
+    if (stack.canUndo() != (index > 0) || stack.canRedo() != (index < count))
+        return QString("can undo %1, can redo %2 at index %3 of %4")
+            .arg(stack.canUndo())
+            .arg(stack.canRedo())
+            .arg(index)
+            .arg(count);
+    // Once the limit drops the oldest steps, the bottom is no longer the
+    // empty start.
+    if (stack.undoLimit() > 0 && count == stack.undoLimit())
+        seen_at.erase(nullptr);
+    const QUndoCommand* top = index > 0 ? stack.command(index - 1) : nullptr;
+    const Store_print now = store_print();
+    if (last_was_undo_or_redo) {
+        last_was_undo_or_redo = false;
+        const auto it = seen_at.find(top);
+        if (it != seen_at.end() && !(it->second == now))
+            return QString("after undo or redo at index %1 the store (%2 points) differs from what it was at "
+                           "that step (%3 points)")
+                .arg(index)
+                .arg(now.size)
+                .arg(it->second.size);
+    }
+    seen_at[top] = now;
+    return {};
+}
+
 void Random_use_test::step()
 {
     const std::vector<MyWindow*> all = windows();
@@ -295,10 +425,12 @@ void Random_use_test::step()
     const int kind = pick(100);
     if (kind < 70)
         user_event(win);
-    else if (kind < 90)
+    else if (kind < 88)
         toolbar_click(win);
-    else if (kind < 94)
+    else if (kind < 92)
         menu_command(win);
+    else if (kind < 96)
+        undo_or_redo(win);
     else if (kind < 99) {
         QCoreApplication::processEvents();
         note("process events");
@@ -347,6 +479,8 @@ void Random_use_test::storm()
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QString("seed %1, step %2").arg(seed).arg(i)));
         QString fault = store_fault();
+        if (fault.isEmpty())
+            fault = undo_fault();
         for (MyWindow* w : windows()) {
             if (!fault.isEmpty())
                 break;
