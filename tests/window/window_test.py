@@ -739,6 +739,59 @@ def check_clicks(s):
                 "a point at the click after \"Input Point\" was switched on again")
 
 
+def check_edit_points(s):
+    """"Move Point" drags a point and the line follows, "Delete Point"
+    removes one, and Ctrl+Z undoes both, the delete first; Ctrl+Shift+Z
+    redoes the move. Leaves window-test-edit_points-<stage>.png of each
+    stage to look at."""
+    lay, img = start(s)
+    cx, cy = lay.centre()
+    a, b, c = (cx - 120, cy + 80), (cx + 90, cy - 40), (cx, cy + 120)
+    moved = (cx - 60, cy - 130)
+    for p in (a, b, c):
+        s.click(*p)
+    img = s.wait_shot(lambda im: len(canvas_points(im, lay)) == 3 and im.count(lay.canvas, is_red) > 50,
+                      "three clicked points and their line")
+    img = s.settled(lay.canvas)
+    expect_points_at(s, lay, img, [a, b, c], 3, "after three clicks")
+
+    def stage(name, expected, absent, what):
+        def shows(im):
+            found = canvas_points(im, lay)
+            return (len(found) == len(expected) and all(near(found, x, y, 3) for x, y in expected)
+                    and not any(near(found, x, y, 3) for x, y in absent))
+        s.wait_shot(shows, what)
+        im = s.settled(lay.canvas)
+        expect_points_at(s, lay, im, expected, 3, what)
+        im.crop(lay.rect).save_png(os.path.join(s.out, "window-test-edit_points-%s.png" % name))
+        return im
+
+    press_button(s, lay, MOVE_POINT)
+    # Grabbed 4 pixels off the point: within reach.
+    s.drag(b[0] + 3, b[1] - 3, moved[0], moved[1], steps=10)
+    after_move = stage("moved", [a, moved, c], [b], "the point dragged to its new place")
+    s.expect(after_move.differing(img, lay.canvas) > 100, "the line did not follow the moved point", after_move)
+    # A press out of reach moves nothing.
+    s.drag(cx + 150, cy - 150, cx + 100, cy - 100, steps=4)
+    stage("moved", [a, moved, c], [b, (cx + 100, cy - 100)], "the points unchanged by a drag out of reach")
+
+    press_button(s, lay, DELETE_POINT)
+    s.click(a[0] - 2, a[1] + 4)
+    stage("deleted", [moved, c], [a], "the clicked point deleted")
+    s.click(cx + 200, cy + 200)
+    time.sleep(0.5)
+    stage("deleted", [moved, c], [], "nothing deleted by a click out of reach")
+
+    s.key(s.main, "ctrl+z")
+    stage("delete_undone", [a, moved, c], [], "Ctrl+Z to bring the deleted point back")
+    s.key(s.main, "ctrl+z")
+    undone = stage("both_undone", [a, b, c], [moved], "Ctrl+Z to move the point back")
+    s.expect(undone.differing(img, lay.canvas) == 0, "after both undone the canvas differs from the start",
+             undone)
+    s.key(s.main, "ctrl+shift+z")
+    stage("move_redone", [a, moved, c], [b], "Ctrl+Shift+Z to move the point again")
+
+
 def check_layer_window(s):
     """Ctrl+W opens "Layer": the same points, following changes made in the
     first window; its Ctrl+X only hides it; the first window's Ctrl+X ends
@@ -1070,6 +1123,7 @@ CHECKS = {
     "startup": check_startup,
     "generate": check_generate,
     "clicks": check_clicks,
+    "edit_points": check_edit_points,
     "layer_window": check_layer_window,
     "quit": check_quit,
     "zoom_buttons": check_zoom_buttons,
