@@ -1,10 +1,19 @@
 #include "app/qt_layer_show_ch.h"
 
-#include "app/point_store.h"
 #include "canvas/qt_widget.h"
 #include "canvas/qt_widget_output.h"
-#include "kernel/line_2.h"
 #include "kernel/linear_least_squares_fitting_2.h"
+
+const VELK::Line_2<Rep>& Qt_layer_show_ch::fitted_line()
+{
+    if (!(fit && fit->count == change_count && fit->size == point_store.size()
+          && fit->first.identical(point_store.front()) && fit->last.identical(point_store.back()))) {
+        VELK::Line_2<Rep> line;
+        VELK::linear_least_squares_fitting_2(point_store.begin(), point_store.end(), line);
+        fit = Fit{change_count, point_store.size(), point_store.front(), point_store.back(), line};
+    }
+    return fit->line;
+}
 
 void Qt_layer_show_ch::draw()
 {
@@ -15,10 +24,9 @@ void Qt_layer_show_ch::draw()
     VELK::draw_points(canvas, point_store.begin(), point_store.end());
     // Drawn after the points, so the line lies on top of them.
     canvas << VELK::RED;
-    if (point_store.size() > 1) {
-        VELK::Line_2<Rep> line;
-        VELK::linear_least_squares_fitting_2(point_store.begin(), point_store.end(), line);
-        canvas << line;
-    }
+    if (point_store.size() > 1)
+        canvas << fitted_line();
+    else
+        fit.reset();
     canvas.unlock();
 }

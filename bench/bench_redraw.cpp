@@ -7,6 +7,10 @@
 //   pixmap's image.
 // - BM_RedrawPerPointEllipse/N: the same points, the same fit and line, with
 //   one painter drawEllipse per point: the reference.
+// - BM_RedrawHiDpi/N: BM_Redraw on a canvas of device pixel ratio 2, as on a
+//   screen of scale factor 2: four times the pixels.
+// - BM_StoreWalk/N: the floor, a bare loop summing x and y over the point
+//   store; a redraw cannot read the points faster.
 #include "app/point_store.h"
 #include "app/qt_layer_show_ch.h"
 #include "canvas/point_stamp.h"
@@ -22,6 +26,8 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <list>
+#include <map>
 #include <memory>
 
 namespace {
@@ -44,15 +50,24 @@ QApplication& application()
 }
 
 // The point store holding n points drawn as "Generate points" draws them.
+// Each size is made once and kept aside while another is in the store: a
+// list made anew from freed memory would lie scattered, and every
+// benchmark of one size walks the very same nodes.
 void fill_point_store(std::size_t n)
 {
+    static std::map<std::size_t, std::list<Point>> kept;
     if (point_store.size() == n)
         return;
-    point_store.clear();
-    std::srand(1);
-    VELK::Disc_point_generator<Rep> generator(1.0, VELK::default_random_source);
-    for (std::size_t i = 0; i < n; ++i)
-        point_store.push_back(*generator++);
+    kept[point_store.size()].swap(point_store);
+    std::list<Point>& points = kept[n];
+    if (points.size() != n) {
+        points.clear();
+        std::srand(1);
+        VELK::Disc_point_generator<Rep> generator(1.0, VELK::default_random_source);
+        for (std::size_t i = 0; i < n; ++i)
+            points.push_back(*generator++);
+    }
+    point_store.swap(points);
 }
 
 // The display layer's drawing with one painter call per point: what every
@@ -92,12 +107,13 @@ std::unique_ptr<VELK::Qt_widget> shown_canvas(VELK::Qt_widget_layer& layer)
 }
 
 template <class Layer>
-void redraw_benchmark(benchmark::State& state)
+void redraw_benchmark(benchmark::State& state, qreal ratio = 1)
 {
     const auto n = std::size_t(state.range(0));
     fill_point_store(n);
     Layer layer;
     const auto canvas = shown_canvas(layer);
+    canvas->set_pixel_ratio(ratio);
     if (!canvas->isVisible() || canvas->size() != QSize(500, 500)) {
         state.SkipWithError("the canvas is not shown at 500 by 500");
         return;
@@ -110,9 +126,28 @@ void redraw_benchmark(benchmark::State& state)
 }
 
 void BM_Redraw(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state); }
+void BM_RedrawHiDpi(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 2); }
+
+void BM_StoreWalk(benchmark::State& state)
+{
+    const auto n = std::size_t(state.range(0));
+    fill_point_store(n);
+    for (auto _ : state) {
+        double x = 0, y = 0;
+        for (const Point& p : point_store) {
+            x += p.x();
+            y += p.y();
+        }
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(y);
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(n));
+}
 void BM_RedrawPerPointEllipse(benchmark::State& state) { redraw_benchmark<Per_point_ellipse_layer>(state); }
 
 } // namespace
 
-BENCHMARK(BM_Redraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreWalk)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Redraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawHiDpi)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPerPointEllipse)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace VELK {
@@ -117,14 +118,29 @@ bool Point_stamp::plain_state(const QPainter& painter, QPainter::RenderHints hin
     // gets the same value whatever lies under it. Clipping and transforms
     // change which pixels are touched.
     return !painter.hasClipping() && painter.compositionMode() == QPainter::CompositionMode_SourceOver
-           && painter.opacity() == 1.0 && !hints.testFlag(QPainter::Antialiasing)
-           && painter.deviceTransform().type() == QTransform::TxNone;
+           && painter.opacity() == 1.0 && !hints.testFlag(QPainter::Antialiasing) && whole_scale(painter) != 0;
+}
+
+int Point_stamp::whole_scale(const QPainter& painter)
+{
+    // A pixmap of a whole device pixel ratio k maps logical pixel (x, y)
+    // to device pixel (k x, k y): the mark moves by k device pixels a
+    // logical pixel, the same pixels each time.
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() == QTransform::TxNone)
+        return 1;
+    if (t.type() != QTransform::TxScale || t.dx() != 0 || t.dy() != 0 || t.m11() != t.m22())
+        return 0;
+    for (int k = 2; k <= 8; ++k)
+        if (t.m11() == double(k))
+            return k;
+    return 0;
 }
 
 bool Point_stamp::Mark::matches(const QPainter& painter, PointStyle style_, int s, QImage::Format format_,
-                          QPainter::RenderHints hints_)
+                                QPainter::RenderHints hints_, int scale_)
 {
-    if (size != s || style != style_ || format != format_ || hints != hints_)
+    if (size != s || style != style_ || format != format_ || hints != hints_ || scale != scale_)
         return false;
     // Most calls see the very pen the stamp holds: compare the shared data
     // first, then the values, and keep an equal pen so that the next call
@@ -152,11 +168,14 @@ struct Touched {
     bool operator==(const Touched& o) const { return cut == o.cut && at == o.at && values == o.values; }
 };
 
-Touched touched_pixels(const QPainter& state, PointStyle style, int s, QImage::Format format, int r, QPointF shift)
+// At a scale k the mark is drawn as on a pixmap of device pixel ratio k, and
+// the pixels are device pixels about the centre's device pixel.
+Touched touched_pixels(const QPainter& state, PointStyle style, int s, QImage::Format format, int r, QPointF shift,
+                       int k)
 {
     Touched t;
     t.r = r;
-    const int n = 2 * r + 1;
+    const int n = 2 * k * r + 1;
     QImage on_black(n, n, format);
     QImage on_white(n, n, format);
     on_black.fill(Qt::black);
@@ -166,6 +185,8 @@ Touched touched_pixels(const QPainter& state, PointStyle style, int s, QImage::F
         p.setRenderHints(state.renderHints());
         p.setPen(state.pen());
         p.setBrush(state.brush());
+        if (k != 1)
+            p.scale(k, k);
         if (!shift.isNull())
             p.translate(shift);
         paint_point_mark(p, style, s, r, r);
@@ -178,7 +199,7 @@ Touched touched_pixels(const QPainter& state, PointStyle style, int s, QImage::F
                 continue;
             if (x == 0 || y == 0 || x == n - 1 || y == n - 1)
                 t.cut = true;
-            t.at.emplace_back(x - r, y - r);
+            t.at.emplace_back(x - k * r, y - k * r);
             t.values.push_back(b[x]);
         }
     }
@@ -187,8 +208,10 @@ Touched touched_pixels(const QPainter& state, PointStyle style, int s, QImage::F
 
 } // namespace
 
-void Point_stamp::Mark::render(const QPainter& painter, PointStyle style_, int s, QImage::Format format_)
+void Point_stamp::Mark::render(const QPainter& painter, PointStyle style_, int s, QImage::Format format_, int scale_)
 {
+    scale = scale_;
+    runs.clear();
     pen = painter.pen();
     style = style_;
     size = s;
@@ -219,7 +242,7 @@ void Point_stamp::Mark::render(const QPainter& painter, PointStyle style_, int s
     for (int r = s / 2 + int(std::ceil(width)) + 4;; r *= 2) {
         if (r > 4 * max_radius)
             return;
-        mark = touched_pixels(painter, style, s, format, r, QPointF());
+        mark = touched_pixels(painter, style, s, format, r, QPointF(), scale);
         if (!mark.cut)
             break;
     }
@@ -231,10 +254,10 @@ void Point_stamp::Mark::render(const QPainter& painter, PointStyle style_, int s
     // when moved by a small fraction of a pixel; those go through the
     // painter. Cosmetic pens draw whole-pixel geometry with exact integer
     // steps and move unchanged.
-    if (pen.widthF() > 1) {
+    if (pen.widthF() * scale > 1) {
         const double e = 1.0 / 64;
         for (QPointF shift : {QPointF(e, 0), QPointF(-e, 0), QPointF(0, e), QPointF(0, -e)})
-            if (!(touched_pixels(painter, style, s, format, mark.r, shift) == mark))
+            if (!(touched_pixels(painter, style, s, format, mark.r, shift, scale) == mark))
                 return;
     }
 
@@ -251,21 +274,39 @@ void Point_stamp::Mark::render(const QPainter& painter, PointStyle style_, int s
         top = std::min(top, q.y());
         bottom = std::max(bottom, q.y());
     }
+    if (scale != 1) {
+        // Across the edge of a scaled device the painter draws the mark.
+        clipping_checked = true;
+        clips_exactly = false;
+    }
+    if (one_value)
+        find_runs();
     usable = true;
 }
 
-bool Point_stamp::Mark::fits(const Target& target, int px, int py) const
+void Point_stamp::Mark::find_runs()
+{
+    // The pixels come row by row, left to right, as touched_pixels found
+    // them.
+    runs.clear();
+    for (const QPoint& q : at) {
+        if (!runs.empty() && runs.back().dy == q.y() && runs.back().right + 1 == q.x())
+            runs.back().right = q.x();
+        else
+            runs.push_back({q.y(), q.x(), q.x()});
+    }
+}
+
+bool Point_stamp::Mark::fits(const Target& target, long long px, long long py) const
 {
     // Clear of the edge by a pixel: the painter clips nothing there. Far
     // positions come in saturated; the sums stay in range as long long.
-    return px + (long long)left > 0 && px + (long long)right < target.width - 1 && py + (long long)top > 0
-           && py + (long long)bottom < target.height - 1;
+    return px + left > 0 && px + right < target.width - 1 && py + top > 0 && py + bottom < target.height - 1;
 }
 
-bool Point_stamp::Mark::overlaps(const Target& target, int px, int py) const
+bool Point_stamp::Mark::overlaps(const Target& target, long long px, long long py) const
 {
-    return px + (long long)right >= 0 && px + (long long)left < target.width && py + (long long)bottom >= 0
-           && py + (long long)top < target.height;
+    return px + right >= 0 && px + left < target.width && py + bottom >= 0 && py + top < target.height;
 }
 
 bool Point_stamp::Mark::clips_like_the_painter(const QPainter& painter, const Target& target)
@@ -364,7 +405,7 @@ void Point_stamp::Mark::write_clipped(const Target& target, int px, int py) cons
 }
 
 Point_stamp::Mark* Point_stamp::mark_for(const QPainter& painter, PointStyle style, int s,
-                                          QPainter::RenderHints hints)
+                                          QPainter::RenderHints hints, int scale)
 {
     constexpr std::size_t kept = 4;
     constexpr unsigned long few_uses = 16;
@@ -372,11 +413,11 @@ Point_stamp::Mark* Point_stamp::mark_for(const QPainter& painter, PointStyle sty
     if (points_since_made < wait)
         ++points_since_made;
     Mark* mark = nullptr;
-    if (current < marks.size() && marks[current].matches(painter, style, s, target.format, hints)) {
+    if (current < marks.size() && marks[current].matches(painter, style, s, target.format, hints, scale)) {
         mark = &marks[current];
     } else {
         for (std::size_t i = 0; i < marks.size() && !mark; ++i)
-            if (marks[i].matches(painter, style, s, target.format, hints)) {
+            if (marks[i].matches(painter, style, s, target.format, hints, scale)) {
                 current = i;
                 mark = &marks[i];
             }
@@ -393,7 +434,7 @@ Point_stamp::Mark* Point_stamp::mark_for(const QPainter& painter, PointStyle sty
     marks.emplace_back();
     current = marks.size() - 1;
     mark = &marks[current];
-    mark->render(painter, style, s, target.format);
+    mark->render(painter, style, s, target.format, scale);
     mark->uses = 1;
     return mark;
 }
@@ -411,7 +452,7 @@ bool Point_stamp::prepare(QPainter& painter, PointStyle style, int s)
     const QPainter::RenderHints hints = painter.renderHints();
     if (!plain_state(painter, hints))
         return false;
-    Mark* mark = mark_for(painter, style, s, hints);
+    Mark* mark = mark_for(painter, style, s, hints, whole_scale(painter));
     if (!mark || !mark->usable)
         return false;
     prepared = mark;
@@ -423,16 +464,226 @@ bool Point_stamp::draw_prepared(QPainter& painter, int px, int py)
     Mark* mark = prepared;
     if (mark->values.empty())
         return true;
-    if (mark->fits(target, px, py)) {
-        mark->write(target, px, py);
+    // The centre's device pixel.
+    const long long dx = (long long)px * mark->scale;
+    const long long dy = (long long)py * mark->scale;
+    if (mark->fits(target, dx, dy)) {
+        mark->write(target, int(dx), int(dy));
         return true;
     }
     // Across the edge: cut to the image, where that is what the painter does.
-    if (mark->overlaps(target, px, py) && mark->clips_like_the_painter(painter, target)) {
-        mark->write_clipped(target, px, py);
+    if (mark->overlaps(target, dx, dy) && mark->clips_like_the_painter(painter, target)) {
+        mark->write_clipped(target, int(dx), int(dy));
         return true;
     }
     return false;
+}
+
+void Lit_centres::reset(int x0_, int y0_, int w_, int h_)
+{
+    x0 = x0_;
+    y0 = y0_;
+    w_ = std::max(0, w_);
+    h_ = std::max(0, h_);
+    const std::size_t n = std::size_t(w_) * std::size_t(h_);
+    // pack() leaves the bytes clear: same size, nothing to clear again.
+    if (w_ != w || h_ != h || bytes.size() != n)
+        bytes.assign(n, 0);
+    w = w_;
+    h = h_;
+    words = (std::size_t(w) + 63) / 64;
+    bits.assign(words * std::size_t(h), 0);
+}
+
+void Lit_centres::pack()
+{
+    for (int row = 0; row < h; ++row) {
+        std::uint8_t* from = bytes.data() + std::size_t(row) * std::size_t(w);
+        std::uint64_t* to = bits.data() + std::size_t(row) * words;
+        int c = 0;
+        // Eight bytes of 0 or 1 at a time: the product gathers byte i's
+        // bit into bit 56 + i.
+        for (; c + 8 <= w; c += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, from + c, 8);
+            if (v)
+                to[c / 64] |= ((v * 0x0102040810204080u) >> 56) << (c % 64);
+        }
+        for (; c < w; ++c)
+            to[c / 64] |= std::uint64_t(from[c]) << (c % 64);
+    }
+    std::fill(bytes.begin(), bytes.end(), 0);
+}
+
+void Lit_centres::merge(const Lit_centres& other)
+{
+    const std::size_t n = std::min(bits.size(), other.bits.size());
+    for (std::size_t i = 0; i < n; ++i)
+        bits[i] |= other.bits[i];
+}
+
+namespace {
+
+// to[i] = the bits of from from bit i + shift on: from moved towards bit 0
+// by shift bits, zeros coming in from above.
+void shift_down(const std::uint64_t* from, std::size_t from_words, std::uint64_t* to, std::size_t to_words,
+                std::size_t shift)
+{
+    const std::size_t q = shift / 64;
+    const unsigned b = unsigned(shift % 64);
+    for (std::size_t i = 0; i < to_words; ++i) {
+        const std::size_t j = i + q;
+        std::uint64_t v = j < from_words ? from[j] >> b : 0;
+        if (b != 0 && j + 1 < from_words)
+            v |= from[j + 1] << (64 - b);
+        to[i] = v;
+    }
+}
+
+// row[j] = the union of row[j .. j + length - 1], in place; scratch holds
+// as many words as the row.
+void spread_runs(std::uint64_t* row, std::size_t words, int length, std::uint64_t* scratch)
+{
+    int have = 1;
+    while (have < length) {
+        const int step = std::min(have, length - have);
+        shift_down(row, words, scratch, words, std::size_t(step));
+        for (std::size_t i = 0; i < words; ++i)
+            row[i] |= scratch[i];
+        have += step;
+    }
+}
+
+} // namespace
+
+bool Point_stamp::begin_lit(Lit_centres& lit, int reach)
+{
+    const Mark* mark = prepared;
+    if (!mark || !mark->usable || !mark->one_value || mark->values.empty() || mark->runs.empty() || reach < 0)
+        return false;
+    const long long k = mark->scale;
+    // Every touched pixel lies within reach of the centre, in logical
+    // pixels, so every centre that can touch the image is covered.
+    const long long device_reach = k * reach;
+    if (-mark->left > device_reach || mark->right > device_reach || -mark->top > device_reach
+        || mark->bottom > device_reach)
+        return false;
+    const int w = int((target.width + k - 1) / k);
+    const int h = int((target.height + k - 1) / k);
+    lit.reset(-reach, -reach, w + 2 * reach, h + 2 * reach);
+    return true;
+}
+
+void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoint>& for_the_painter)
+{
+    Mark& mark = *prepared;
+    const long long k = mark.scale;
+    lit.pack();
+
+    // Marks across the edge go to the painter, unless it cuts them the way
+    // the stamp is cut. Those that fit lie in one rectangle of centres.
+    if (!(k == 1 && mark.clips_like_the_painter(painter, target))) {
+        auto fits_x = [&](long long px) { return k * px + mark.left > 0 && k * px + mark.right < target.width - 1; };
+        auto fits_y = [&](long long py) { return k * py + mark.top > 0 && k * py + mark.bottom < target.height - 1; };
+        // Per word of a row, the centres whose marks cross the left or
+        // right edge.
+        std::vector<std::uint64_t> across(lit.words, 0);
+        for (int c = 0; c < lit.w; ++c)
+            if (!fits_x(lit.x0 + c))
+                across[std::size_t(c) / 64] |= std::uint64_t(1) << (c % 64);
+        for (int row = 0; row < lit.h; ++row) {
+            const int py = lit.y0 + row;
+            const bool row_fits = fits_y(py);
+            std::uint64_t* bits = lit.bits.data() + std::size_t(row) * lit.words;
+            for (std::size_t i = 0; i < lit.words; ++i) {
+                std::uint64_t word = row_fits ? bits[i] & across[i] : bits[i];
+                bits[i] &= ~word;
+                while (word) {
+                    for_the_painter.emplace_back(lit.x0 + int(i * 64) + __builtin_ctzll(word), py);
+                    word &= word - 1;
+                }
+            }
+        }
+    }
+
+    // The lit centres in device pixels: at a scale k, centre (px, py) is
+    // device pixel (k px, k py), so the bits of a row spread k apart and
+    // only every k-th device row holds centres.
+    const std::size_t device_words = (std::size_t(lit.w) * std::size_t(k) + 63) / 64;
+    std::vector<std::uint64_t> centres;
+    const std::uint64_t* rows = lit.bits.data();
+    std::size_t row_words = lit.words;
+    if (k != 1) {
+        centres.assign(device_words * std::size_t(lit.h), 0);
+        for (int row = 0; row < lit.h; ++row)
+            for (std::size_t i = 0; i < lit.words; ++i) {
+                std::uint64_t word = lit.bits[std::size_t(row) * lit.words + i];
+                while (word) {
+                    const std::size_t c = (i * 64 + std::size_t(__builtin_ctzll(word))) * std::size_t(k);
+                    word &= word - 1;
+                    centres[std::size_t(row) * device_words + c / 64] |= std::uint64_t(1) << (c % 64);
+                }
+            }
+        rows = centres.data();
+        row_words = device_words;
+    }
+    const long long device_x0 = k * lit.x0;
+    const long long device_y0 = k * lit.y0;
+
+    // Each run of the mark, as the union of the centres along its length.
+    std::vector<int> lengths;
+    for (const Mark::Run& run : mark.runs)
+        if (std::find(lengths.begin(), lengths.end(), run.right - run.left + 1) == lengths.end())
+            lengths.push_back(run.right - run.left + 1);
+    std::vector<std::vector<std::uint64_t>> spread(lengths.size());
+    std::vector<std::uint64_t> scratch(row_words);
+    for (std::size_t n = 0; n < lengths.size(); ++n) {
+        spread[n].assign(rows, rows + row_words * std::size_t(lit.h));
+        if (lengths[n] > 1)
+            for (int row = 0; row < lit.h; ++row)
+                spread_runs(spread[n].data() + std::size_t(row) * row_words, row_words, lengths[n], scratch.data());
+    }
+    std::vector<std::size_t> run_length(mark.runs.size());
+    for (std::size_t r = 0; r < mark.runs.size(); ++r)
+        run_length[r] = std::size_t(std::find(lengths.begin(), lengths.end(),
+                                              mark.runs[r].right - mark.runs[r].left + 1)
+                                    - lengths.begin());
+
+    // Device row y of the image: the union of every run moved to its place,
+    // then the mark's value wherever a bit is set.
+    const std::size_t out_words = (std::size_t(target.width) + 63) / 64;
+    std::vector<std::uint64_t> out(out_words), moved(out_words);
+    const std::uint64_t last_mask = target.width % 64 ? (std::uint64_t(1) << (target.width % 64)) - 1 : ~std::uint64_t(0);
+    const std::uint32_t value = mark.values.front();
+    for (int y = 0; y < target.height; ++y) {
+        std::fill(out.begin(), out.end(), 0);
+        bool any = false;
+        for (std::size_t r = 0; r < mark.runs.size(); ++r) {
+            const Mark::Run& run = mark.runs[r];
+            const long long cy = y - run.dy - device_y0;
+            if (cy < 0 || cy % k != 0 || cy / k >= lit.h)
+                continue;
+            // Device pixel x takes the union of the centres x - right to
+            // x - left, which starts at bit x - right - device_x0.
+            const long long shift = -run.right - device_x0;
+            const std::uint64_t* from = spread[run_length[r]].data() + std::size_t(cy / k) * row_words;
+            shift_down(from, row_words, moved.data(), out_words, std::size_t(shift));
+            for (std::size_t i = 0; i < out_words; ++i)
+                out[i] |= moved[i];
+            any = true;
+        }
+        if (!any)
+            continue;
+        out[out_words - 1] &= last_mask;
+        auto* pixels = reinterpret_cast<std::uint32_t*>(target.bits + qsizetype(y) * target.line);
+        for (std::size_t i = 0; i < out_words; ++i) {
+            std::uint64_t word = out[i];
+            while (word) {
+                pixels[i * 64 + std::size_t(__builtin_ctzll(word))] = value;
+                word &= word - 1;
+            }
+        }
+    }
 }
 
 } // namespace VELK

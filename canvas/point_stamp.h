@@ -15,6 +15,52 @@
 
 namespace VELK {
 
+// The centres of a batch of marks, one bit a pixel, over the image and a
+// margin around it. A centre lit twice is one mark: marks of one opaque
+// value give the same pixels however often and in whatever order they are
+// drawn.
+class Lit_centres {
+public:
+    // Centres from (x0, y0) on, w by h of them; all unlit.
+    void reset(int x0, int y0, int w, int h);
+    // What lighting needs, in types that the stores into the bits cannot
+    // alias, so that a loop keeps them in registers.
+    struct Area {
+        int x0, y0;
+        unsigned w, h, words;
+        std::uint8_t* bytes;
+        // Lights the centre (px, py); centres outside are ignored.
+        void light(int px, int py) const
+        {
+            const unsigned ux = unsigned(px) - unsigned(x0);
+            const unsigned uy = unsigned(py) - unsigned(y0);
+            if (ux < w && uy < h)
+                bytes[std::size_t(uy) * w + ux] = 1;
+        }
+    };
+    Area area() { return {x0, y0, unsigned(w), unsigned(h), unsigned(words), bytes.data()}; }
+    // Moves the lit bytes into the bits.
+    void pack();
+    void light(int px, int py) { area().light(px, py); }
+    // Lights every centre that `other` lights; both cover the same area.
+    void merge(const Lit_centres& other);
+    bool lit(int px, int py) const
+    {
+        const unsigned ux = unsigned(px) - unsigned(x0);
+        const unsigned uy = unsigned(py) - unsigned(y0);
+        return ux < unsigned(w) && uy < unsigned(h)
+               && (bits[std::size_t(uy) * words + (ux >> 6)] >> (ux & 63) & 1);
+    }
+
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    // 64-bit words a row, and the rows one after the other.
+    std::size_t words = 0;
+    std::vector<std::uint64_t> bits;
+    // While lighting, one byte a centre: a plain store a point, with no
+    // load of what is there.
+    std::vector<std::uint8_t> bytes;
+};
+
 // Draws a mark of point style `style` and size s centred on pixel (px, py)
 // with the painter's calls: the one and only definition of what a mark
 // looks like. Styles with an area note the painter's brush and put it back.
@@ -36,6 +82,18 @@ public:
     bool prepare(QPainter& painter, PointStyle style, int s);
     bool draw_prepared(QPainter& painter, int px, int py);
 
+    // After prepare() returned true: whether the prepared mark is one
+    // opaque value, so that a batch can light its centres first and draw
+    // each lit centre once. Then sets up `lit` to cover every centre whose
+    // mark can touch the image, out to `reach` pixels off it (in the
+    // painter's logical pixels).
+    bool begin_lit(Lit_centres& lit, int reach);
+    // Draws the prepared mark at every lit centre: written into the image
+    // where the stamp gives the painter's pixels, the rest put in
+    // `for_the_painter` for the caller to draw with the painter. Lit
+    // centres are cleared where they were handed back.
+    void draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoint>& for_the_painter);
+
 private:
     // The image behind a raster painter, as last checked.
     struct Target {
@@ -53,17 +111,21 @@ private:
     // values.
     struct Mark {
         bool matches(const QPainter& painter, PointStyle style, int s, QImage::Format format,
-                     QPainter::RenderHints hints);
-        void render(const QPainter& painter, PointStyle style, int s, QImage::Format format);
-        bool fits(const Target& target, int px, int py) const;
+                     QPainter::RenderHints hints, int scale);
+        void render(const QPainter& painter, PointStyle style, int s, QImage::Format format, int scale);
+        // Whether the mark centred on device pixel (px, py) lies clear of
+        // the image's edge.
+        bool fits(const Target& target, long long px, long long py) const;
         // Whether the mark lies partly on the image.
-        bool overlaps(const Target& target, int px, int py) const;
+        bool overlaps(const Target& target, long long px, long long py) const;
         // Whether the painter draws a mark that crosses the edge of its
         // device as the part of the stamp that lies on the device; found
         // out once per mark, the first time such a mark comes.
         bool clips_like_the_painter(const QPainter& painter, const Target& target);
         void write(const Target& target, int px, int py);
         void write_clipped(const Target& target, int px, int py) const;
+        // The pixels of a mark of one value as runs along the rows.
+        void find_runs();
 
         // The drawing state the mark was made for.
         QPen pen;
@@ -71,6 +133,9 @@ private:
         int size = -1;
         QPainter::RenderHints hints;
         QImage::Format format = QImage::Format_Invalid;
+        // Device pixels a logical pixel: the painter's device transform is
+        // this whole scale.
+        int scale = 1;
 
         // False when the mark cannot be a stamp: draw with the painter.
         bool usable = false;
@@ -89,6 +154,12 @@ private:
         int left = 0, right = -1, top = 0, bottom = -1;
         // The points it was asked for.
         unsigned long uses = 0;
+        // For marks of one value: the touched pixels as runs dx from
+        // left to right in row dy, relative to the centre.
+        struct Run {
+            int dy, left, right;
+        };
+        std::vector<Run> runs;
     };
 
     // Whether the painter draws into an image that can be written directly.
@@ -96,9 +167,12 @@ private:
     // Whether every pixel a mark touches gets a value that does not depend
     // on what lies under it, in the place the stamp puts it.
     static bool plain_state(const QPainter& painter, QPainter::RenderHints hints);
+    // The whole scale of the painter's device transform: 1 without one, 2
+    // on a pixmap of device pixel ratio 2; 0 for any other transform.
+    static int whole_scale(const QPainter& painter);
     // The mark for the painter's state: the current one, another recent
     // one, or a new one; nullptr when making one is not worth it now.
-    Mark* mark_for(const QPainter& painter, PointStyle style, int s, QPainter::RenderHints hints);
+    Mark* mark_for(const QPainter& painter, PointStyle style, int s, QPainter::RenderHints hints, int scale);
 
     Target target;
     // The mark of the run that prepare() started.

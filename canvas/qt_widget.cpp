@@ -65,7 +65,7 @@ Qt_widget::Qt_widget(QWidget* parent, const char* name) : QWidget(parent)
 
     matrix = new QTransform;
     printer = new QPrinter(QPrinter::ScreenResolution);
-    pixmap = new QPixmap(std::max(1, width()), std::max(1, height()));
+    pixmap = new QPixmap(sized_pixmap());
     painter = new QPainter;
     painter->begin(pixmap);
     painter->setWorldTransform(*matrix, false);
@@ -281,6 +281,40 @@ void Qt_widget::showEvent(QShowEvent* e)
     if (scales_pending)
         set_scales();
     QWidget::showEvent(e);
+    follow_pixel_ratio();
+}
+
+// --- Device pixels ---
+
+qreal Qt_widget::pixel_ratio() const
+{
+    const qreal r = forced_ratio > 0 ? forced_ratio : devicePixelRatioF();
+    // Ratios the toolkit cannot have are taken as 1.
+    return r >= 0.25 && r <= 16 ? r : 1.0;
+}
+
+void Qt_widget::set_pixel_ratio(qreal r)
+{
+    forced_ratio = r > 0 ? r : 0;
+    follow_pixel_ratio();
+}
+
+QPixmap Qt_widget::sized_pixmap() const
+{
+    const qreal r = pixel_ratio();
+    const int w = std::max(1, width());
+    const int h = std::max(1, height());
+    QPixmap p(std::max(1, int(std::ceil(w * r))), std::max(1, int(std::ceil(h * r))));
+    p.setDevicePixelRatio(r);
+    return p;
+}
+
+void Qt_widget::follow_pixel_ratio()
+{
+    if (pixmap->devicePixelRatio() == pixel_ratio())
+        return;
+    resize_pixmap();
+    redraw();
 }
 
 // --- Drawing state ---
@@ -331,13 +365,13 @@ void Qt_widget::resize_pixmap()
     const bool on_pixmap = painter->device() == pixmap;
     if (!on_pixmap) {
         // Printing: the pixmap painter is put aside; resize the pixmap only.
-        *pixmap = QPixmap(std::max(1, width()), std::max(1, height()));
+        *pixmap = sized_pixmap();
         pixmap->fill(palette().color(QPalette::Window));
         return;
     }
     const Painter_state state(*painter);
     painter->end();
-    *pixmap = QPixmap(std::max(1, width()), std::max(1, height()));
+    *pixmap = sized_pixmap();
     painter->begin(pixmap);
     // Cleared with the fresh painter's own background, not the canvas's:
     // the redraw that follows a resize paints the canvas's colour.
@@ -441,12 +475,67 @@ Qt_widget::Point_run::Point_run(Qt_widget& canvas)
 {
 }
 
+Qt_widget::Point_batch::Point_batch(Qt_widget& canvas)
+    : canvas(canvas), centres(canvas.lit_centres), size(mark_size(canvas.point_size)),
+      stamped(canvas.point_stamp.prepare(*canvas.painter, canvas.point_style, size)), x_min(canvas.xmin),
+      x_scale(canvas.xscale), y_max(canvas.ymax), y_scale(canvas.yscale)
+{
+    lights = stamped && canvas.point_stamp.begin_lit(centres, canvas.mark_reach(size));
+}
+
+// A million points take a few milliseconds to walk; threads pay from some
+// hundred thousand on.
+std::size_t Qt_widget::Point_batch::parallel_from = 200000;
+
+void Qt_widget::Point_batch::use_threads(int n)
+{
+    threads = n;
+    std::vector<Lit_centres>& more = canvas.thread_centres;
+    if (more.size() < std::size_t(n))
+        more.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        more[std::size_t(i)].reset(centres.x0, centres.y0, centres.w, centres.h);
+}
+
+Qt_widget::Point_batch::Lighter Qt_widget::Point_batch::lighter(int i) const
+{
+    Lighter l = lighter();
+    if (i > 0)
+        l.area = canvas.thread_centres[std::size_t(i - 1)].area();
+    return l;
+}
+
+void Qt_widget::Point_batch::pack(int i)
+{
+    (i == 0 ? centres : canvas.thread_centres[std::size_t(i - 1)]).pack();
+}
+
+void Qt_widget::Point_batch::finish()
+{
+    if (!lights)
+        return;
+    lights = false;
+    centres.pack();
+    for (int i = 0; i < threads; ++i)
+        centres.merge(canvas.thread_centres[std::size_t(i)]);
+    std::vector<QPoint>& edge = canvas.edge_marks;
+    edge.clear();
+    canvas.point_stamp.draw_lit(*canvas.painter, centres, edge);
+    for (const QPoint& at : edge)
+        canvas.paint_point_mark_checked(size, at.x(), at.y());
+}
+
+int Qt_widget::mark_reach(int s) const
+{
+    const double pen_width = painter->pen().widthF();
+    return s + (pen_width < double(1 << 20) ? int(std::ceil(pen_width)) : 1 << 20) + 2;
+}
+
 void Qt_widget::paint_point_mark_checked(int s, int px, int py)
 {
     // A mark that lies wholly off the device cannot show; skipping it also
     // keeps px - h and px + h from overflowing for saturated positions.
-    const double pen_width = painter->pen().widthF();
-    const int reach = s + (pen_width < double(1 << 20) ? int(std::ceil(pen_width)) : 1 << 20) + 2;
+    const int reach = mark_reach(s);
     const QRect device(0, 0, painter->device()->width(), painter->device()->height());
     const QTransform& to_device = painter->deviceTransform();
     if (to_device.type() == QTransform::TxNone) {
@@ -465,10 +554,37 @@ void Qt_widget::paint_point_mark_checked(int s, int px, int py)
     paint_point_mark(*painter, point_style, s, px, py);
 }
 
+bool Qt_widget::smoothing_now() const
+{
+    return smooth && painter->device() == pixmap
+           && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+namespace {
+
+// Antialiasing on for one drawing when asked, and back as it was.
+struct Smoothing {
+    Smoothing(QPainter& p, bool on) : painter(p), set(on && !p.testRenderHint(QPainter::Antialiasing))
+    {
+        if (set)
+            painter.setRenderHint(QPainter::Antialiasing, true);
+    }
+    ~Smoothing()
+    {
+        if (set)
+            painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    QPainter& painter;
+    bool set;
+};
+
+} // namespace
+
 void Qt_widget::draw_world_line(double px, double py, double dx, double dy)
 {
     if (dx == 0 && dy == 0)
         return;
+    const Smoothing smoothing(*painter, smoothing_now());
     double x1, y1, x2, y2;
     if (std::fabs(dy) < std::fabs(dx)) {
         // Closer to horizontal: from the left edge to the right edge.
@@ -632,6 +748,8 @@ bool Qt_widget::event(QEvent* e)
         return QWidget::event(e);
     }
     QWidget::event(e);
+    if (e->type() == QEvent::ScreenChangeInternal)
+        follow_pixel_ratio(); // moved to a screen of another ratio
     dispatch([e](Qt_widget_layer* l) { l->event(e); });
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <list>
+#include <vector>
 
 class QPrinter;
 class QTransform;
@@ -136,9 +137,96 @@ public:
         int size;
         bool stamped;
     };
+
+    // The points of a redraw, with the pixels that a Point_run draws. In a
+    // state whose marks are one opaque value the batch lights each point's
+    // centre pixel and draws the mark once a lit centre at finish(): the
+    // same picture, since such marks cover what lies under them whatever
+    // the order, at a fraction of the stores. Otherwise each point is drawn
+    // as it comes. Nothing may change the painter while the batch lasts.
+    class Point_batch {
+    public:
+        explicit Point_batch(Qt_widget& canvas);
+        // Whether points go to a Lighter rather than to draw().
+        bool lighting() const { return lights; }
+
+        // Lights the centre pixel of world points, as x_pixel and y_pixel
+        // place them. A copy of the few values it needs, held by the loop
+        // itself, so that they stay in registers.
+        struct Lighter {
+            double x_min, x_scale, y_max, y_scale;
+            Lit_centres::Area area;
+            void light(double x, double y) const
+            {
+                const double fx = (x - x_min) * x_scale;
+                const double fy = (y - y_max) * y_scale;
+                // Within this range to_pixel is the plain conversion; beyond
+                // it no mark reaches the pixmap.
+                if (fx > -far && fx < far && fy > -far && fy < far)
+                    area.light(int(fx), -int(fy));
+            }
+            // The points (xs[i], ys[i]) for i < n.
+            void light(const double* xs, const double* ys, int n) const
+            {
+                for (int i = 0; i < n; ++i)
+                    light(xs[i], ys[i]);
+            }
+        };
+        Lighter lighter() const { return {x_min, x_scale, y_max, y_scale, centres.area()}; }
+
+        // Large batches light their centres on several threads, each into
+        // centres of its own: lighter(i) for thread i of n + 1 (0 is the
+        // caller's, the lighter() above) once use_threads(n) has set them
+        // up; finish() merges them.
+        void use_threads(int n);
+        Lighter lighter(int i) const;
+        // Gathers what thread i lit, on that thread.
+        void pack(int i);
+        // Points lit on the caller's thread alone before the rest is split
+        // among threads; 0 keeps every batch on one thread.
+        static std::size_t threads_from() { return parallel_from; }
+        static void set_threads_from(std::size_t points) { parallel_from = points; }
+        // The mark at pixel (px, py), drawn now.
+        void draw(int px, int py)
+        {
+            if (!(stamped && canvas.point_stamp.draw_prepared(*canvas.painter, px, py)))
+                canvas.paint_point_mark_checked(size, px, py);
+        }
+        // Draws the lit marks.
+        void finish();
+
+    private:
+        static constexpr double far = double(1 << 30);
+        static std::size_t parallel_from;
+        int threads = 0;
+        Qt_widget& canvas;
+        Lit_centres& centres;
+        int size;
+        bool stamped;
+        bool lights = false;
+        double x_min, x_scale, y_max, y_scale;
+    };
     // Draws the line through world point (px, py) with offset (dx, dy)
     // across the effective window, without repainting.
     void draw_world_line(double px, double py, double dx, double dy);
+
+    // Lines drawn with the copy operation into the pixmap (the fitted line,
+    // overlays) are antialiased while this is on; exclusive-or feedback and
+    // printing never are. Off for a new canvas.
+    void set_smooth_lines(bool on) { smooth = on; }
+    bool smooth_lines() const { return smooth; }
+    // Whether a line drawn now is antialiased by the rule above; a layer
+    // that draws lines with the painter itself asks this.
+    bool smoothing_now() const;
+
+    // --- Device pixels ---
+    // Device pixels per logical pixel of the pixmap: the widget's own
+    // ratio, or the one set below. The mapping, the scale rule, event
+    // positions and the tools all stay in logical pixels.
+    qreal pixel_ratio() const;
+    // Draws at ratio r (r > 0) whatever the screen's, or follows the
+    // screen's again (r <= 0); resizes the pixmap and redraws.
+    void set_pixel_ratio(qreal r);
 
     // --- Layers ---
     void attach(Qt_widget_layer* layer);
@@ -197,6 +285,12 @@ protected:
 private:
     void set_scales();
     void resize_pixmap();
+    // A pixmap of the widget's size at pixel_ratio().
+    QPixmap sized_pixmap() const;
+    // A new pixmap and a redraw when the screen's ratio changed.
+    void follow_pixel_ratio();
+    // How far off the device a mark of size s can still touch it.
+    int mark_reach(int s) const;
     void clear_pixmap(const QColor& c);
     // The painter's own drawing of a mark of size s, skipping marks wholly
     // off the device.
@@ -217,6 +311,13 @@ private:
     QBrush saved_brush;
     // The point mark of the current drawing state, written without the painter.
     Point_stamp point_stamp;
+    // The centres that a Point_batch lights, and the marks across the
+    // edge that it leaves to the painter; kept for the next batch.
+    Lit_centres lit_centres;
+    std::vector<Lit_centres> thread_centres;
+    std::vector<QPoint> edge_marks;
+    bool smooth = false;
+    qreal forced_ratio = 0;
     double xmin = -1, xmax = 1, ymin = -1, ymax = 1;
     double req_xmin = -1, req_xmax = 1, req_ymin = -1, req_ymax = 1;
     double xscale = 1, yscale = 1;

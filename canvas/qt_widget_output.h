@@ -2,12 +2,71 @@
 // Streaming kernel values into the canvas: a point becomes a mark in the
 // current style and size, a line a segment across the effective window.
 #include "canvas/qt_widget.h"
+#include "canvas/thread_pool.h"
 #include "kernel/line_2.h"
 #include "kernel/point_2.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 namespace VELK {
+
+namespace internal {
+
+// Lights the centres of [first, beyond) on the pool's threads and this one.
+// A list cannot be cut into parts without walking it, so this thread walks
+// it, noting where each part of `part` points begins, while the others
+// light the parts it has noted; then it lights parts too. Reading the
+// points from several threads at once is safe: they are only read, never
+// copied.
+template <class ForwardIterator>
+void light_on_threads(Qt_widget::Point_batch& batch, ForwardIterator& first, ForwardIterator beyond)
+{
+    constexpr std::size_t part = 8192;
+    constexpr std::size_t max_parts = 4096;
+    Thread_pool& pool = Thread_pool::shared();
+    batch.use_threads(pool.workers());
+    std::vector<ForwardIterator> starts(max_parts, beyond);
+    std::atomic<std::size_t> noted{0};
+    std::atomic<std::size_t> taken{0};
+    std::atomic<bool> walked{false};
+
+    auto light_parts = [&](const Qt_widget::Point_batch::Lighter& lighter) {
+        for (;;) {
+            const std::size_t k = taken.fetch_add(1, std::memory_order_relaxed);
+            while (noted.load(std::memory_order_acquire) <= k) {
+                if (walked.load(std::memory_order_acquire) && noted.load(std::memory_order_acquire) <= k)
+                    return;
+                std::this_thread::yield();
+            }
+            ForwardIterator it = starts[k];
+            for (std::size_t i = 0; i < part && it != beyond; ++i, ++it)
+                lighter.light(it->x(), it->y());
+        }
+    };
+    pool.run([&](int thread) {
+        const Qt_widget::Point_batch::Lighter lighter = batch.lighter(thread);
+        if (thread == 0) {
+            std::size_t k = 0;
+            for (; first != beyond && k < max_parts; ++k) {
+                starts[k] = first;
+                noted.store(k + 1, std::memory_order_release);
+                for (std::size_t i = 0; i < part && first != beyond; ++i)
+                    ++first;
+            }
+            walked.store(true, std::memory_order_release);
+        }
+        light_parts(lighter);
+        batch.pack(thread);
+    });
+}
+
+} // namespace internal
 
 template <class K>
 Qt_widget& operator<<(Qt_widget& w, const Point_2<K>& p)
@@ -23,9 +82,24 @@ Qt_widget& operator<<(Qt_widget& w, const Point_2<K>& p)
 template <class InputIterator>
 Qt_widget& draw_points(Qt_widget& w, InputIterator first, InputIterator beyond)
 {
-    Qt_widget::Point_run run(w);
-    for (; first != beyond; ++first)
-        run.draw(w.x_pixel(first->x()), w.y_pixel(first->y()));
+    Qt_widget::Point_batch batch(w);
+    if (batch.lighting()) {
+        const Qt_widget::Point_batch::Lighter lighter = batch.lighter();
+        const std::size_t alone = Qt_widget::Point_batch::threads_from();
+        std::size_t n = 0;
+        for (; first != beyond && (alone == 0 || n < alone); ++first, ++n)
+            lighter.light(first->x(), first->y());
+        using Category = typename std::iterator_traits<InputIterator>::iterator_category;
+        if constexpr (std::is_base_of_v<std::forward_iterator_tag, Category>) {
+            if (first != beyond && Thread_pool::shared().workers() > 0)
+                internal::light_on_threads(batch, first, beyond);
+        }
+        for (; first != beyond; ++first)
+            lighter.light(first->x(), first->y());
+    } else
+        for (; first != beyond; ++first)
+            batch.draw(w.x_pixel(first->x()), w.y_pixel(first->y()));
+    batch.finish();
     w.do_paint();
     return w;
 }
