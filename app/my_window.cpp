@@ -5,6 +5,7 @@
 #include "app/point_edit.h"
 #include "app/point_store.h"
 #include "app/program_files.h"
+#include "app/settings.h"
 #include "app/tools_toolbar.h"
 #include "canvas/qt_widget.h"
 #include "help_viewer/qt_help_window.h"
@@ -53,6 +54,10 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
     QTimer* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MyWindow::timer_done);
     timer->start(200);
+    // A change shows at once: the first change of a burst asks for a
+    // redraw on the next turn of the event loop, which shows them all. The
+    // timer stays as the sure way.
+    connect(&Point_store_notifier::instance(), &Point_store_notifier::changed, this, &MyWindow::check_soon);
 
     create_menus();
 
@@ -103,6 +108,19 @@ void MyWindow::create_menus()
     draw->addAction(QStringLiteral("&Generate points"), QKeySequence(Qt::CTRL | Qt::Key_G), this, &MyWindow::gen_points);
     draw->addAction(QStringLiteral("Generate points..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this,
                     &MyWindow::gen_points_with_choices);
+
+    QMenu* view = new QMenu(QStringLiteral("&View"), this);
+    menuBar()->addMenu(view);
+    QAction* smooth = view->addAction(QStringLiteral("&Smooth Lines"));
+    smooth->setObjectName(QStringLiteral("smooth_lines"));
+    smooth->setCheckable(true);
+    smooth->setChecked(true);
+    canvas->set_smooth_lines(true);
+    connect(smooth, &QAction::toggled, this, [this](bool on) {
+        canvas->set_smooth_lines(on);
+        canvas->redraw();
+    });
+    persist_checkable(smooth, QStringLiteral("view/smooth_lines"));
 
     QMenu* help = new QMenu(QStringLiteral("&Help"), this);
     menuBar()->addMenu(help);
@@ -162,6 +180,17 @@ void MyWindow::new_window()
     other->canvas->set_window(-1.1, 1.1, -1.1, 1.1);
     other->show();
     ++change_count;
+}
+
+void MyWindow::check_soon()
+{
+    if (check_pending || seen_change_count == change_count)
+        return;
+    check_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        check_pending = false;
+        timer_done();
+    });
 }
 
 void MyWindow::timer_done()

@@ -43,11 +43,15 @@ private:
     void create_menus();
     // "Generate points...": not a slot, so the design's slots stay as they are.
     void gen_points_with_choices();
+    // Asks for timer_done() on the next turn of the event loop when the
+    // store changed since the last redraw, once however often it is asked.
+    void check_soon();
 
     VELK::Qt_widget* canvas = nullptr;
     VELK::Qt_widget_standard_toolbar* standard_toolbar = nullptr;
     Tools_toolbar* tools_toolbar = nullptr;
     std::int32_t seen_change_count = 0;
+    bool check_pending = false;
     Qt_layer_show_ch display_layer;
 };
 

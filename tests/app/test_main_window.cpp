@@ -95,7 +95,7 @@ private slots:
         QStringList titles;
         for (QAction* a : w.menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, QStringList({"&File", "&Edit", "&Draw", "&Help"}));
+        QCOMPARE(titles, QStringList({"&File", "&Edit", "&Draw", "&View", "&Help"}));
 
         // Separators as empty entries.
         const auto entries = [&](const QString& title) {
@@ -110,6 +110,7 @@ private slots:
         QCOMPARE(entries("&Edit"), QStringList({"&Undo", "&Redo"}));
         QCOMPARE(entries("&Draw"), QStringList({"&Generate points", "Generate points..."}));
         QCOMPARE(entries("&Help"), QStringList({"How To", "", "&About", "About &Qt"}));
+        QVERIFY(entries("&View").contains("&Smooth Lines"));
     }
 
     void menu_entry_shortcuts_data()

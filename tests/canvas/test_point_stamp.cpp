@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <list>
 #include <vector>
 
 using namespace canvas_test;
@@ -208,6 +209,8 @@ private slots:
     void runs_draw_what_single_marks_draw_data();
     void runs_draw_what_single_marks_draw();
     void draw_points_streams_world_points();
+    void many_points_match_the_painter_data();
+    void many_points_match_the_painter();
 
 private:
     // Draws every test position with the canvas and with the reference in
@@ -611,6 +614,65 @@ void Test_point_stamp::runs_draw_what_single_marks_draw()
         if (got != expected)
             QFAIL(qPrintable(QStringLiteral("round %1: %2").arg(round).arg(first_difference(got, expected))));
     }
+}
+
+void Test_point_stamp::many_points_match_the_painter_data()
+{
+    QTest::addColumn<double>("half");       // half the width of the window shown
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("pen");
+    QTest::addColumn<qulonglong>("alone");  // points lit before threads join; 0: none join
+    QTest::addColumn<qreal>("ratio");
+
+    const int disc = VELK::DISC;
+    QTest::newRow("the program's redraw, one thread") << 1.0 << disc << 2 << 0ull << 1.0;
+    QTest::newRow("the program's redraw, threads") << 1.0 << disc << 2 << 1000ull << 1.0;
+    QTest::newRow("zoomed in: marks across every edge") << 0.3 << disc << 2 << 1000ull << 1.0;
+    QTest::newRow("zoomed out: many points a pixel") << 40.0 << disc << 2 << 1000ull << 1.0;
+    QTest::newRow("square 5, pen 1") << 0.5 << int(VELK::SQUARE) << 1 << 0ull << 1.0;
+    QTest::newRow("cross, pen 3") << 0.5 << int(VELK::CROSS) << 3 << 1000ull << 1.0;
+    QTest::newRow("ratio 2, threads") << 1.0 << disc << 2 << 1000ull << 2.0;
+    QTest::newRow("ratio 2, zoomed in") << 0.3 << disc << 2 << 0ull << 2.0;
+}
+
+void Test_point_stamp::many_points_match_the_painter()
+{
+    // A whole redraw's worth of points, drawn as a batch, is the picture
+    // that the painter draws one mark at a time, pixel for pixel.
+    QFETCH(double, half);
+    QFETCH(int, style);
+    QFETCH(int, pen);
+    QFETCH(qulonglong, alone);
+    QFETCH(qreal, ratio);
+
+    using Point = VELK::Point_2<VELK::Cartesian<double>>;
+    std::list<Point> points; // the point store's own kind of range
+    QRandomGenerator random(11);
+    for (int i = 0; i < 100000; ++i)
+        points.emplace_back(random.bounded(2.4) - 1.2, random.bounded(2.4) - 1.2);
+
+    const auto big = shown_canvas(500, 500);
+    big->set_pixel_ratio(ratio);
+    big->set_window(-half, half, -half, half);
+    *big << VELK::BLUE << VELK::LineWidth(pen) << VELK::PointSize(style == VELK::SQUARE ? 5 : 3)
+         << VELK::PointStyle(style);
+    big->get_painter().drawImage(QRect(0, 0, 500, 500), noise(500, 500));
+    Reference ref(*big);
+    const int size = int(big->get_point_size());
+
+    QVERIFY(VELK::Qt_widget::Point_batch(*big).lighting()); // not the painter's way
+    const std::size_t before = VELK::Qt_widget::Point_batch::threads_from();
+    VELK::Qt_widget::Point_batch::set_threads_from(std::size_t(alone));
+    VELK::draw_points(*big, points.begin(), points.end());
+    VELK::Qt_widget::Point_batch::set_threads_from(before);
+
+    for (const Point& p : points)
+        reference_mark(ref.painter, style, size, big->x_pixel(p.x()), big->y_pixel(p.y()));
+    const QImage got = big->get_pixmap().toImage();
+    const QImage expected = ref.picture();
+    QCOMPARE(got.size(), QSize(500, 500) * ratio);
+    if (got != expected)
+        QFAIL(qPrintable(first_difference(got, expected)));
 }
 
 void Test_point_stamp::draw_points_streams_world_points()
