@@ -611,7 +611,7 @@ def check_startup(s):
     s.expect(cw >= 400 and ch >= 300, "the canvas is only %dx%d" % (cw, ch), img)
     s.expect(img.count(lay.canvas, lambda r, g, b: not is_white(r, g, b)) == 0,
              "the empty canvas is not all white", img)
-    s.expect(len(lay.menus) == 4, "expected the 4 menu titles File, Edit, Draw, Help; found %d groups of text in the "
+    s.expect(len(lay.menus) == 5, "expected the 5 menu titles File, Edit, Draw, View, Help; found %d groups of text in the "
              "menu bar at %s" % (len(lay.menus), lay.menus), img)
     s.expect(len(lay.buttons) == BUTTON_COUNT,
              "expected %d toolbar buttons (9 navigation, 4 tools), found %d icons at %s" %
@@ -637,7 +637,7 @@ def check_startup(s):
         s.expect(opened.count(below, is_dark) > 30, "menu %d opened without text in it" % (i + 1), opened)
         s.xdo("key", "Escape")
         s.wait_shot(lambda im: im.differing(img, below) == 0, "menu %d to close on Escape" % (i + 1))
-    s.expect(heights[0] > heights[3] > heights[2] and heights[1] >= heights[2],
+    s.expect(heights[0] > heights[4] > heights[2] and heights[1] >= heights[2],
              "menu heights %s: expected File (5 entries) > Help (3) > Draw (2), Edit (2) >= Draw" % heights,
              opened)
 
