@@ -19,6 +19,8 @@ for f in bin/pca-demo share/pca-demo/help/index.html share/applications/org.pcad
   grep -qx "/usr/$f" "$manifest" || fail "$f is missing from the install manifest"
 done
 [ -x "$root/usr/bin/pca-demo" ] || fail "the installed pca-demo is not executable"
+# The AppStream data as installed: it finds its desktop entry.
+appstreamcli validate-tree --no-net "$root" >/dev/null || { appstreamcli validate-tree --no-net "$root"; fail "validate-tree"; }
 # Nothing of the build tree may help it: not the working directory, not the
 # help copy beside build/pca_demo, not a variable.
 env -u PCA_DEMO_HELP_DIR /usr/bin/python3 "$source/tests/window/window_test.py" \
