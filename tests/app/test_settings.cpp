@@ -3,6 +3,8 @@
 // crash or a hang, and is never read as something it is not.
 #include "app/settings.h"
 
+#include "app_fixture.h"
+
 #include "velk_test.h"
 
 #include <QAction>
@@ -168,6 +170,32 @@ private slots:
         fresh.setCheckable(true);
         persist_checkable(&fresh, QStringLiteral("view/off"));
         QVERIFY(!fresh.isChecked());
+    }
+
+    // Every checkable entry of the View menu comes back in the next window
+    // as it was left.
+    void view_toggles_come_back()
+    {
+        QStringList seen;
+        for (bool flip_back : {false, true}) {
+            MyWindow first(500, 500);
+            QMenu* view = app_test::menu(first, QStringLiteral("&View"));
+            QVERIFY(view);
+            QList<QPair<QString, bool>> left;
+            for (QAction* a : view->actions())
+                if (a->isCheckable()) {
+                    a->toggle();
+                    left.append({a->text(), a->isChecked()});
+                }
+            MyWindow next(500, 500);
+            for (const auto& [text, checked] : left) {
+                QAction* a = app_test::menu_action(next, QStringLiteral("&View"), text);
+                QVERIFY2(a && a->isChecked() == checked, qPrintable(text));
+                if (!flip_back)
+                    seen << text;
+            }
+        }
+        QVERIFY2(!seen.isEmpty(), "no checkable entry in the View menu");
     }
 
     void broken_settings_cost_the_defaults_data()
