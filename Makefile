@@ -46,7 +46,8 @@ check-sanitize: deps
 	cd $(SANBUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 # A picture of the program where there is no display: runs it in Xvfb,
-# generates points and saves the main window as $(BUILD)/screenshot.png.
+# generates points and saves the main window as $(BUILD)/screenshot.png, then
+# with the fit panel open as $(BUILD)/screenshot-fit-panel.png.
 screenshot: deps
 	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD) -j $(JOBS) --target pca_demo

@@ -1,6 +1,7 @@
 #include "app/my_window.h"
 
 #include "app/generator_dialog.h"
+#include "app/fit_panel.h"
 #include "app/icons.h"
 #include "app/point_edit.h"
 #include "app/point_store.h"
@@ -17,10 +18,13 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeySequence>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -75,7 +79,10 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
     canvas->setMouseTracking(true);
     connect(canvas, SIGNAL(new_velk_object(VELK::Object)), this, SLOT(get_new_object(VELK::Object)));
     seen_change_count = 0;
+    // The fit's overlays lie under the points.
+    fit_overlays.attach_to(*canvas);
     canvas->attach(&display_layer);
+    show_fit(VELK::fit_statistics_2(point_store.begin(), point_store.end()));
 }
 
 MyWindow::~MyWindow() = default;
@@ -109,8 +116,8 @@ void MyWindow::create_menus()
     draw->addAction(QStringLiteral("Generate points..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this,
                     &MyWindow::gen_points_with_choices);
 
-    QMenu* view = new QMenu(QStringLiteral("&View"), this);
-    menuBar()->addMenu(view);
+    // "&Fit Panel" and the fit's overlays first, then the drawing's toggles.
+    QMenu* view = create_view_menu();
     QAction* smooth = view->addAction(QStringLiteral("&Smooth Lines"));
     smooth->setObjectName(QStringLiteral("smooth_lines"));
     smooth->setCheckable(true);
@@ -128,6 +135,66 @@ void MyWindow::create_menus()
     help->addSeparator();
     help->addAction(QStringLiteral("&About"), QKeySequence(Qt::CTRL | Qt::Key_A), this, &MyWindow::about);
     help->addAction(QStringLiteral("About &Qt"), this, &MyWindow::aboutQt);
+}
+
+QMenu* MyWindow::create_view_menu()
+{
+    // The fit panel starts closed, so the window first looks as it always
+    // did; the summary at the status bar's right end leaves its left to the
+    // pointer's coordinates.
+    fit_panel = new Fit_panel(this);
+    addDockWidget(Qt::RightDockWidgetArea, fit_panel);
+    fit_panel->hide();
+    fit_summary = new QLabel(this);
+    fit_summary->setObjectName(QStringLiteral("fit summary"));
+    statusBar()->addPermanentWidget(fit_summary);
+    fit_overlays.statistics.on_update = [this](const Fit_stats& s) { show_fit(s); };
+
+    QMenu* view = new QMenu(QStringLiteral("&View"), this);
+    menuBar()->addMenu(view);
+    QAction* panel = fit_panel->toggleViewAction();
+    panel->setText(QStringLiteral("&Fit Panel"));
+    panel->setShortcut(QKeySequence(Qt::Key_F2));
+    view->addAction(panel);
+    // The dock takes its place from the canvas; the window grows by as much
+    // (and gives it back when the panel closes), so the canvas keeps its size.
+    connect(panel, &QAction::toggled, this, [this] {
+        const int width = canvas->width();
+        QMetaObject::invokeMethod(this, [this, width] { keep_canvas_width(width); }, Qt::QueuedConnection);
+    });
+
+    const auto overlay = [this, view](const QString& text, Fit_overlay_layer& layer) {
+        QAction* a = view->addAction(text);
+        a->setCheckable(true);
+        a->setChecked(layer.is_shown());
+        connect(a, &QAction::toggled, this, [this, &layer](bool on) {
+            layer.set_shown(on);
+            canvas->redraw();
+        });
+    };
+    overlay(QStringLiteral("Show &Residuals"), fit_overlays.residuals);
+    overlay(QStringLiteral("Show &Ordinary Regression"), fit_overlays.ordinary);
+    overlay(QStringLiteral("Show Spread &Ellipse"), fit_overlays.ellipse);
+    overlay(QStringLiteral("Show &Axes"), fit_overlays.axes);
+    return view;
+}
+
+void MyWindow::show_fit(const Fit_stats& s)
+{
+    fit_summary->setText(fit_summary_text(s));
+    const bool residuals_left_out = fit_overlays.residuals.is_shown() && s.n > Residuals_layer::max_points;
+    fit_panel->show_statistics(s, residuals_left_out ? Residuals_layer::too_many_note() : QString());
+}
+
+void MyWindow::keep_canvas_width(int canvas_width)
+{
+    if (fit_panel->isFloating() || isMaximized() || isFullScreen())
+        return;
+    if (QLayout* l = layout())
+        l->activate();
+    const int change = canvas_width - canvas->width();
+    if (change != 0)
+        resize(width() + change, height());
 }
 
 void MyWindow::new_instance()

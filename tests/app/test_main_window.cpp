@@ -109,8 +109,9 @@ private slots:
         QCOMPARE(entries("&File"), QStringList({"&New", "New &Window", "", "Print", "", "&Close", "&Quit"}));
         QCOMPARE(entries("&Edit"), QStringList({"&Undo", "&Redo"}));
         QCOMPARE(entries("&Draw"), QStringList({"&Generate points", "Generate points..."}));
+        QCOMPARE(entries("&View"), QStringList({"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression",
+                                                "Show Spread &Ellipse", "Show &Axes", "&Smooth Lines"}));
         QCOMPARE(entries("&Help"), QStringList({"How To", "", "&About", "About &Qt"}));
-        QVERIFY(entries("&View").contains("&Smooth Lines"));
     }
 
     void menu_entry_shortcuts_data()
@@ -121,6 +122,7 @@ private slots:
         QTest::newRow("New") << "&File" << "&New" << "Ctrl+N";
         QTest::newRow("New Window") << "&File" << "New &Window" << "Ctrl+W";
         QTest::newRow("Print") << "&File" << "Print" << "Ctrl+P";
+        QTest::newRow("Fit Panel") << "&View" << "&Fit Panel" << "F2";
         QTest::newRow("Close") << "&File" << "&Close" << "Ctrl+X";
         QTest::newRow("Quit") << "&File" << "&Quit" << "Ctrl+Q";
         QTest::newRow("Generate points") << "&Draw" << "&Generate points" << "Ctrl+G";

@@ -113,7 +113,8 @@ private slots:
         for (QAction* a : popup->actions())
             if (!a->isSeparator())
                 entries << a->text();
-        QCOMPARE(entries, QStringList({"Navigation", "Tools"}));
+        // The window's docks come first, then its toolbars.
+        QCOMPARE(entries, QStringList({"&Fit Panel", "Navigation", "Tools"}));
     }
 
     // "Deactivate Layer" after "Input Point" stops the input and gives the

@@ -434,7 +434,10 @@ class Layout:
         if self.canvas is None:
             s.fail("no white canvas in the window", img)
         cx0, cy0, cx1, cy1 = self.canvas
-        self.status = (wx0, cy1, wx1, wy1)
+        # The status bar: the pointer's coordinates on the left, the fit's
+        # summary at the right end.
+        self.status = (wx0, cy1, wx0 + (wx1 - wx0) * 3 // 5, wy1)
+        self.summary = (self.status[2], cy1, wx1, wy1)
         # Rows above the canvas that hold text or icons: the menu bar's row of
         # titles first, the toolbars' row of icons last.
         band = (wx0, wy0, wx1, cy0)
@@ -611,17 +614,19 @@ def check_startup(s):
     s.expect(cw >= 400 and ch >= 300, "the canvas is only %dx%d" % (cw, ch), img)
     s.expect(img.count(lay.canvas, lambda r, g, b: not is_white(r, g, b)) == 0,
              "the empty canvas is not all white", img)
-    s.expect(len(lay.menus) == 5, "expected the 5 menu titles File, Edit, Draw, View, Help; found %d groups of text in the "
-             "menu bar at %s" % (len(lay.menus), lay.menus), img)
+    s.expect(len(lay.menus) == 5, "expected the 5 menu titles File, Edit, Draw, View, Help; found %d groups of "
+             "text in the menu bar at %s" % (len(lay.menus), lay.menus), img)
     s.expect(len(lay.buttons) == BUTTON_COUNT,
              "expected %d toolbar buttons (9 navigation, 4 tools), found %d icons at %s" %
              (BUTTON_COUNT, len(lay.buttons), lay.buttons), img)
     sx0, sy0, sx1, sy1 = lay.status
     s.expect(sy1 - sy0 >= 12, "no status bar under the canvas (%d rows)" % (sy1 - sy0), img)
-    s.expect(img.count(lay.status, is_dark) == 0, "the status bar shows text before the mouse moved", img)
+    s.expect(img.count(lay.status, is_dark) == 0, "the status bar shows coordinates before the mouse moved", img)
+    s.expect(img.count(lay.summary, is_dark) > 20, "no fit summary at the status bar's right end", img)
 
-    # Each menu opens under its title; File (7 rows) is taller than Help (4),
-    # which is taller than Draw (2); Edit (Undo, Redo) is no shorter than Draw.
+    # Each menu opens under its title; File (7 rows) is taller than View (5),
+    # View than Help (4), and Help than Draw (2); Edit (Undo, Redo) is no
+    # shorter than Draw.
     heights = []
     for i, (a, b) in enumerate(lay.menus):
         s.click((a + b) // 2, (lay.menu_row[0] + lay.menu_row[1]) // 2)
@@ -637,9 +642,9 @@ def check_startup(s):
         s.expect(opened.count(below, is_dark) > 30, "menu %d opened without text in it" % (i + 1), opened)
         s.xdo("key", "Escape")
         s.wait_shot(lambda im: im.differing(img, below) == 0, "menu %d to close on Escape" % (i + 1))
-    s.expect(heights[0] > heights[4] > heights[2] and heights[1] >= heights[2],
-             "menu heights %s: expected File (5 entries) > Help (3) > Draw (2), Edit (2) >= Draw" % heights,
-             opened)
+    s.expect(heights[0] > heights[3] > heights[4] > heights[2] and heights[1] >= heights[2],
+             "menu heights %s: expected File (5 entries) > View (5) > Help (3) > Draw (2), Edit (2) >= Draw" %
+             heights, opened)
 
     # The window was found by its caption; it is the only one with it.
     s.expect(len(s.windows(MAIN_CAPTION)) == 1, "expected one window captioned \"%s\"" % MAIN_CAPTION, img)
@@ -1119,6 +1124,66 @@ def check_settings_broken(s):
         s.quit_app()
 
 
+def generate_and_settle(s, lay):
+    s.key(s.main, "ctrl+g")
+    s.wait_shot(lambda im: len(canvas_points(im, lay)) > 100 and im.count(lay.canvas, is_red) > 50,
+                "generated points and their line")
+    s.move(lay.rect[2] + 100, lay.rect[3] + 100)
+    return s.settled(s.window_info(s.main)[0])
+
+
+def check_fit_panel(s):
+    """F2 opens the fit panel beside the canvas with the numbers of 200
+    generated points: the window grows, the canvas keeps its size; F2 again
+    closes it. Leaves window-fit-panel.png."""
+    lay, img = start(s)
+    img = generate_and_settle(s, lay)
+    s.expect(img.count(lay.summary, is_dark) > 60, "no fit summary in the status bar after generating", img)
+    before = s.window_info(s.main)[0]
+    s.key(s.main, "F2")
+    s.poll(lambda: s.window_info(s.main)[0][2] - s.window_info(s.main)[0][0] > before[2] - before[0] + 50,
+           "the window to grow by the panel's width")
+    s.move(lay.rect[2] + 400, lay.rect[3] + 100)
+    rect = s.window_info(s.main)[0]
+    opened = s.settled(rect, "the window with the panel to settle")
+    # The same canvas in the same place shows the very same picture.
+    s.expect(rect[3] - rect[1] == before[3] - before[1], "the window's height changed from %d to %d" %
+             (before[3] - before[1], rect[3] - rect[1]), opened)
+    changed = opened.differing(img, lay.canvas)
+    s.expect(changed == 0, "opening the panel changed %d pixels of the canvas" % changed, opened)
+    panel = (lay.canvas[2] + 4, rect[1] + 30, rect[2], lay.canvas[3])
+    s.expect(opened.count(panel, is_dark) > 400, "the panel beside the canvas shows little or no text", opened)
+    opened.crop(rect).save_png(os.path.join(s.out, "window-fit-panel.png"))
+    s.key(s.main, "F2")
+    s.poll(lambda: s.window_info(s.main)[0][2] - s.window_info(s.main)[0][0] == before[2] - before[0],
+           "the window to take back its width when the panel closes")
+
+
+# Each overlay: its View menu mnemonic and its colour.
+OVERLAYS = [
+    ("residuals", "r", lambda r, g, b: abs(r - 150) <= 12 and abs(g - 150) <= 12 and abs(b - 150) <= 12),
+    ("ordinary", "o", lambda r, g, b: r <= 20 and abs(g - 150) <= 15 and b <= 20),
+    ("ellipse", "e", lambda r, g, b: abs(r - 240) <= 15 and abs(g - 130) <= 15 and b <= 20),
+    ("axes", "a", lambda r, g, b: abs(r - 60) <= 12 and abs(g - 60) <= 12 and abs(b - 60) <= 12),
+]
+
+
+def check_overlays(s):
+    """Each overlay of the View menu, alone, on 200 generated points: drawn in
+    its colour when on, gone when off. Leaves window-overlay-NAME.png."""
+    lay, img = start(s)
+    plain = generate_and_settle(s, lay)
+    for name, key, colour in OVERLAYS:
+        s.expect(plain.count(lay.canvas, colour) < 20, "%s's colour on the canvas before it is on" % name, plain)
+        s.key(s.main, "alt+v", key)
+        shown = s.wait_shot(lambda im: im.count(lay.canvas, colour) > 150, "the %s overlay to show" % name)
+        shown = s.settled(lay.canvas, "the %s overlay to settle" % name)
+        shown.crop(s.window_info(s.main)[0]).save_png(os.path.join(s.out, "window-overlay-%s.png" % name))
+        s.expect(len(canvas_points(shown, lay)) > 100, "the points are hidden under the %s overlay" % name, shown)
+        s.key(s.main, "alt+v", key)
+        s.wait_shot(lambda im: im.count(lay.canvas, colour) < 20, "the %s overlay to go" % name)
+
+
 CHECKS = {
     "startup": check_startup,
     "generate": check_generate,
@@ -1136,11 +1201,14 @@ CHECKS = {
     "icons": check_icons,
     "settings_geometry": check_settings_geometry,
     "settings_broken": check_settings_broken,
+    "fit_panel": check_fit_panel,
+    "overlays": check_overlays,
 }
 
 
 def take_screenshot(s, path):
-    """Starts the program, generates points and saves the main window."""
+    """Starts the program, generates points and saves the main window; then
+    opens the fit panel and saves the window again, as PATH-fit-panel.png."""
     lay, img = start(s)
     s.key(s.main, "ctrl+g")
     s.wait_shot(lambda im: len(canvas_points(im, lay)) > 100 and im.count(lay.canvas, is_red) > 50,
@@ -1148,6 +1216,11 @@ def take_screenshot(s, path):
     s.move(lay.rect[2] + 100, lay.rect[3] + 100)
     img = s.settled(lay.rect)
     img.crop(lay.rect).save_png(path)
+    s.key(s.main, "F2")
+    s.poll(lambda: s.window_info(s.main)[0][2] > lay.rect[2] + 50, "the fit panel to open")
+    s.move(lay.rect[2] + 500, lay.rect[3] + 100)
+    rect = s.window_info(s.main)[0]
+    s.settled(rect).crop(rect).save_png(os.path.splitext(path)[0] + "-fit-panel.png")
 
 
 def main():
@@ -1181,7 +1254,8 @@ def main():
         try:
             if fn is None:
                 take_screenshot(s, os.path.abspath(a.screenshot))
-                print("screenshot: wrote %s" % a.screenshot)
+                print("screenshot: wrote %s and %s" % (a.screenshot,
+                                                       os.path.splitext(a.screenshot)[0] + "-fit-panel.png"))
                 s.passed = True
             else:
                 fn(s)

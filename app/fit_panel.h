@@ -1,0 +1,29 @@
+#pragma once
+// The fit panel: a dock beside the canvas with the numbers of the fit of the
+// point store, and a button that copies them as plain text.
+#include "app/fit_summary.h"
+
+#include <QDockWidget>
+
+class QFormLayout;
+class QLabel;
+
+class Fit_panel : public QDockWidget {
+    Q_OBJECT
+public:
+    explicit Fit_panel(QWidget* parent = nullptr);
+
+    // Shows the numbers of s; note as in fit_panel_rows.
+    void show_statistics(const Fit_stats& s, const QString& note = QString());
+    // What the panel shows, as "Copy" puts it on the clipboard.
+    QString text() const { return fit_panel_text(rows); }
+
+public slots:
+    void copy() const;
+
+private:
+    QFormLayout* form = nullptr;
+    QList<QLabel*> labels;
+    QList<QLabel*> values;
+    QList<Fit_panel_row> rows;
+};

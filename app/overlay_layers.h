@@ -1,0 +1,108 @@
+#pragma once
+// What the canvas can show of the fit beyond its line, each drawn by a layer
+// of its own under the points and off until the user turns it on: the
+// residuals, the ordinary regression of y on x, the spread ellipse, and the
+// coordinate axes. One more layer, drawn before them, works out the fit's
+// numbers once a redraw for all of them and for whoever listens.
+#include "app/fit_summary.h"
+#include "canvas/qt_widget_layer.h"
+
+#include <QColor>
+
+#include <cstddef>
+#include <functional>
+
+namespace VELK {
+class Qt_widget;
+}
+
+// Takes the numbers of the point store's fit at every redraw.
+class Fit_statistics_layer : public VELK::Qt_widget_layer {
+public:
+    void draw() override;
+    const Fit_stats& statistics() const { return current; }
+    // Called with the new numbers at every redraw.
+    std::function<void(const Fit_stats&)> on_update;
+
+private:
+    Fit_stats current;
+};
+
+// An overlay: draws from the numbers of source when shown.
+class Fit_overlay_layer : public VELK::Qt_widget_layer {
+public:
+    explicit Fit_overlay_layer(const Fit_statistics_layer& source) : source(source) {}
+    bool is_shown() const { return shown; }
+    void set_shown(bool on) { shown = on; }
+    void draw() final;
+
+protected:
+    virtual void paint(VELK::Qt_widget& canvas, const Fit_stats& s) = 0;
+
+private:
+    const Fit_statistics_layer& source;
+    bool shown = false;
+};
+
+// The perpendicular segment from each point to the fitted line; none at all
+// for more than max_points points.
+class Residuals_layer : public Fit_overlay_layer {
+public:
+    using Fit_overlay_layer::Fit_overlay_layer;
+    static constexpr std::size_t max_points = 100000;
+    static inline const QColor colour{150, 150, 150};
+    // What the fit panel says when the residuals are shown but not drawn.
+    static QString too_many_note();
+
+protected:
+    void paint(VELK::Qt_widget& canvas, const Fit_stats& s) override;
+};
+
+// The ordinary least-squares line of y on x, dashed.
+class Ordinary_regression_layer : public Fit_overlay_layer {
+public:
+    using Fit_overlay_layer::Fit_overlay_layer;
+    static inline const QColor colour{0, 150, 0};
+
+protected:
+    void paint(VELK::Qt_widget& canvas, const Fit_stats& s) override;
+};
+
+// The ellipses of one and two standard deviations along the principal axes,
+// about the centroid.
+class Spread_ellipse_layer : public Fit_overlay_layer {
+public:
+    using Fit_overlay_layer::Fit_overlay_layer;
+    static inline const QColor colour{240, 130, 0};
+
+protected:
+    void paint(VELK::Qt_widget& canvas, const Fit_stats& s) override;
+};
+
+// The x and y axes through the origin, or along the window's edge when the
+// origin is out of view, with ticks and labels at round numbers whose step
+// follows the zoom.
+class Axes_layer : public Fit_overlay_layer {
+public:
+    using Fit_overlay_layer::Fit_overlay_layer;
+    static inline const QColor colour{60, 60, 60};
+    // The round step (1, 2 or 5 times a power of ten) that puts ticks at
+    // least min_pixels apart over span world units shown in pixels pixels.
+    static double tick_step(double span, double pixels, double min_pixels);
+
+protected:
+    void paint(VELK::Qt_widget& canvas, const Fit_stats& s) override;
+};
+
+// The statistics layer and the four overlays of one canvas.
+struct Fit_overlays {
+    Fit_statistics_layer statistics;
+    Axes_layer axes{statistics};
+    Spread_ellipse_layer ellipse{statistics};
+    Ordinary_regression_layer ordinary{statistics};
+    Residuals_layer residuals{statistics};
+
+    // Attaches the layers in drawing order; attach them before the layer
+    // that draws the points, so that they lie under them.
+    void attach_to(VELK::Qt_widget& canvas);
+};

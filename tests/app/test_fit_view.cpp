@@ -1,0 +1,345 @@
+// The fit in words and numbers: the status bar's summary and the fit panel
+// for each kind of point set, the panel's place beside the canvas, and what
+// each overlay draws on a small fixture.
+#include "app_fixture.h"
+#include "velk_test.h"
+
+#include "app/fit_panel.h"
+#include "app/fit_summary.h"
+#include "app/overlay_layers.h"
+
+#include <QClipboard>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest>
+
+#include <cmath>
+#include <list>
+
+using namespace app_test;
+
+namespace {
+
+Fit_stats statistics_of(const QList<QPointF>& points)
+{
+    std::list<Point> set;
+    for (const QPointF& p : points)
+        set.emplace_back(p.x(), p.y());
+    return VELK::fit_statistics_2(set.begin(), set.end());
+}
+
+// Puts points in the store as one step and waits for w to redraw.
+void set_points(MyWindow& w, const QList<QPointF>& points)
+{
+    std::list<Point> set;
+    for (const QPointF& p : points)
+        set.emplace_back(p.x(), p.y());
+    point_edit::replace_points(std::move(set), point_edit::new_name);
+    QTRY_COMPARE(w.get_seen_change_count(), change_count);
+}
+
+QAction* view_entry(MyWindow& w, const char* text) { return menu_action(w, "&View", QString::fromUtf8(text)); }
+
+// Near an overlay's colour: its lines are drawn without smoothing, so their
+// pixels have the colour itself.
+std::function<bool(QRgb)> colour_of(const QColor& c)
+{
+    return [c](QRgb p) {
+        return std::abs(qRed(p) - c.red()) <= 12 && std::abs(qGreen(p) - c.green()) <= 12
+               && std::abs(qBlue(p) - c.blue()) <= 12;
+    };
+}
+
+bool is_dark(QRgb c) { return qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110; }
+
+// A cross wider than tall about the origin: the fitted line is y = 0, the
+// spreads are 0.18 along it and 0.08 across.
+const QList<QPointF> cross{{-0.6, 0}, {0.6, 0}, {0, 0.4}, {0, -0.4}};
+// Four points whose fit is the diagonal y = x and whose regression of y on x
+// has slope 8/17, both through the origin.
+const QList<QPointF> diagonal{{-0.5, -0.5}, {0.3, -0.3}, {-0.3, 0.3}, {0.5, 0.5}};
+
+} // namespace
+
+class Test_fit_view : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { reset_shared_state(); }
+
+    // The status bar's summary and the panel's rows, as text, for each kind
+    // of set.
+    void texts_data()
+    {
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("panel");
+
+        QTest::newRow("empty") << QList<QPointF>{} << "C" << "n = 0: no line"
+                               << "Points: 0\nCentroid: –\nAngle: no line\nLine: no line\n"
+                                  "Ordinary slope (y on x): –\nλ1: –\nλ2: –\nQuality: –\nResidual RMS: –\n";
+        QTest::newRow("one point") << QList<QPointF>{{2, 3}} << "C" << "n = 1: no line"
+                                   << "Points: 1\nCentroid: (2, 3)\nAngle: no line\nLine: no line\n"
+                                      "Ordinary slope (y on x): –\nλ1: 0\nλ2: 0\nQuality: –\nResidual RMS: –\n";
+        QTest::newRow("vertical") << QList<QPointF>{{1, 0}, {1, 1}, {1, 2}} << "C"
+                                  << "n = 3   angle 90.0° ± 0.0°   quality 1.00"
+                                  << "Points: 3\nCentroid: (1, 1)\nAngle: 90° ± 0°\nLine: x = 1\n"
+                                     "Ordinary slope (y on x): undefined\nλ1: 0.666667\nλ2: 0\nQuality: 1\n"
+                                     "Residual RMS: 0\n";
+        QTest::newRow("round") << QList<QPointF>{{1, 1}, {3, 1}, {3, 3}, {1, 3}} << "C"
+                               << "n = 4   direction undefined   quality 0.00"
+                               << "Points: 4\nCentroid: (2, 2)\nAngle: direction undefined\nLine: y = 0·x + 2\n"
+                                  "Ordinary slope (y on x): 0\nλ1: 1\nλ2: 1\nQuality: 0\nResidual RMS: 1\n";
+        // Values 25/4 and 9/4 along 45°; the standard error
+        // √(1/4 · 25·9/16) / (25/4 − 9/4) = 0.46875 rad.
+        QTest::newRow("ordinary") << QList<QPointF>{{0, 0}, {4, 1}, {1, 4}, {5, 5}} << "C"
+                                  << "n = 4   angle 45.0° ± 26.9°   quality 0.64"
+                                  << "Points: 4\nCentroid: (2.5, 2.5)\nAngle: 45° ± 26.8574°\nLine: y = 1·x + 0\n"
+                                     "Ordinary slope (y on x): 0.470588\nλ1: 6.25\nλ2: 2.25\nQuality: 0.64\n"
+                                     "Residual RMS: 1.5\n";
+        // Covariance (2, −1, 0.921875): computed on its own, the values
+        // are 2.59698 and 0.324897 along −30.8363°.
+        QTest::newRow("ordinary, falling, in German")
+            << QList<QPointF>{{0, 1.5}, {2, 0.5}, {4, -0.5}, {2, 2}} << "de_DE"
+            << "n = 4   angle -30,8° ± 11,6°   quality 0,87"
+            << "Points: 4\nCentroid: (2; 0,875)\nAngle: -30,8363° ± 11,5818°\nLine: y = -0,596978·x + 2,06896\n"
+               "Ordinary slope (y on x): -0,5\nλ1: 2,59698\nλ2: 0,324897\nQuality: 0,874894\n"
+               "Residual RMS: 0,569997\n";
+    }
+
+    void texts()
+    {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(QString, locale);
+        QFETCH(QString, summary);
+        QFETCH(QString, panel);
+        const Fit_stats s = statistics_of(points);
+        const QLocale l(locale);
+        QCOMPARE(fit_summary_text(s, l), summary);
+        QCOMPARE(fit_panel_text(fit_panel_rows(s, QString(), l)), panel);
+    }
+
+    // A round cloud's direction means nothing from λ2 = 0.98·λ1 on.
+    void roundness_data()
+    {
+        QTest::addColumn<double>("across");
+        QTest::addColumn<bool>("undefined");
+        QTest::newRow("0.97") << 0.97 << false;
+        QTest::newRow("0.98") << 0.98 << true;
+        QTest::newRow("1") << 1.0 << true;
+    }
+
+    void roundness()
+    {
+        QFETCH(double, across);
+        QFETCH(bool, undefined);
+        Fit_stats s;
+        s.n = 100;
+        s.l1 = 1;
+        s.l2 = across;
+        QCOMPARE(direction_undefined(s), undefined);
+        QCOMPARE(fit_summary_text(s, QLocale::c()).contains("direction undefined"), undefined);
+    }
+
+    // The panel and the summary follow the store at every redraw; "Copy"
+    // puts what the panel shows on the clipboard.
+    void panel_follows_the_points()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        Fit_panel* panel = w.get_fit_panel();
+        QVERIFY(panel);
+        QCOMPARE(panel->objectName(), QStringLiteral("fit panel"));
+        QCOMPARE(panel->windowTitle(), QStringLiteral("Fit"));
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(w.get_fit_summary()->text(), QStringLiteral("n = 0: no line"));
+
+        choose(w, "&Draw", "&Generate points");
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        const Fit_stats s = VELK::fit_statistics_2(point_store.begin(), point_store.end());
+        QCOMPARE(s.n, std::size_t(200));
+        QCOMPARE(w.get_fit_summary()->text(), fit_summary_text(s));
+        QCOMPARE(panel->text(), fit_panel_text(fit_panel_rows(s)));
+        QVERIFY(panel->text().startsWith("Points: 200\n"));
+
+        auto* copy = panel->findChild<QPushButton*>("copy fit");
+        QVERIFY(copy);
+        QCOMPARE(copy->text(), QStringLiteral("Copy"));
+        QGuiApplication::clipboard()->clear();
+        copy->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), panel->text());
+
+        // Residuals shown for too many points: the panel says they are not drawn.
+        set_points(w, {{0, 0}, {1, 1}});
+        view_entry(w, "Show &Residuals")->trigger();
+        QVERIFY(!panel->text().contains("Note"));
+        std::list<Point> many;
+        for (std::size_t i = 0; i <= Residuals_layer::max_points; ++i)
+            many.emplace_back(double(i % 1000) / 1000, double(i / 1000) / 100);
+        point_edit::replace_points(std::move(many), point_edit::generate_name);
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        QVERIFY2(panel->text().endsWith("Note: " + Residuals_layer::too_many_note() + "\n"), qPrintable(panel->text()));
+        view_entry(w, "Show &Residuals")->trigger();
+        QVERIFY(!panel->text().contains("Note"));
+    }
+
+    // F2 opens the panel beside the canvas: the window grows by the panel's
+    // width and the canvas keeps its size; closing gives the width back.
+    void opening_the_panel_keeps_the_canvas()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        const QSize canvas = w.get_canvas()->size();
+        const int width = w.width();
+        QAction* toggle = view_entry(w, "&Fit Panel");
+        QVERIFY(toggle && toggle->isCheckable() && !toggle->isChecked());
+        toggle->trigger();
+        QVERIFY(w.get_fit_panel()->isVisible());
+        QTRY_COMPARE(w.get_canvas()->size(), canvas);
+        QVERIFY2(w.width() >= width + w.get_fit_panel()->width(),
+                 qPrintable(QString("window %1 -> %2, panel %3").arg(width).arg(w.width()).arg(w.get_fit_panel()->width())));
+        toggle->trigger();
+        QVERIFY(!w.get_fit_panel()->isVisible());
+        QTRY_COMPARE(w.width(), width);
+        QCOMPARE(w.get_canvas()->size(), canvas);
+    }
+
+    void overlays_start_off()
+    {
+        MyWindow w(500, 500);
+        for (const char* entry : {"Show &Residuals", "Show &Ordinary Regression", "Show Spread &Ellipse", "Show &Axes"}) {
+            QAction* a = view_entry(w, entry);
+            QVERIFY2(a && a->isCheckable() && !a->isChecked(), entry);
+        }
+        Fit_overlays& o = w.get_fit_overlays();
+        QVERIFY(!o.residuals.is_shown() && !o.ordinary.is_shown() && !o.ellipse.is_shown() && !o.axes.is_shown());
+    }
+
+    // Each overlay draws where it should, in its own colour, under the
+    // points, and nothing when it is off.
+    void residuals()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        set_points(w, cross);
+        w.get_canvas()->set_window(-1, 1, -1, 1);
+        const auto grey = colour_of(Residuals_layer::colour);
+        QCOMPARE(count_pixels(screen(w), grey), 0);
+        view_entry(w, "Show &Residuals")->trigger();
+        const QImage img = screen(w);
+        // From (0, ±0.4) down to the line y = 0; the points on the line have none.
+        for (double y : {0.3, 0.2, 0.1, -0.1, -0.2, -0.3})
+            QVERIFY2(any_near(img, pixel_of(w, 0, y), 1, grey), qPrintable(QString::number(y)));
+        QVERIFY(!any_near(img, pixel_of(w, 0, 0.6), 3, grey));
+        QVERIFY(!any_near(img, pixel_of(w, 0.3, 0.2), 3, grey));
+        // Under the points: the point at (0, 0.4) is still blue.
+        QVERIFY(is_blue(img.pixel(pixel_of(w, 0, 0.4))));
+    }
+
+    void ordinary_regression()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        set_points(w, diagonal);
+        w.get_canvas()->set_window(-1, 1, -1, 1);
+        const auto green = colour_of(Ordinary_regression_layer::colour);
+        QCOMPARE(count_pixels(screen(w), green), 0);
+        view_entry(w, "Show &Ordinary Regression")->trigger();
+        const QImage img = screen(w);
+        // Dashed along y = 8/17·x: green at most places, gaps between.
+        int on = 0, off = 0;
+        for (double x = -0.9; x <= 0.9; x += 0.005) {
+            if (any_near(img, pixel_of(w, x, x * 8 / 17), 1, green))
+                ++on;
+            else
+                ++off;
+        }
+        QVERIFY2(on > 150 && off > 30, qPrintable(QString("%1 on, %2 off").arg(on).arg(off)));
+        // Nowhere off that line.
+        QVERIFY(!any_near(img, pixel_of(w, 0.5, -0.2), 4, green));
+        QVERIFY(!any_near(img, pixel_of(w, 0.6, 0.6), 4, green));
+    }
+
+    void spread_ellipse()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        set_points(w, cross);
+        w.get_canvas()->set_window(-1, 1, -1, 1);
+        const auto orange = colour_of(Spread_ellipse_layer::colour);
+        QCOMPARE(count_pixels(screen(w), orange), 0);
+        view_entry(w, "Show Spread &Ellipse")->trigger();
+        const QImage img = screen(w);
+        // Semi-axes √0.18 along x and √0.08 across, and twice that.
+        const double a = std::sqrt(0.18), b = std::sqrt(0.08);
+        for (double k : {1.0, 2.0}) {
+            QVERIFY(any_near(img, pixel_of(w, 0, k * b), 1, orange));
+            QVERIFY(any_near(img, pixel_of(w, 0, -k * b), 1, orange));
+            QVERIFY(any_near(img, pixel_of(w, k * a * std::cos(0.8), k * b * std::sin(0.8)), 1, orange));
+        }
+        // Nothing at the centre, between the two, or beyond the outer one.
+        QVERIFY(!any_near(img, pixel_of(w, 0, 0.1), 3, orange));
+        QVERIFY(!any_near(img, pixel_of(w, 0, 1.5 * b), 3, orange));
+        QVERIFY(!any_near(img, pixel_of(w, 0, 2.5 * b), 3, orange));
+    }
+
+    void axes()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        w.get_canvas()->set_window(-1, 1, -1, 1);
+        QCOMPARE(count_pixels(screen(w), is_dark), 0);
+        view_entry(w, "Show &Axes")->trigger();
+        QImage img = screen(w);
+        // Both axes through the origin, a tick at 0.5 with its label below.
+        const QPoint origin = pixel_of(w, 0, 0);
+        QVERIFY(is_dark(img.pixel(origin.x(), 10)) && is_dark(img.pixel(10, origin.y())));
+        const QPoint half = pixel_of(w, 0.5, 0);
+        QVERIFY(is_dark(img.pixel(half.x(), half.y() - 3)) && is_dark(img.pixel(half.x(), half.y() + 3)));
+        QVERIFY(!is_dark(img.pixel(half.x() + 8, half.y() - 3)));
+        int label = 0;
+        for (int y = half.y() + 5; y < half.y() + 25; ++y)
+            for (int x = half.x() - 12; x <= half.x() + 12; ++x)
+                label += is_dark(img.pixel(x, y));
+        QVERIFY2(label > 10, qPrintable(QString::number(label)));
+
+        // Out of view, the axes run along the window's edges.
+        w.get_canvas()->set_window(5, 7, 5, 7);
+        img = screen(w);
+        QVERIFY(is_dark(img.pixel(0, img.height() / 2)));
+        QVERIFY(is_dark(img.pixel(img.width() / 2, img.height() - 1)));
+    }
+
+    // Ticks at round numbers at least so many pixels apart, whatever the zoom.
+    void tick_steps_data()
+    {
+        QTest::addColumn<double>("span");
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<double>("step");
+        QTest::newRow("-1..1 in 500 px") << 2.0 << 500.0 << 0.5;
+        QTest::newRow("20 in 500 px") << 20.0 << 500.0 << 5.0;
+        QTest::newRow("exactly 1 a tick") << 6.25 << 500.0 << 1.0;
+        QTest::newRow("2e-6 in 400 px") << 2e-6 << 400.0 << 5e-7;
+        QTest::newRow("3e300 in 500 px") << 3e300 << 500.0 << 5e299;
+        QTest::newRow("nothing shown") << 0.0 << 500.0 << 0.0;
+    }
+
+    void tick_steps()
+    {
+        QFETCH(double, span);
+        QFETCH(double, pixels);
+        QFETCH(double, step);
+        const double got = Axes_layer::tick_step(span, pixels, 80);
+        QVERIFY2(std::fabs(got - step) <= 1e-12 * step, qPrintable(QString::number(got, 'g', 17)));
+        if (step > 0)
+            QVERIFY(got * pixels / span >= 80 * (1 - 1e-12));
+    }
+};
+
+VELK_TEST(Test_fit_view)
+#include "test_fit_view.moc"
