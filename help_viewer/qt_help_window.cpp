@@ -1,6 +1,7 @@
 #include "help_viewer/qt_help_window.h"
 
 #include "canvas/print_setup.h"
+#include "help_viewer/help_browser.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -161,7 +162,10 @@ Qt_help_window::Qt_help_window(const QString& home, const QString& path, QWidget
     setObjectName(QString::fromLatin1(name));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    browser = new QTextBrowser(this);
+    // Pages, style sheets and images are all read through the browser's
+    // checked path; anything it refuses shows as a one-line message.
+    auto* help_browser = new Help_browser(this);
+    browser = help_browser;
     browser->setObjectName("browser");
     browser->setSearchPaths({path});
     // Links are followed here, not by the browser, so that web addresses
@@ -170,8 +174,10 @@ Qt_help_window::Qt_help_window(const QString& home, const QString& path, QWidget
     connect(browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { follow_link(url); });
     setCentralWidget(browser);
 
+    // Home is named as a typed path is, so that Home finds it again from
+    // any page.
     if (!home.isEmpty())
-        browser->setSource(QUrl(home));
+        browser->setSource(help_browser->typed_url(home));
 
     // The status bar is made now, not on the first hover, so that the page
     // does not shrink under the pointer.
@@ -261,10 +267,17 @@ void Qt_help_window::setForwardAvailable(bool b) { forward_action->setEnabled(b)
 
 void Qt_help_window::pathSelected(const QString& path)
 {
-    // The box names documents on this machine, relative to the search path.
-    const QUrl url(path);
-    if (!url.isEmpty() && is_local(url))
-        browser->setSource(url);
+    // The box names files on this machine: "a#b.html" is the file of that
+    // name, not a.html at the anchor b.html. Only a text that is plainly an
+    // address is read as one, and only file addresses are opened.
+    if (path.isEmpty())
+        return;
+    const QUrl url = static_cast<Help_browser*>(browser)->typed_url(path);
+    if (url.isEmpty()) {
+        statusBar()->showMessage(tr("Cannot open %1: only files on this computer are shown").arg(path));
+        return;
+    }
+    browser->setSource(url);
 }
 
 void Qt_help_window::follow_link(const QUrl& url)

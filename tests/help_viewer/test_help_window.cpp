@@ -22,7 +22,9 @@
 
 #include <memory>
 
+using help_fixtures::Bad_input;
 using help_fixtures::link_position;
+using help_fixtures::make_bad_inputs;
 using help_fixtures::write_file;
 
 namespace {
@@ -46,6 +48,8 @@ class Help_window_test : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
+    QTemporaryDir bad_dir; // what must not be shown
+    std::vector<Bad_input> bad;
 
     // A help window on dir, shown at the size the program uses; deleted at
     // the end of the test unless it closed itself.
@@ -83,6 +87,21 @@ class Help_window_test : public QObject {
         QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
+    static void type_path(QComboBox* box, const QString& text)
+    {
+        QLineEdit* edit = box->lineEdit();
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    void bad_inputs_data() const
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("why");
+        for (const Bad_input& b : bad)
+            QTest::newRow(qPrintable(b.name)) << b.path << b.why;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -92,6 +111,104 @@ private slots:
         QVERIFY(write_file(dir.path(), "sub/a.html",
                            "<html><body><p>Page A</p><p><a href=\"b.html\">to b</a></p></body></html>"));
         QVERIFY(write_file(dir.path(), "sub/b.html", "<html><body><p>Page B</p></body></html>"));
+        QVERIFY(bad_dir.isValid());
+        bad = make_bad_inputs(bad_dir.path());
+        QVERIFY(!bad.empty());
+    }
+
+    void typed_bad_inputs_are_refused_data() { bad_inputs_data(); }
+
+    // Typed into the path box, each is refused at once with a message in the
+    // browser; the typed text stays in the box, and the window goes on.
+    void typed_bad_inputs_are_refused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, why);
+        auto opened = open("index.html", dir.path());
+        type_path(opened->path_box(), path);
+        const QString shown = opened->browser()->toPlainText();
+        QVERIFY2(shown.startsWith("Cannot open " + path + ": " + why), qPrintable(shown));
+        QVERIFY(shown.size() < 200);
+        QCOMPARE(opened->path_box()->currentText(), path);
+        QVERIFY(opened->path_box()->findText(path) >= 0);
+        QTest::mouseClick(opened->button("backward"), Qt::LeftButton);
+        QCOMPARE(opened->shown(), QString("index.html"));
+        QTest::mouseClick(opened->button("forward"), Qt::LeftButton);
+        QVERIFY(opened->browser()->toPlainText().startsWith("Cannot open " + path));
+        QTest::mouseClick(opened->button("home"), Qt::LeftButton);
+        QVERIFY(opened->browser()->toPlainText().startsWith("Index"));
+    }
+
+    void linked_and_embedded_bad_inputs_are_refused_data() { bad_inputs_data(); }
+
+    // Linked from a page, each is refused the same way; embedded as an image,
+    // it is not shown and the page around it is.
+    void linked_and_embedded_bad_inputs_are_refused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, why);
+        const QString href = QFileInfo(path).isAbsolute() && !path.startsWith(bad_dir.path())
+                                 ? path
+                                 : QFileInfo(path).fileName();
+        QVERIFY(write_file(bad_dir.path(), "page.html",
+                           "<html><body><p>Before <img src=\"" + href + "\"> after</p>"
+                           "<p><a href=\"" + href + "\">the link</a></p></body></html>"));
+        auto opened = open("page.html", bad_dir.path());
+        // The image's place holds the replacement mark of an object.
+        QCOMPARE(opened->browser()->toPlainText(), "Before " + QString(QChar(0xfffc)) + " after\nthe link");
+        click_link(opened->browser(), href);
+        const QString shown = opened->browser()->toPlainText();
+        QVERIFY2(shown.startsWith("Cannot open " + path + ": " + why), qPrintable(shown));
+        QTest::mouseClick(opened->button("backward"), Qt::LeftButton);
+        QVERIFY(opened->browser()->toPlainText().startsWith("Before"));
+    }
+
+    // A style sheet that is not a file of text is not used; the page shows.
+    void bad_style_sheet_is_ignored()
+    {
+        QVERIFY(write_file(dir.path(), "styled.html",
+                           "<html><head><link rel=\"stylesheet\" href=\"/dev/zero\"></head>"
+                           "<body><p>Styled</p></body></html>"));
+        auto opened = open("styled.html", dir.path());
+        QCOMPARE(opened->browser()->toPlainText(), QString("Styled"));
+    }
+
+    // Typed text names a file, not an address: no part of it is a fragment,
+    // a query or an escape.
+    void typed_names_are_file_names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hash") << "hash#1.html";
+        QTest::newRow("percent") << "pct%41.html";
+        QTest::newRow("question mark") << "q?x=1.html";
+        QTest::newRow("space") << "two words.html";
+        QTest::newRow("colon") << "c:notes.html";
+    }
+
+    void typed_names_are_file_names()
+    {
+        QFETCH(QString, name);
+        QVERIFY(write_file(dir.path(), name, "<p>The page " + name.toHtmlEscaped() + "</p>"));
+        // Files of the names the typed text would stand for as an address.
+        QVERIFY(write_file(dir.path(), "hash", "<p>wrong</p>"));
+        QVERIFY(write_file(dir.path(), "pctA.html", "<p>wrong</p>"));
+        QVERIFY(write_file(dir.path(), "q", "<p>wrong</p>"));
+        auto opened = open("index.html", dir.path());
+        type_path(opened->path_box(), name);
+        QCOMPARE(opened->browser()->toPlainText(), "The page " + name);
+        QCOMPARE(opened->shown(), name);
+    }
+
+    void file_address_then_home()
+    {
+        auto opened = open("index.html", dir.path());
+        type_path(opened->path_box(), QUrl::fromLocalFile(dir.filePath("sub/b.html")).toString());
+        QVERIFY(opened->browser()->toPlainText().contains("Page B"));
+        QTest::mouseClick(opened->button("home"), Qt::LeftButton);
+        QCOMPARE(opened->shown(), QString("index.html"));
+        QVERIFY(opened->browser()->toPlainText().startsWith("Index"));
+        opened->action("home")->trigger();
+        QVERIFY(opened->browser()->toPlainText().startsWith("Index"));
     }
 
     void meta_object()
@@ -131,10 +248,9 @@ private slots:
     void missing_home_still_opens()
     {
         QTemporaryDir empty;
-        QTest::ignoreMessage(QtWarningMsg, "QTextBrowser: No document for help/index.html");
         auto opened = open("help/index.html", empty.path());
         QVERIFY(opened->window->isVisible());
-        QVERIFY(opened->browser()->document()->toPlainText().trimmed().isEmpty());
+        QCOMPARE(opened->browser()->toPlainText(), "Cannot open " + empty.filePath("help/index.html") + ": no such file");
         QCOMPARE(opened->path_box()->count(), 1);
         QCOMPARE(opened->path_box()->itemText(0), QString("help/index.html"));
     }
