@@ -3,6 +3,8 @@
 // index.html, and every page leads back to the index.
 #include "velk_test.h"
 
+#include "help_viewer/help_file.h"
+#include "help_viewer/help_page_check.h"
 #include "help_viewer/qt_help_window.h"
 
 #include <QDir>
@@ -46,11 +48,14 @@ bool is_local(const QString& href)
 
 } // namespace
 
+using namespace VELK;
+
 class Help_pages_test : public QObject {
     Q_OBJECT
 
     QDir help;
     QMap<QString, Help_page> pages; // by file name
+    QMap<QString, QString> texts;   // by file name
 
 private slots:
     void initTestCase()
@@ -59,8 +64,10 @@ private slots:
         QVERIFY2(!source.isEmpty(), "VELK_SOURCE_DIR is not set (CTest sets it)");
         help = QDir(QString::fromLocal8Bit(source) + "/help");
         QVERIFY2(help.exists("index.html"), qPrintable(help.filePath("index.html") + " is missing"));
-        for (const QString& name : help.entryList({"*.html"}, QDir::Files))
-            pages.insert(name, parse(read(help.filePath(name))));
+        for (const QString& name : help.entryList({"*.html"}, QDir::Files)) {
+            texts.insert(name, read(help.filePath(name)));
+            pages.insert(name, parse(texts[name]));
+        }
         QVERIFY(pages.size() >= 4);
     }
 
@@ -101,6 +108,37 @@ private slots:
             if (page.key() != "index.html")
                 QVERIFY2(page->links.contains("index.html"), qPrintable(page.key() + " has no link to index.html"));
         }
+    }
+
+    // The help window shows each page of ours, well within its limits: the
+    // same pages with twice the nesting still pass.
+    void pages_pass_the_page_check()
+    {
+        for (auto page = texts.cbegin(); page != texts.cend(); ++page) {
+            const Help_file file = read_help_file(help.filePath(page.key()));
+            QVERIFY2(file.ok(), qPrintable(page.key() + ": " + file.error));
+            const Help_text text = decode_help_text(file.data);
+            QVERIFY2(text.ok(), qPrintable(page.key() + ": " + text.error));
+            const Help_page_fault fault = check_help_page(text.text);
+            QVERIFY2(fault.empty(), qPrintable(QString("%1:%2:%3: %4").arg(page.key()).arg(fault.line)
+                                                   .arg(fault.column).arg(fault.what)));
+            const QString doubled = "<table><tr><td><ul><li>" + text.text + "</li></ul></td></tr></table>";
+            QVERIFY2(check_help_page(doubled).empty(), qPrintable(page.key() + " nested in a table and a list"));
+        }
+    }
+
+    // The zoom rectangle is green drawn by exclusive-or: what a user sees is
+    // magenta on the white canvas and cyan over the blue points.
+    void rubber_band_described_as_it_looks()
+    {
+        static const QRegularExpression tags("<[^>]*>");
+        for (auto page = texts.cbegin(); page != texts.cend(); ++page) {
+            const QString words = QString(page.value()).remove(tags).simplified();
+            QVERIFY2(!words.contains("green", Qt::CaseInsensitive), qPrintable(page.key() + " calls something green"));
+        }
+        const QString navigation = QString(texts.value("navigation.html")).remove(tags).simplified();
+        for (const char* phrase : {"exclusive-or", "magenta on the white canvas", "cyan where it crosses the blue points"})
+            QVERIFY2(navigation.contains(phrase), phrase);
     }
 
     void index_opens_in_the_help_window()
