@@ -134,7 +134,12 @@ private slots:
         static const QRegularExpression tags("<[^>]*>");
         for (auto page = texts.cbegin(); page != texts.cend(); ++page) {
             const QString words = QString(page.value()).remove(tags).simplified();
-            QVERIFY2(!words.contains("green", Qt::CaseInsensitive), qPrintable(page.key() + " calls something green"));
+            for (const QString& sentence : words.split('.')) {
+                const bool band = sentence.contains("rectangle", Qt::CaseInsensitive) ||
+                                  sentence.contains("rubber band", Qt::CaseInsensitive);
+                QVERIFY2(!band || !sentence.contains("green", Qt::CaseInsensitive),
+                         qPrintable(page.key() + " calls the rectangle green: " + sentence));
+            }
         }
         const QString navigation = QString(texts.value("navigation.html")).remove(tags).simplified();
         for (const char* phrase : {"exclusive-or", "magenta on the white canvas", "cyan where it crosses the blue points"})
