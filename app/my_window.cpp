@@ -163,7 +163,9 @@ QMenu* MyWindow::create_view_menu()
         QMetaObject::invokeMethod(this, [this, width] { keep_canvas_width(width); }, Qt::QueuedConnection);
     });
 
-    const auto overlay = [this, view](const QString& text, Fit_overlay_layer& layer) {
+    // The overlays are off on the first run and come back as they were
+    // left; the panel always starts closed.
+    const auto overlay = [this, view](const QString& text, Fit_overlay_layer& layer, const char* key) {
         QAction* a = view->addAction(text);
         a->setCheckable(true);
         a->setChecked(layer.is_shown());
@@ -171,11 +173,12 @@ QMenu* MyWindow::create_view_menu()
             layer.set_shown(on);
             canvas->redraw();
         });
+        persist_checkable(a, QString::fromLatin1(key));
     };
-    overlay(QStringLiteral("Show &Residuals"), fit_overlays.residuals);
-    overlay(QStringLiteral("Show &Ordinary Regression"), fit_overlays.ordinary);
-    overlay(QStringLiteral("Show Spread &Ellipse"), fit_overlays.ellipse);
-    overlay(QStringLiteral("Show &Axes"), fit_overlays.axes);
+    overlay(QStringLiteral("Show &Residuals"), fit_overlays.residuals, "view/show_residuals");
+    overlay(QStringLiteral("Show &Ordinary Regression"), fit_overlays.ordinary, "view/show_ordinary_regression");
+    overlay(QStringLiteral("Show Spread &Ellipse"), fit_overlays.ellipse, "view/show_spread_ellipse");
+    overlay(QStringLiteral("Show &Axes"), fit_overlays.axes, "view/show_axes");
     return view;
 }
 

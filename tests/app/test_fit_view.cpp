@@ -7,6 +7,7 @@
 #include "app/fit_panel.h"
 #include "app/fit_summary.h"
 #include "app/overlay_layers.h"
+#include "app/settings.h"
 
 #include <QClipboard>
 #include <QDockWidget>
@@ -69,7 +70,14 @@ class Test_fit_view : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { reset_shared_state(); }
+    // The overlays' states are kept between windows: every test starts
+    // with none kept.
+    void init()
+    {
+        reset_shared_state();
+        reset_settings();
+    }
+    void cleanup() { reset_settings(); }
 
     // The status bar's summary and the panel's rows, as text, for each kind
     // of set.

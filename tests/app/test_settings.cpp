@@ -1,6 +1,7 @@
 // The settings kept between runs: what is kept comes back, and a settings
 // file that is broken, huge or no file at all costs the defaults, never a
 // crash or a hang, and is never read as something it is not.
+#include "app/fit_panel.h"
 #include "app/settings.h"
 
 #include "app_fixture.h"
@@ -173,7 +174,7 @@ private slots:
     }
 
     // Every checkable entry of the View menu comes back in the next window
-    // as it was left.
+    // as it was left, but for the fit panel, which always starts closed.
     void view_toggles_come_back()
     {
         QStringList seen;
@@ -183,7 +184,7 @@ private slots:
             QVERIFY(view);
             QList<QPair<QString, bool>> left;
             for (QAction* a : view->actions())
-                if (a->isCheckable()) {
+                if (a->isCheckable() && a != first.get_fit_panel()->toggleViewAction()) {
                     a->toggle();
                     left.append({a->text(), a->isChecked()});
                 }
@@ -196,6 +197,8 @@ private slots:
             }
         }
         QVERIFY2(!seen.isEmpty(), "no checkable entry in the View menu");
+        MyWindow last(500, 500);
+        QVERIFY(!last.get_fit_panel()->toggleViewAction()->isChecked());
     }
 
     void broken_settings_cost_the_defaults_data()
