@@ -6,6 +6,8 @@
 
 #include <QMouseEvent>
 
+#include <cmath>
+
 bool nearest_point(const VELK::Qt_widget& canvas, QPoint pixel, std::size_t& index)
 {
     // Pixel coordinates saturate at the int range far outside the window;
@@ -66,8 +68,13 @@ void Point_move_layer::mouseMoveEvent(QMouseEvent* e)
     if (!dragging || (!moved && at == press_at))
         return;
     moved = true;
+    // Far out in an extreme view a pixel's world point may not be finite:
+    // such a place is not one to put a point.
+    const Point to = world_point(*widget, at);
+    if (!std::isfinite(to.x()) || !std::isfinite(to.y()))
+        return;
     moving = true;
-    point_edit::move_point(index, world_point(*widget, at), drag);
+    point_edit::move_point(index, to, drag);
     moving = false;
 }
 

@@ -1,0 +1,84 @@
+// Editing the point store through its undo stack, on a store of N points:
+//
+// - BM_DragStep/N: one step of a drag of the store's last point, merged
+//   into the drag's one undo step: the place of the point is found by
+//   walking the list, so this costs about one walk of the store.
+// - BM_DeleteAndUndo/N: deleting the middle point and undoing it.
+// - BM_AddPoint/N: one click's point added as a step, the stack at its
+//   limit, so the oldest step goes each time: independent of N.
+// - BM_EditStoreWalk/N: the floor, a bare loop summing x and y over the
+//   store, to read the others against in the same run.
+#include "app/point_edit.h"
+#include "app/point_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QUndoStack>
+
+#include <list>
+
+namespace {
+
+void fill(std::size_t n)
+{
+    point_edit::forget_steps();
+    point_store.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        point_store.push_back(Point(double(i % 1000) / 1000.0, double(i / 1000) / 1000.0));
+}
+
+void BM_DragStep(benchmark::State& state)
+{
+    const auto n = std::size_t(state.range(0));
+    fill(n);
+    const int drag = point_edit::new_drag();
+    double x = 0;
+    for (auto _ : state) {
+        point_edit::move_point(n - 1, Point(x, 0.5), drag);
+        x += 1e-6;
+    }
+    benchmark::DoNotOptimize(point_store.back());
+    point_edit::forget_steps();
+}
+
+void BM_DeleteAndUndo(benchmark::State& state)
+{
+    const auto n = std::size_t(state.range(0));
+    fill(n);
+    for (auto _ : state) {
+        point_edit::delete_point(n / 2);
+        point_undo_stack().undo();
+    }
+    point_edit::forget_steps();
+}
+
+void BM_AddPoint(benchmark::State& state)
+{
+    fill(std::size_t(state.range(0)));
+    while (point_undo_stack().count() < point_undo_stack().undoLimit())
+        point_edit::add_point(Point(0.5, 0.5));
+    for (auto _ : state)
+        point_edit::add_point(Point(0.25, 0.75));
+    point_edit::forget_steps();
+}
+
+void BM_EditStoreWalk(benchmark::State& state)
+{
+    fill(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        double x = 0, y = 0;
+        for (const Point& p : point_store) {
+            x += p.x();
+            y += p.y();
+        }
+        benchmark::DoNotOptimize(x);
+        benchmark::DoNotOptimize(y);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_DragStep)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_DeleteAndUndo)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_AddPoint)->Arg(1000)->Arg(1000000);
+BENCHMARK(BM_EditStoreWalk)->Arg(1000)->Arg(100000)->Arg(1000000);
