@@ -34,6 +34,8 @@ int main(int argc, char** argv)
     restore_window_geometry(window, QLatin1String(first_window_geometry_key));
     show_as_first_window(window);
     change_count = -1;
+    if (!command.files.isEmpty())
+        window.open_files(command.files, false);
     const int status = app.exec();
     save_window_geometry(window, QLatin1String(first_window_geometry_key));
     return status;

@@ -3,7 +3,9 @@
 #include "app/generator_dialog.h"
 #include "app/fit_panel.h"
 #include "app/icons.h"
+#include "app/point_document.h"
 #include "app/point_edit.h"
+#include "app/point_file_io.h"
 #include "app/point_store.h"
 #include "app/program_files.h"
 #include "app/settings.h"
@@ -16,6 +18,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QUrl>
 #include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -29,12 +43,18 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <utility>
 
 namespace {
 
-// Ends the event loop when the window it watches is closed.
+// Set by "Quit" once the question was answered, so that closing the first
+// window on the way out does not ask again.
+bool quitting = false;
+
+// Ends the event loop when the window it watches is closed, once changed
+// points were saved or may be lost; a cancelled question keeps the window.
 class Quit_on_close : public QObject {
 public:
     using QObject::QObject;
@@ -42,11 +62,28 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::Close)
+        if (e->type() == QEvent::Close) {
+            if (!quitting && !Point_document::instance().confirm_discard(static_cast<QWidget*>(watched))) {
+                e->ignore();
+                return true;
+            }
             QCoreApplication::quit();
+        }
         return QObject::eventFilter(watched, e);
     }
 };
+
+// Asks about changed points once, then closes every window.
+void quit_all(QWidget* parent)
+{
+    if (!Point_document::instance().confirm_discard(parent))
+        return;
+    quitting = true;
+    QApplication::closeAllWindows();
+    quitting = false;
+}
+
+const QString picture_filter = QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
 
 } // namespace
 
@@ -83,6 +120,9 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
     fit_overlays.attach_to(*canvas);
     canvas->attach(&display_layer);
     show_fit(VELK::fit_statistics_2(point_store.begin(), point_store.end()));
+
+    setAcceptDrops(true);
+    connect(&Point_document::instance(), &Point_document::changed, this, &MyWindow::update_title);
 }
 
 MyWindow::~MyWindow() = default;
@@ -93,11 +133,12 @@ void MyWindow::create_menus()
     menuBar()->addMenu(file);
     file->addAction(QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N), this, &MyWindow::new_instance);
     file->addAction(QStringLiteral("New &Window"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &MyWindow::new_window);
+    add_file_entries(file);
     file->addSeparator();
     file->addAction(QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P), canvas, &VELK::Qt_widget::print_to_ps);
     file->addSeparator();
     file->addAction(QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_X), this, &QWidget::close);
-    file->addAction(QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), qApp, &QApplication::closeAllWindows);
+    file->addAction(QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { quit_all(this); });
 
     // Undo and redo of the shared point store: the entries name the step
     // ("&Undo Generate points") and are enabled exactly when there is one.
@@ -109,6 +150,7 @@ void MyWindow::create_menus()
     QAction* redo = point_undo_stack().createRedoAction(edit, QStringLiteral("&Redo"));
     redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     edit->addAction(redo);
+    add_edit_entries(edit);
 
     QMenu* draw = new QMenu(QStringLiteral("&Draw"), this);
     menuBar()->addMenu(draw);
@@ -200,8 +242,28 @@ void MyWindow::keep_canvas_width(int canvas_width)
         resize(width() + change, height());
 }
 
+void MyWindow::add_file_entries(QMenu* file)
+{
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Open Points..."), QKeySequence(Qt::CTRL | Qt::Key_O), this, &MyWindow::open_points);
+    file->addAction(QStringLiteral("&Add Points from File..."), this, &MyWindow::add_points_from_file);
+    file->addAction(QStringLiteral("&Save Points"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &MyWindow::save_points);
+    file->addAction(QStringLiteral("Save Points &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
+                    &MyWindow::save_points_as);
+    file->addAction(QStringLiteral("&Export Picture..."), this, &MyWindow::export_picture);
+}
+
+void MyWindow::add_edit_entries(QMenu* edit)
+{
+    edit->addSeparator();
+    edit->addAction(QStringLiteral("&Copy Points"), QKeySequence(Qt::CTRL | Qt::Key_C), this, &MyWindow::copy_points);
+    edit->addAction(QStringLiteral("Copy &Picture"), this, &MyWindow::copy_picture);
+    edit->addAction(QStringLiteral("&Paste Points"), QKeySequence(Qt::CTRL | Qt::Key_V), this, &MyWindow::paste_points);
+}
+
 void MyWindow::new_instance()
 {
+    Point_document::instance().forget_file();
     canvas->lock();
     // Emptying an empty store is no step to undo, but the windows still
     // redraw as after any "New".
@@ -297,10 +359,206 @@ void MyWindow::gen_points_with_choices()
     point_edit::add_points(generate_points(last, VELK::default_random_source), point_edit::generate_name);
 }
 
+bool MyWindow::open_files(const QStringList& files, bool add)
+{
+    if (!Point_document::instance().load(this, files, add))
+        return false;
+    view_all_points();
+    return true;
+}
+
+void MyWindow::open_points()
+{
+    const QString file = choose_file(this, QStringLiteral("Open Points"), point_file_filter(), false);
+    if (!file.isEmpty())
+        open_files({file}, false);
+}
+
+void MyWindow::add_points_from_file()
+{
+    const QString file = choose_file(this, QStringLiteral("Add Points from File"), point_file_filter(), false);
+    if (!file.isEmpty())
+        open_files({file}, true);
+}
+
+void MyWindow::save_points() { Point_document::instance().save_or_ask(this); }
+
+void MyWindow::save_points_as() { Point_document::instance().save_as(this); }
+
+void MyWindow::view_all_points()
+{
+    if (point_store.empty())
+        return;
+    double x0 = point_store.front().x(), x1 = x0, y0 = point_store.front().y(), y1 = y0;
+    for (const Point& p : point_store) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    // Halves first: the extent of points near ±DBL_MAX overflows.
+    const double cx = x0 / 2 + x1 / 2, cy = y0 / 2 + y1 / 2;
+    double hx = x1 / 2 - x0 / 2, hy = y1 / 2 - y0 / 2;
+    // A single point, or points on a line across one axis, get the other
+    // axis's extent, or a unit around them.
+    const double largest = std::max(hx, hy);
+    const double fallback = largest > 0 ? largest : std::max(1.0, std::max(std::abs(cx), std::abs(cy)) * 1e-6);
+    if (hx == 0)
+        hx = fallback;
+    if (hy == 0)
+        hy = fallback;
+    const double margin = 1.05;
+    canvas->set_window(cx - hx * margin, cx + hx * margin, cy - hy * margin, cy + hy * margin);
+}
+
+void MyWindow::show_document_title()
+{
+    document_title = true;
+    update_title();
+}
+
+void MyWindow::update_title()
+{
+    if (!document_title)
+        return;
+    const QString file = Point_document::instance().file();
+    if (file.isEmpty()) {
+        setWindowTitle(demo_title);
+        setWindowModified(false);
+        return;
+    }
+    setWindowTitle(QFileInfo(file).fileName() + QStringLiteral("[*] - ") + demo_title);
+    setWindowModified(Point_document::instance().modified());
+}
+
+QImage MyWindow::picture()
+{
+    QImage image(canvas->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    canvas->draw_user_layers(painter);
+    painter.end();
+    return image;
+}
+
+bool MyWindow::export_picture_to(const QString& file, QString& error)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix != QLatin1String("png") && suffix != QLatin1String("svg") && suffix != QLatin1String("pdf")) {
+        error = QStringLiteral("%1: the name must end in .png, .svg or .pdf").arg(file);
+        return false;
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("%1: %2").arg(file, out.errorString());
+        return false;
+    }
+    const QSize size = canvas->size();
+    bool drawn = true;
+    if (suffix == QLatin1String("png")) {
+        QImageWriter writer(&out, "png");
+        drawn = writer.write(picture());
+        if (!drawn)
+            error = QStringLiteral("%1: %2").arg(file, writer.errorString());
+    } else if (suffix == QLatin1String("svg")) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(demo_title);
+        QPainter painter;
+        drawn = painter.begin(&svg);
+        if (drawn) {
+            canvas->draw_user_layers(painter);
+            painter.end();
+        }
+    } else {
+        QPdfWriter pdf(&out);
+        pdf.setTitle(demo_title);
+        pdf.setCreator(demo_title);
+        QPainter painter;
+        drawn = painter.begin(&pdf);
+        if (drawn) {
+            // The picture scaled to the page's printable area, its aspect kept.
+            const QRect page = painter.viewport();
+            const double scale = std::min(double(page.width()) / size.width(), double(page.height()) / size.height());
+            painter.translate((page.width() - size.width() * scale) / 2, (page.height() - size.height() * scale) / 2);
+            painter.scale(scale, scale);
+            canvas->draw_user_layers(painter);
+            painter.end();
+        }
+    }
+    if (!drawn) {
+        if (error.isEmpty())
+            error = QStringLiteral("%1: the picture could not be drawn").arg(file);
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        error = QStringLiteral("%1: %2").arg(file, out.errorString());
+        return false;
+    }
+    return true;
+}
+
+void MyWindow::export_picture()
+{
+    const QString file = choose_file(this, QStringLiteral("Export Picture"), picture_filter, true);
+    if (file.isEmpty())
+        return;
+    QString error;
+    if (!export_picture_to(file, error))
+        show_error(this, QStringLiteral("Export Picture"), QStringLiteral("The picture was not saved.\n\n") + error);
+}
+
+void MyWindow::copy_points()
+{
+    const std::string text = point_file_text(point_store);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+void MyWindow::copy_picture() { QGuiApplication::clipboard()->setImage(picture()); }
+
+void MyWindow::paste_points() { Point_document::instance().paste(this); }
+
+namespace {
+
+// The local files of a drag, or none when it carries anything else.
+QStringList dragged_files(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        files << url.toLocalFile();
+    }
+    return files;
+}
+
+} // namespace
+
+void MyWindow::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!dragged_files(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+}
+
+void MyWindow::dropEvent(QDropEvent* e)
+{
+    const QStringList files = dragged_files(e->mimeData());
+    if (files.isEmpty())
+        return;
+    e->acceptProposedAction();
+    open_files(files, e->modifiers().testFlag(Qt::ShiftModifier));
+}
+
 void show_as_first_window(MyWindow& window)
 {
     window.installEventFilter(new Quit_on_close(&window));
     window.setWindowTitle(demo_title);
+    window.show_document_title();
     window.setMouseTracking(true);
     window.setWindowIcon(QPixmap(app_icon));
     window.show();

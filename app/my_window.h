@@ -7,11 +7,15 @@
 #include "canvas/object_metatype.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <cstdint>
 
 class Fit_panel;
 class QLabel;
+class QDragEnterEvent;
+class QDropEvent;
+class QImage;
 class QMenu;
 class Tools_toolbar;
 
@@ -34,6 +38,16 @@ public:
     QLabel* get_fit_summary() const { return fit_summary; }
     Fit_overlays& get_fit_overlays() { return fit_overlays; }
 
+    // Opens files as the command line and a drop do: all or nothing, the
+    // first replacing the points unless add, the view fitted to them.
+    bool open_files(const QStringList& files, bool add);
+    // Whether this window's title names the document (the first window).
+    void show_document_title();
+    // The picture of the canvas, user layers only, as printing draws it.
+    QImage picture();
+    // Writes the picture to file as PNG, SVG or PDF by its extension.
+    bool export_picture_to(const QString& file, QString& error);
+
 public slots:
     void new_instance();
 
@@ -46,7 +60,22 @@ private slots:
     void timer_done();
     void gen_points();
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
 private:
+    // The entries beyond the design's, connected by function pointer.
+    void open_points();
+    void add_points_from_file();
+    void save_points();
+    void save_points_as();
+    void export_picture();
+    void copy_points();
+    void copy_picture();
+    void paste_points();
+    void update_title();
+
     void create_menus();
     // "Generate points...": not a slot, so the design's slots stay as they are.
     void gen_points_with_choices();
@@ -56,6 +85,10 @@ private:
     QMenu* create_view_menu();
     void show_fit(const Fit_stats& s);
     void keep_canvas_width(int canvas_width);
+    void add_file_entries(QMenu* file);
+    void add_edit_entries(QMenu* edit);
+    // One new view: the points' bounding box with a small margin.
+    void view_all_points();
 
     VELK::Qt_widget* canvas = nullptr;
     VELK::Qt_widget_standard_toolbar* standard_toolbar = nullptr;
@@ -65,6 +98,7 @@ private:
     Fit_panel* fit_panel = nullptr;
     QLabel* fit_summary = nullptr;
     Fit_overlays fit_overlays;
+    bool document_title = false;
     Qt_layer_show_ch display_layer;
 };
 

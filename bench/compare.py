@@ -184,8 +184,41 @@ def compare_redraw(args):
     ])
 
 
+def compare_read_points(args):
+    """BM_ReadPoints against numpy.loadtxt of the very same file, and against
+    the bare std::from_chars loop over its bytes."""
+    import tempfile
+    n = 1000000
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "points.csv")
+        os.environ["PCA_BENCH_POINTS_FILE"] = path
+        try:
+            bench = run_pca_bench(args.bench, "BM_ReadPoints", args.repetitions)
+        finally:
+            del os.environ["PCA_BENCH_POINTS_FILE"]
+        read = bench["BM_ReadPoints/%d" % n]["real_time"]
+        array = bench["BM_ReadPointsArray/%d" % n]["real_time"]
+        floor = bench["BM_ReadPointsFloor/%d" % n]["real_time"]
+        loadtxt = median_seconds(lambda: np.loadtxt(path, delimiter=",", skiprows=1), max(1, args.repetitions // 2), 1)
+        if np.loadtxt(path, delimiter=",", skiprows=1).shape != (n, 2):
+            sys.exit("numpy.loadtxt read the wrong number of points")
+
+    def verdict(ok):
+        return "goal met" if ok else "GOAL MISSED"
+
+    print_table("Reading a point file of %d shortest-form lines" % n, [
+        ("BM_ReadPoints (into the point store)", "%.1f ms" % (read * 1e3)),
+        ("BM_ReadPointsArray (the reader alone)", "%.1f ms" % (array * 1e3)),
+        ("BM_ReadPointsFloor (bare from_chars)", "%.1f ms" % (floor * 1e3)),
+        ("numpy.loadtxt", "%.1f ms" % (loadtxt * 1e3)),
+        ("BM_ReadPoints / numpy.loadtxt", "%.3f  (goal <= 0.1: %s)" % (read / loadtxt, verdict(read <= loadtxt / 10))),
+        ("BM_ReadPoints / floor", "%.2f  (goal <= 2: %s)" % (read / floor, verdict(read <= 2 * floor))),
+        ("BM_ReadPointsArray / floor", "%.2f" % (array / floor)),
+    ])
+
+
 # One function per comparison; each takes the parsed arguments.
-COMPARISONS = [compare_fit, compare_redraw]
+COMPARISONS = [compare_fit, compare_redraw, compare_read_points]
 
 
 def main():
@@ -193,12 +226,15 @@ def main():
     parser.add_argument("--bench", default=DEFAULT_BENCH, help="the pca_bench executable")
     parser.add_argument("--repetitions", type=int, default=5,
                         help="runs of each benchmark; the median is compared")
+    parser.add_argument("--only", choices=[c.__name__[len("compare_"):] for c in COMPARISONS],
+                        help="run only this comparison")
     args = parser.parse_args()
     if not os.access(args.bench, os.X_OK):
         sys.exit("%s not found: build it first (make build, or cmake --build build --target pca_bench)"
                  % args.bench)
     for comparison in COMPARISONS:
-        comparison(args)
+        if args.only in (None, comparison.__name__[len("compare_"):]):
+            comparison(args)
 
 
 if __name__ == "__main__":

@@ -808,4 +808,27 @@ void Qt_widget::leaveEvent(QEvent* e)
     dispatch([e](Qt_widget_layer* l) { l->leaveEvent(e); });
 }
 
+void Qt_widget::draw_user_layers(QPainter& target)
+{
+    QPainter* screen_painter = painter;
+    target.setPen(screen_painter->pen());
+    target.setBrush(screen_painter->brush());
+    target.setFont(screen_painter->font());
+    target.setBackground(screen_painter->background());
+    const QRect area(0, 0, width(), height());
+    target.fillRect(area, screen_painter->background());
+    target.setClipping(true);
+    target.setClipRect(area);
+    painter = &target;
+    lock();
+    emit redraw_on_back();
+    for (Qt_widget_layer* l : layers)
+        if (l->is_active())
+            l->draw();
+    emit custom_redraw();
+    emit redraw_on_front();
+    painter = screen_painter;
+    unlock();
+}
+
 } // namespace VELK

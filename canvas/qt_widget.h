@@ -238,6 +238,12 @@ public:
     const std::list<Qt_widget_layer*>& get_standard_layers() const { return standard_layers; }
     void new_object(Object obj);
 
+    // Draws what printing prints, the background and the user layers, with
+    // the screen's pen, brush and font, through target: a picture of the
+    // canvas in its pixel coordinates, for an image, a drawing or a page
+    // that target's own transformation scales.
+    void draw_user_layers(QPainter& target);
+
 public slots:
     void print_to_ps();
     virtual void redraw();

@@ -106,8 +106,10 @@ private slots:
                     texts << (a->isSeparator() ? QString() : a->text());
             return texts;
         };
-        QCOMPARE(entries("&File"), QStringList({"&New", "New &Window", "", "Print", "", "&Close", "&Quit"}));
-        QCOMPARE(entries("&Edit"), QStringList({"&Undo", "&Redo"}));
+        QCOMPARE(entries("&File"), QStringList({"&New", "New &Window", "", "&Open Points...", "&Add Points from File...",
+                                                "&Save Points", "Save Points &As...", "&Export Picture...", "", "Print",
+                                                "", "&Close", "&Quit"}));
+        QCOMPARE(entries("&Edit"), QStringList({"&Undo", "&Redo", "", "&Copy Points", "Copy &Picture", "&Paste Points"}));
         QCOMPARE(entries("&Draw"), QStringList({"&Generate points", "Generate points..."}));
         QCOMPARE(entries("&View"), QStringList({"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression",
                                                 "Show Spread &Ellipse", "Show &Axes", "&Smooth Lines"}));
@@ -125,6 +127,11 @@ private slots:
         QTest::newRow("Fit Panel") << "&View" << "&Fit Panel" << "F2";
         QTest::newRow("Close") << "&File" << "&Close" << "Ctrl+X";
         QTest::newRow("Quit") << "&File" << "&Quit" << "Ctrl+Q";
+        QTest::newRow("Open Points") << "&File" << "&Open Points..." << "Ctrl+O";
+        QTest::newRow("Save Points") << "&File" << "&Save Points" << "Ctrl+S";
+        QTest::newRow("Save Points As") << "&File" << "Save Points &As..." << "Ctrl+Shift+S";
+        QTest::newRow("Copy Points") << "&Edit" << "&Copy Points" << "Ctrl+C";
+        QTest::newRow("Paste Points") << "&Edit" << "&Paste Points" << "Ctrl+V";
         QTest::newRow("Generate points") << "&Draw" << "&Generate points" << "Ctrl+G";
         QTest::newRow("Generate points...") << "&Draw" << "Generate points..." << "Ctrl+Shift+G";
         QTest::newRow("How To") << "&Help" << "How To" << "F1";

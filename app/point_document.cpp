@@ -1,0 +1,243 @@
+#include "app/point_document.h"
+
+#include "app/point_edit.h"
+#include "app/point_file_io.h"
+#include "app/point_store.h"
+#include "app/settings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+Document_prompts& prompts()
+{
+    static Document_prompts p;
+    return p;
+}
+
+const QString point_filter = QStringLiteral("Point files (*.csv *.tsv *.txt *.dat);;All files (*)");
+
+QString dialog_file(QWidget* parent, const QString& caption, const QString& filter, bool save)
+{
+    QFileDialog dialog(parent, caption, last_folder(), filter);
+    dialog.setObjectName(QStringLiteral("point file dialog"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // A name typed without an extension gets the first of the filter's.
+    const qsizetype star = filter.indexOf(QLatin1String("*."));
+    if (save && star >= 0)
+        dialog.setDefaultSuffix(filter.mid(star + 2).section(QRegularExpression(QStringLiteral("[ )]")), 0, 0));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString file = dialog.selectedFiles().constFirst();
+    remember_folder(file);
+    return file;
+}
+
+Discard_answer dialog_discard(QWidget* parent)
+{
+    QMessageBox box(QMessageBox::Warning, demo_title, QStringLiteral("The points have changed since they were last saved."),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setInformativeText(QStringLiteral("Do you want to save them?"));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return Discard_answer::save;
+    case QMessageBox::Discard:
+        return Discard_answer::discard;
+    default:
+        return Discard_answer::cancel;
+    }
+}
+
+// Reads bytes; a long file under a progress dialog. False when the user
+// cancelled.
+bool read_points_shown(QWidget* parent, const QByteArray& bytes, VELK::Point_file_result& result)
+{
+    const qsizetype lines = std::count(bytes.begin(), bytes.end(), '\n');
+    if (lines <= progress_dialog_lines) {
+        result = parse_points(bytes);
+        return true;
+    }
+    // Application-modal: no window changes the points while they are read.
+    QProgressDialog dialog(QStringLiteral("Reading points..."), QStringLiteral("Cancel"), 0, 1000, parent);
+    dialog.setObjectName(QStringLiteral("point file progress"));
+    dialog.setWindowTitle(demo_title);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumDuration(0);
+    dialog.setValue(0);
+    result = parse_points(bytes, [&dialog](std::size_t done, std::size_t total) {
+        dialog.setValue(int(double(done) / double(total) * 1000));
+        QCoreApplication::processEvents();
+        return !dialog.wasCanceled();
+    });
+    return !result.cancelled;
+}
+
+} // namespace
+
+void set_document_prompts(Document_prompts p) { prompts() = std::move(p); }
+
+QString choose_file(QWidget* parent, const QString& caption, const QString& filter, bool save)
+{
+    if (prompts().choose_file)
+        return prompts().choose_file(parent, caption, filter, save);
+    return dialog_file(parent, caption, filter, save);
+}
+
+void show_error(QWidget* parent, const QString& title, const QString& text)
+{
+    if (prompts().show_error) {
+        prompts().show_error(parent, title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+Point_document& Point_document::instance()
+{
+    static Point_document* document = new Point_document; // lives as long as the process
+    return *document;
+}
+
+Point_document::Point_document()
+{
+    connect(&point_undo_stack(), &QUndoStack::cleanChanged, this, &Point_document::changed);
+    connect(&Point_store_notifier::instance(), &Point_store_notifier::changed, this, &Point_document::changed);
+}
+
+bool Point_document::modified() const { return !point_undo_stack().isClean() && !point_store.empty(); }
+
+void Point_document::set_file(const QString& file)
+{
+    path = file;
+    emit changed();
+}
+
+void Point_document::forget_file() { set_file({}); }
+
+bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
+{
+    const QString step = add ? QStringLiteral("Add Points from File") : QStringLiteral("Open Points");
+    std::vector<VELK::Point_xy> points;
+    QStringList errors;
+    for (const QString& file : files) {
+        QByteArray bytes;
+        QString error;
+        if (!read_file_bytes(file, bytes, error)) {
+            errors << error;
+            continue;
+        }
+        VELK::Point_file_result result;
+        if (!read_points_shown(parent, bytes, result))
+            return false; // cancelled: nothing changes, nothing to report
+        if (!result.ok()) {
+            errors << error_lines(file, result);
+            continue;
+        }
+        if (points.empty())
+            points = std::move(result.points);
+        else
+            points.insert(points.end(), result.points.begin(), result.points.end());
+    }
+    if (!errors.isEmpty()) {
+        show_error(parent, step,
+                   QStringLiteral("Nothing was read; the points are as they were.\n\n") + errors.join(QLatin1Char('\n')));
+        return false;
+    }
+    if (points.empty())
+        return false;
+    if (add)
+        return point_edit::add_points(to_store_points(points), step);
+    point_edit::replace_points(to_store_points(points), step);
+    point_undo_stack().setClean();
+    // Several files together have no one file to be saved to.
+    set_file(files.size() == 1 ? QFileInfo(files.constFirst()).absoluteFilePath() : QString());
+    return true;
+}
+
+bool Point_document::paste(QWidget* parent)
+{
+    const QString step = QStringLiteral("Paste Points");
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty()) {
+        show_error(parent, step, QStringLiteral("The clipboard holds no text."));
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.size() > max_point_file_bytes) {
+        show_error(parent, step, QStringLiteral("The clipboard's text is too large to be points."));
+        return false;
+    }
+    VELK::Point_file_result result;
+    if (!read_points_shown(parent, bytes, result))
+        return false;
+    if (!result.ok()) {
+        show_error(parent, step,
+                   QStringLiteral("Nothing was pasted; the points are as they were.\n\n")
+                       + error_lines(QStringLiteral("clipboard"), result));
+        return false;
+    }
+    return point_edit::add_points(to_store_points(result.points), step);
+}
+
+bool Point_document::save(QWidget* parent, const QString& file)
+{
+    const QString step = QStringLiteral("Save Points");
+    if (point_store.empty()) {
+        show_error(parent, step, QStringLiteral("There are no points to save."));
+        return false;
+    }
+    QString error;
+    if (!save_file_bytes(file, point_file_text(point_store), error)) {
+        show_error(parent, step, QStringLiteral("The points were not saved.\n\n") + error);
+        return false;
+    }
+    point_undo_stack().setClean();
+    set_file(QFileInfo(file).absoluteFilePath());
+    return true;
+}
+
+bool Point_document::save_or_ask(QWidget* parent)
+{
+    if (path.isEmpty())
+        return save_as(parent);
+    return save(parent, path);
+}
+
+bool Point_document::save_as(QWidget* parent)
+{
+    const QString file = choose_file(parent, QStringLiteral("Save Points As"), point_filter, true);
+    return !file.isEmpty() && save(parent, file);
+}
+
+bool Point_document::confirm_discard(QWidget* parent)
+{
+    if (!modified())
+        return true;
+    const Discard_answer answer = prompts().ask_discard ? prompts().ask_discard(parent) : dialog_discard(parent);
+    switch (answer) {
+    case Discard_answer::save:
+        return save_or_ask(parent);
+    case Discard_answer::discard:
+        return true;
+    case Discard_answer::cancel:
+        break;
+    }
+    return false;
+}
+
+QString point_file_filter() { return point_filter; }

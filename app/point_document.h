@@ -1,0 +1,85 @@
+#pragma once
+// The point store as a document: the file it was last opened from or saved
+// to, whether it changed since, and the steps that read files, the
+// clipboard and dropped files into it and save it. Every change of the
+// points goes through point_edit, so each is one step to undo.
+//
+// The questions and messages these steps show go through Document_prompts,
+// which tests replace to answer without a person.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+enum class Discard_answer { save, discard, cancel };
+
+struct Document_prompts {
+    // A file to open (save false) or to save to (save true); empty when
+    // the user cancelled.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& filter, bool save)> choose_file;
+    // Whether changed points should be saved before they are lost.
+    std::function<Discard_answer(QWidget* parent)> ask_discard;
+    // An error the user must read.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> show_error;
+};
+
+// Replaces the prompts; members left empty are the toolkit's dialogs.
+void set_document_prompts(Document_prompts prompts);
+
+QString choose_file(QWidget* parent, const QString& caption, const QString& filter, bool save);
+void show_error(QWidget* parent, const QString& title, const QString& text);
+
+// The file dialogs' filter of point files.
+QString point_file_filter();
+
+// Above this many lines a file is read under a progress dialog that can
+// cancel it.
+constexpr qsizetype progress_dialog_lines = 100000;
+
+// Process-wide: emits changed() when the document's file or its modified
+// state may have changed, so the windows update their titles.
+class Point_document : public QObject {
+    Q_OBJECT
+public:
+    static Point_document& instance();
+
+    // The file the points were last opened from or saved to; empty when
+    // none.
+    QString file() const { return path; }
+    // Whether the points changed since they were last opened or saved (or
+    // since the start), and there are points to lose.
+    bool modified() const;
+
+    // Reads the files, all or nothing: with add false their points replace
+    // the store ("Open Points"), otherwise they are appended ("Add Points
+    // from File"). Errors are shown and change nothing. Returns true when
+    // the store changed.
+    bool load(QWidget* parent, const QStringList& files, bool add);
+    // The clipboard's text, read as a point file and appended ("Paste
+    // Points").
+    bool paste(QWidget* parent);
+    // Writes the points to file; on failure shows the error and leaves
+    // file as it was. Returns true when saved.
+    bool save(QWidget* parent, const QString& file);
+    // Save to the document's file, or ask for one.
+    bool save_or_ask(QWidget* parent);
+    // Asks for a file and saves to it.
+    bool save_as(QWidget* parent);
+    // Before points would be lost: true when they may go (saved, discarded,
+    // or nothing to lose), false when the user cancelled.
+    bool confirm_discard(QWidget* parent);
+    // The points no longer belong to a file ("New").
+    void forget_file();
+
+signals:
+    void changed();
+
+private:
+    Point_document();
+    void set_file(const QString& file);
+
+    QString path;
+};

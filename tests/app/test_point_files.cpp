@@ -1,0 +1,486 @@
+// Point files in the program: opening, adding, pasting and dropping, each one
+// step to undo and all or nothing; saving, a failed save leaving the old file
+// as it was; the question before changed points are lost; the progress
+// dialog's cancel; the exported pictures. The dialogs answer through the
+// document's prompts, without a person.
+#include "app_fixture.h"
+#include "velk_test.h"
+
+#include "app/point_document.h"
+#include "app/point_edit.h"
+#include "app/point_file_io.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QMimeData>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QUrl>
+#include <QtTest>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace app_test;
+
+namespace {
+
+QByteArray read_all(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool write_all(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The store as "x y" lines, bit-exact.
+QString store_text()
+{
+    QStringList out;
+    for (const Point& p : point_store)
+        out << QString::number(p.x(), 'g', 17) + ' ' + QString::number(p.y(), 'g', 17);
+    return out.join('|');
+}
+
+void set_store(const QString& text)
+{
+    std::list<Point> points;
+    for (const QString& p : text.split('|', Qt::SkipEmptyParts))
+        points.emplace_back(p.section(' ', 0, 0).toDouble(), p.section(' ', 1, 1).toDouble());
+    point_edit::replace_points(std::move(points), QStringLiteral("test"));
+}
+
+bool shows_blue_and_red(const QImage& img)
+{
+    return count_pixels(img, is_blue) > 10 && count_pixels(img, is_red) > 50;
+}
+
+QImage render_pdf(const QString& pdf)
+{
+    const QString prefix = QFileInfo(pdf).absolutePath() + "/pdfpage";
+    QProcess tool;
+    tool.start("pdftoppm", {"-png", "-r", "72", "-singlefile", pdf, prefix});
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return {};
+    return QImage(prefix + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class Test_point_files : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QStringList chosen;      // what the file dialog answers next, in turn
+    QStringList errors;      // the error messages shown
+    QList<Discard_answer> answers; // what the question answers next
+    int questions = 0;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+private slots:
+    void init()
+    {
+        reset_shared_state();
+        Point_document::instance().forget_file();
+        chosen.clear();
+        errors.clear();
+        answers.clear();
+        questions = 0;
+        Document_prompts p;
+        p.choose_file = [this](QWidget*, const QString&, const QString&, bool) {
+            return chosen.isEmpty() ? QString() : chosen.takeFirst();
+        };
+        p.show_error = [this](QWidget*, const QString& title, const QString& text) { errors << title + ": " + text; };
+        p.ask_discard = [this](QWidget*) {
+            ++questions;
+            return answers.isEmpty() ? Discard_answer::cancel : answers.takeFirst();
+        };
+        set_document_prompts(p);
+    }
+
+    void cleanup()
+    {
+        set_document_prompts({});
+        qDeleteAll(stray_windows());
+    }
+
+    void open_replaces_fits_the_view_and_undoes()
+    {
+        MyWindow w(500, 500);
+        show_as_first_window(w);
+        show_and_settle(w);
+        set_store("0 0|1 1");
+        point_undo_stack().setClean();
+        QVERIFY(write_all(path("far.csv"), "x,y\n100,-20\n140,-10\n120,-30\n"));
+        const int views = history_size(w);
+
+        chosen << path("far.csv");
+        choose(w, "&File", "&Open Points...");
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(store_text(), QString("100 -20|140 -10|120 -30"));
+        QCOMPARE(point_undo_stack().undoText(), QString("Open Points"));
+        QCOMPARE(history_size(w), views + 1);
+        // Every point inside the view, the box filling most of it.
+        VELK::Qt_widget* c = w.get_canvas();
+        QVERIFY(c->x_min() < 100 && c->x_max() > 140 && c->y_min() < -30 && c->y_max() > -10);
+        QVERIFY(c->x_max() - c->x_min() < 1.3 * 40 || c->y_max() - c->y_min() < 1.3 * 20);
+        QCOMPARE(w.windowTitle(), QString("far.csv[*] - Principal Component Analysis"));
+        QVERIFY(!w.isWindowModified());
+
+        point_undo_stack().undo();
+        QCOMPARE(store_text(), QString("0 0|1 1"));
+        QVERIFY(w.isWindowModified());
+        point_undo_stack().redo();
+        QVERIFY(!w.isWindowModified());
+    }
+
+    void add_paste_and_drop_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("add from file") << "add" << "5 6|1 2|3.5 4" << "Add Points from File";
+        QTest::newRow("paste") << "paste" << "5 6|1 2|3.5 4" << "Paste Points";
+        QTest::newRow("drop opens") << "drop" << "1 2|3.5 4" << "Open Points";
+        QTest::newRow("drop with Shift adds") << "shift drop" << "5 6|1 2|3.5 4" << "Add Points from File";
+    }
+
+    void add_paste_and_drop()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, expected);
+        QFETCH(QString, step);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        set_store("5 6");
+        const QByteArray text = "x;y\r\n1;2\r\n3,5;4\r\n";
+        QVERIFY(write_all(path("two.csv"), text));
+
+        if (how == "add") {
+            chosen << path("two.csv");
+            choose(w, "&File", "&Add Points from File...");
+        } else if (how == "paste") {
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+            choose(w, "&Edit", "&Paste Points");
+        } else {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path("two.csv"))});
+            const Qt::KeyboardModifiers mods = how == "shift drop" ? Qt::ShiftModifier : Qt::NoModifier;
+            QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::NoButton, mods);
+            QApplication::sendEvent(&w, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::NoButton, mods);
+            QApplication::sendEvent(&w, &drop);
+        }
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(store_text(), expected);
+        QCOMPARE(point_undo_stack().undoText(), step);
+        point_undo_stack().undo();
+        QCOMPARE(store_text(), QString("5 6"));
+    }
+
+    void bad_input_changes_nothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("open") << "open" << "bad.csv:3:3: not a number: 'y'";
+        QTest::newRow("paste") << "paste" << "clipboard:3:3: not a number: 'y'";
+        QTest::newRow("a folder") << "folder" << "not a regular file";
+        QTest::newRow("a drop of two, one bad") << "drop" << "bad.csv:3:3: not a number: 'y'";
+    }
+
+    void bad_input_changes_nothing()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, message);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        set_store("5 6");
+        const int steps = point_undo_stack().count();
+        const int views = history_size(w);
+        const QByteArray text = "1,2\n3,4\n5,y\n";
+        QVERIFY(write_all(path("bad.csv"), text));
+        QVERIFY(write_all(path("good.csv"), "7,8\n"));
+
+        if (how == "open") {
+            chosen << path("bad.csv");
+            choose(w, "&File", "&Open Points...");
+        } else if (how == "paste") {
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
+            choose(w, "&Edit", "&Paste Points");
+        } else if (how == "folder") {
+            QVERIFY(w.open_files({dir.path()}, false) == false);
+        } else {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(path("good.csv")), QUrl::fromLocalFile(path("bad.csv"))});
+            QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&w, &enter);
+            QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&w, &drop);
+        }
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(message), qPrintable(errors.first()));
+        QCOMPARE(store_text(), QString("5 6"));
+        QCOMPARE(point_undo_stack().count(), steps);
+        QCOMPARE(history_size(w), views);
+    }
+
+    void save_writes_the_writers_bytes()
+    {
+        MyWindow w(500, 500);
+        show_as_first_window(w);
+        show_and_settle(w);
+        set_store("0.1 -0|1e-310 1.7976931348623157e+308|-3 2.5");
+        const QString file = path("saved.csv");
+
+        chosen << file;
+        choose(w, "&File", "&Save Points"); // no file yet: asks for one
+        QCOMPARE(errors, QStringList());
+        const QByteArray expected = "x,y\n0.1,-0\n1e-310,1.7976931348623157e+308\n-3,2.5\n";
+        QCOMPARE(read_all(file), expected);
+        QVERIFY(!w.isWindowModified());
+        QCOMPARE(w.windowTitle(), QString("saved.csv[*] - Principal Component Analysis"));
+
+        // Save again goes to the same file without asking; open reads the
+        // very same points back.
+        point_edit::add_point(Point(4, 4));
+        QVERIFY(w.isWindowModified());
+        choose(w, "&File", "&Save Points");
+        QVERIFY(chosen.isEmpty());
+        const QString before = store_text();
+        QVERIFY(w.open_files({file}, false));
+        QCOMPARE(store_text(), before);
+
+        // Copy Points puts the same text on the clipboard.
+        choose(w, "&Edit", "&Copy Points");
+        QCOMPARE(QGuiApplication::clipboard()->text().toLatin1(), read_all(file));
+    }
+
+    void failed_save_keeps_the_old_file_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing folder") << "missing/points.csv" << "points.csv";
+        QTest::newRow("full disk") << "/dev/full" << "No space left on device";
+        QTest::newRow("file size limit") << "old.csv" << "old.csv";
+    }
+
+    void failed_save_keeps_the_old_file()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        QTemporaryDir here;
+        const QString file = target.startsWith('/') ? target : here.filePath(target);
+        const QByteArray old = "x,y\n1,2\n";
+        QVERIFY(write_all(here.filePath("old.csv"), old));
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        std::list<Point> many;
+        for (int i = 0; i < 1000; ++i)
+            many.emplace_back(i * 0.1, i * 0.3);
+        point_edit::replace_points(std::move(many), "test");
+
+        // A full disk for the file itself: writes beyond 100 bytes fail.
+        rlimit saved{};
+        const bool limit = target == "old.csv";
+        if (limit) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit small = saved;
+            small.rlim_cur = 100;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        const bool saved_ok = Point_document::instance().save(&w, file);
+        if (limit) {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, SIG_DFL);
+        }
+        QVERIFY(!saved_ok);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(message), qPrintable(errors.first()));
+        QCOMPARE(read_all(here.filePath("old.csv")), old);
+        QCOMPARE(QDir(here.path()).entryList(QDir::Files), QStringList{"old.csv"}); // no temporary left
+        struct stat st;
+        QVERIFY(::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode));
+        QVERIFY(Point_document::instance().file().isEmpty());
+        QVERIFY(Point_document::instance().modified());
+    }
+
+    void the_question_before_points_are_lost_data()
+    {
+        QTest::addColumn<QString>("how");   // close the first window, or Quit
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("asked");
+        const int cancel = int(Discard_answer::cancel), discard = int(Discard_answer::discard),
+                  save = int(Discard_answer::save);
+        QTest::newRow("close, cancel") << "close" << true << cancel << false << 1;
+        QTest::newRow("close, discard") << "close" << true << discard << true << 1;
+        QTest::newRow("close, save") << "close" << true << save << true << 1;
+        QTest::newRow("close, unchanged") << "close" << false << cancel << true << 0;
+        QTest::newRow("quit, cancel") << "quit" << true << cancel << false << 1;
+        QTest::newRow("quit, discard") << "quit" << true << discard << true << 1;
+    }
+
+    void the_question_before_points_are_lost()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(int, asked);
+        auto* w = new MyWindow(500, 500);
+        show_as_first_window(*w);
+        show_and_settle(*w);
+        choose(*w, "&File", "New &Window");
+        QCOMPARE(layer_windows().size(), 1);
+        QVERIFY(write_all(path("start.csv"), "x,y\n1,2\n3,4\n"));
+        QVERIFY(w->open_files({path("start.csv")}, false));
+        if (changed)
+            choose(*w, "&Draw", "&Generate points");
+        answers << Discard_answer(answer);
+
+        if (how == "close")
+            w->close();
+        else
+            choose(*w, "&File", "&Quit");
+        QCOMPARE(questions, asked);
+        QCOMPARE(w->isVisible(), !closed);
+        if (how == "quit")
+            QCOMPARE(layer_windows().size() == 1 && layer_windows().first()->isVisible(), !closed);
+        if (answer == int(Discard_answer::save))
+            QCOMPARE(read_all(path("start.csv")).count('\n'), 203);
+        delete w;
+    }
+
+    void cancelled_progress_leaves_the_points()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        set_store("5 6");
+        QByteArray big = "x,y\n";
+        for (int i = 0; i < 150000; ++i)
+            big += "1.5,2.5\n";
+        QVERIFY(write_all(path("big.csv"), big));
+
+        bool seen = false;
+        QTimer press;
+        connect(&press, &QTimer::timeout, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QProgressDialog*>(t); d && d->objectName() == "point file progress") {
+                    seen = true;
+                    d->cancel();
+                }
+        });
+        press.start(0);
+        QVERIFY(!w.open_files({path("big.csv")}, false));
+        press.stop();
+        QVERIFY(seen);
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(store_text(), QString("5 6"));
+
+        // Not cancelled, it reads them all.
+        QVERIFY(w.open_files({path("big.csv")}, false));
+        QCOMPARE(point_store.size(), std::size_t(150000));
+    }
+
+    void export_picture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PNG") << "picture.png";
+        QTest::newRow("SVG") << "picture.SVG";
+        QTest::newRow("PDF") << "picture.pdf";
+    }
+
+    void export_picture()
+    {
+        QFETCH(QString, name);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        choose(w, "&Draw", "&Generate points");
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        const QString file = path(name);
+        chosen << file;
+        choose(w, "&File", "&Export Picture...");
+        QCOMPARE(errors, QStringList());
+
+        QImage img;
+        const QString suffix = QFileInfo(file).suffix().toLower();
+        if (suffix == "png") {
+            img = QImage(file).convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(img.size(), w.get_canvas()->size());
+        } else if (suffix == "svg") {
+            QSvgRenderer svg(file);
+            QVERIFY(svg.isValid());
+            img = QImage(w.get_canvas()->size(), QImage::Format_RGB32);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            svg.render(&p);
+        } else {
+            img = render_pdf(file);
+            // Scaled to the page, the aspect kept: the square canvas is a
+            // square as wide as the page's printable width.
+            QVERIFY(!img.isNull());
+        }
+        QVERIFY2(shows_blue_and_red(img), qPrintable(name));
+        if (suffix == "pdf") {
+            int left = img.width(), right = -1, top = img.height(), bottom = -1;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (is_blue(img.pixel(x, y))) {
+                        left = std::min(left, x), right = std::max(right, x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+            // The points fill a disc: as wide as high on the page.
+            QVERIFY(right - left > img.width() / 2);
+            QVERIFY(std::abs((right - left) - (bottom - top)) < (right - left) / 10);
+        }
+    }
+
+    void export_refuses_other_names()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        chosen << path("picture.jpeg");
+        choose(w, "&File", "&Export Picture...");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().contains(".png, .svg or .pdf"));
+        QVERIFY(!QFile::exists(path("picture.jpeg")));
+    }
+
+    void copy_picture_shows_the_points()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        choose(w, "&Draw", "&Generate points");
+        choose(w, "&Edit", "Copy &Picture");
+        QVERIFY(shows_blue_and_red(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32)));
+    }
+
+    void title_without_a_file()
+    {
+        MyWindow w(500, 500);
+        show_as_first_window(w);
+        choose(w, "&Draw", "&Generate points");
+        QCOMPARE(w.windowTitle(), QString("Principal Component Analysis"));
+        QVERIFY(write_all(path("t.csv"), "1,2\n"));
+        QVERIFY(w.open_files({path("t.csv")}, false));
+        QCOMPARE(w.windowTitle(), QString("t.csv[*] - Principal Component Analysis"));
+        choose(w, "&File", "&New");
+        QCOMPARE(w.windowTitle(), QString("Principal Component Analysis"));
+    }
+};
+
+VELK_TEST(Test_point_files)
+#include "test_point_files.moc"
