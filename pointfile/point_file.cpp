@@ -193,6 +193,9 @@ public:
             return;
         }
 
+        // Most lines are a few tens of bytes long.
+        result.points.reserve(std::size_t(end - p) / 24 + 1);
+
         std::size_t line = 0;
         const char* header_at = nullptr;
         std::size_t header_line = 0;
@@ -200,19 +203,24 @@ public:
         bool settled = false;
         while (p < end) {
             ++line;
+            if (line % progress_lines == 0 && progress && !progress(std::size_t(p - begin), std::size_t(end - begin))) {
+                result.cancelled = true;
+                return;
+            }
+            const char* next;
+            if (fast && read_plain_line(p, next)) {
+                p = next;
+                continue;
+            }
+
             const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-            const char* next = eol ? eol + 1 : end;
+            next = eol ? eol + 1 : end;
             if (!eol)
                 eol = end;
             if (eol > p && eol[-1] == '\r')
                 --eol;
             line_start = p;
             line_number = line;
-
-            if (line % progress_lines == 0 && progress && !progress(std::size_t(p - begin), std::size_t(end - begin))) {
-                result.cancelled = true;
-                return;
-            }
 
             const char* q = p;
             while (q < eol && is_blank(*q))
@@ -239,6 +247,8 @@ public:
                     choose_columns(header_at, header_end);
                 }
                 settled = true;
+                fast = delimiter != Delimiter::blanks && x_column == 0 && y_column == 1;
+                plain_delimiter = delimiter == Delimiter::comma ? ',' : delimiter == Delimiter::semicolon ? ';' : '\t';
             }
             read_data_line(q, eol);
         }
@@ -252,6 +262,34 @@ public:
     }
 
 private:
+    // The common line, "x,y" and its line end with nothing around the
+    // numbers, read without splitting it into fields: true when it was
+    // one, and next is set past its end. Anything else, errors included,
+    // is left to the general path.
+    bool read_plain_line(const char* p, const char*& next)
+    {
+        const char d = plain_delimiter;
+        Point_xy point;
+        const std::from_chars_result rx = std::from_chars(p, end, point.x);
+        if (rx.ec != std::errc() || rx.ptr == end || *rx.ptr != d)
+            return false;
+        const std::from_chars_result ry = std::from_chars(rx.ptr + 1, end, point.y);
+        const char* q = ry.ptr;
+        if (ry.ec != std::errc() || !std::isfinite(point.x) || !std::isfinite(point.y))
+            return false;
+        if (q == end)
+            next = end;
+        else if (*q == '\n')
+            next = q + 1;
+        else if (*q == '\r' && q + 1 < end && q[1] == '\n')
+            next = q + 2;
+        else
+            return false;
+        if (result.error_count == 0)
+            result.points.push_back(point);
+        return true;
+    }
+
     static Delimiter detect(const char* b, const char* e)
     {
         bool tab = false, semicolon = false, comma = false, quoted = false;
@@ -436,6 +474,8 @@ private:
 
     Delimiter delimiter = Delimiter::comma;
     bool decimal_comma = false;
+    bool fast = false; // whether read_plain_line may try each line
+    char plain_delimiter = ',';
     std::size_t x_column = 0;
     std::size_t y_column = 1;
     std::vector<Field> fields;
