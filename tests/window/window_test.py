@@ -624,9 +624,9 @@ def check_startup(s):
     s.expect(img.count(lay.status, is_dark) == 0, "the status bar shows coordinates before the mouse moved", img)
     s.expect(img.count(lay.summary, is_dark) > 20, "no fit summary at the status bar's right end", img)
 
-    # Each menu opens under its title; View (6 entries) is taller than File
-    # (5 and two separators), File than Help (4 rows), and Help than Draw (2);
-    # Edit (Undo, Redo) is no shorter than Draw.
+    # Each menu opens under its title; File (10 entries, 3 separators) is
+    # taller than View (6) and Edit (5 and a separator), both are taller than
+    # Help (4 rows), and Help than Draw (2).
     heights = []
     for i, (a, b) in enumerate(lay.menus):
         s.click((a + b) // 2, (lay.menu_row[0] + lay.menu_row[1]) // 2)
@@ -642,8 +642,8 @@ def check_startup(s):
         s.expect(opened.count(below, is_dark) > 30, "menu %d opened without text in it" % (i + 1), opened)
         s.xdo("key", "Escape")
         s.wait_shot(lambda im: im.differing(img, below) == 0, "menu %d to close on Escape" % (i + 1))
-    s.expect(heights[3] > heights[0] > heights[4] > heights[2] and heights[1] >= heights[2],
-             "menu heights %s: expected View (6 entries) > File (5) > Help (3) > Draw (2), Edit (2) >= Draw" %
+    s.expect(heights[0] > max(heights[1], heights[3]) and min(heights[1], heights[3]) > heights[4] > heights[2],
+             "menu heights %s: expected File (10 entries) > View (6), Edit (5) > Help (3) > Draw (2)" %
              heights, opened)
 
     # The window was found by its caption; it is the only one with it.
