@@ -1,8 +1,8 @@
 #include "app/command_line.h"
 
-#include "app/fit_numbers.h"
 #include "app/point_file_io.h"
 #include "app/point_store.h"
+#include "kernel/fit_statistics.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -94,35 +94,42 @@ std::string number(double v)
     return out;
 }
 
-std::string pair(const double (&v)[2], const char* open, const char* separator, const char* close)
+using Fit = VELK::Fit_statistics<Rep>;
+
+std::string pair(double x, double y, const char* open, const char* separator, const char* close)
 {
-    return open + number(v[0]) + separator + number(v[1]) + close;
+    return open + number(x) + separator + number(y) + close;
 }
 
-std::string json_text(const Fit_numbers& f)
+std::string optional_number(const std::optional<double>& v, const char* none)
+{
+    return v ? number(*v) : std::string(none);
+}
+
+std::string json_text(const Fit& f)
 {
     std::string out = "{\"n\":" + std::to_string(f.n);
-    out += ",\"centroid\":" + pair(f.centroid, "[", ",", "]");
-    out += ",\"direction\":" + pair(f.direction, "[", ",", "]");
-    out += ",\"angle_deg\":" + number(f.angle_deg);
-    out += ",\"angle_stderr_deg\":" + (f.angle_stderr_deg ? number(*f.angle_stderr_deg) : std::string("null"));
-    out += ",\"line\":[" + number(f.line[0]) + ',' + number(f.line[1]) + ',' + number(f.line[2]) + ']';
-    out += ",\"eigenvalues\":" + pair(f.eigenvalues, "[", ",", "]");
+    out += ",\"centroid\":" + pair(f.centroid.x(), f.centroid.y(), "[", ",", "]");
+    out += ",\"direction\":" + pair(f.direction.x(), f.direction.y(), "[", ",", "]");
+    out += ",\"angle_deg\":" + number(f.angle_degrees);
+    out += ",\"angle_stderr_deg\":" + optional_number(f.angle_stderr_degrees, "null");
+    out += ",\"line\":[" + number(f.line.a()) + ',' + number(f.line.b()) + ',' + number(f.line.c()) + ']';
+    out += ",\"eigenvalues\":" + pair(f.l1, f.l2, "[", ",", "]");
     out += ",\"quality\":" + number(f.quality);
     out += ",\"rms_residual\":" + number(f.rms_residual);
     out += "}\n";
     return out;
 }
 
-std::string plain_text(const Fit_numbers& f)
+std::string plain_text(const Fit& f)
 {
     std::string out = "n: " + std::to_string(f.n) + '\n';
-    out += "centroid: " + pair(f.centroid, "", " ", "\n");
-    out += "direction: " + pair(f.direction, "", " ", "\n");
-    out += "angle_deg: " + number(f.angle_deg) + '\n';
-    out += "angle_stderr_deg: " + (f.angle_stderr_deg ? number(*f.angle_stderr_deg) : std::string("undefined")) + '\n';
-    out += "line: " + number(f.line[0]) + ' ' + number(f.line[1]) + ' ' + number(f.line[2]) + '\n';
-    out += "eigenvalues: " + pair(f.eigenvalues, "", " ", "\n");
+    out += "centroid: " + pair(f.centroid.x(), f.centroid.y(), "", " ", "\n");
+    out += "direction: " + pair(f.direction.x(), f.direction.y(), "", " ", "\n");
+    out += "angle_deg: " + number(f.angle_degrees) + '\n';
+    out += "angle_stderr_deg: " + optional_number(f.angle_stderr_degrees, "undefined") + '\n';
+    out += "line: " + number(f.line.a()) + ' ' + number(f.line.b()) + ' ' + number(f.line.c()) + '\n';
+    out += "eigenvalues: " + pair(f.l1, f.l2, "", " ", "\n");
     out += "quality: " + number(f.quality) + '\n';
     out += "rms_residual: " + number(f.rms_residual) + '\n';
     return out;
@@ -198,7 +205,7 @@ int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE
     points.reserve(result.points.size());
     for (const VELK::Point_xy& p : result.points)
         points.emplace_back(p.x, p.y);
-    const Fit_numbers f = fit_numbers(points.begin(), points.end());
+    const Fit f = VELK::fit_statistics_2(points.begin(), points.end());
     const std::string text = json ? json_text(f) : plain_text(f);
     std::fwrite(text.data(), 1, text.size(), out);
     return std::fflush(out) == 0 ? exit_ok : exit_bad_data;
