@@ -1184,6 +1184,103 @@ def check_overlays(s):
         s.wait_shot(lambda im: im.count(lay.canvas, colour) < 20, "the %s overlay to go" % name)
 
 
+def points_file_text(points):
+    """The text the program's writer gives for points whose numbers are
+    short binary fractions: their shortest forms are plain decimals."""
+    def num(v):
+        return str(int(v)) if v == int(v) else repr(v)
+    return "x,y\n" + "".join("%s,%s\n" % (num(x), num(y)) for x, y in points)
+
+
+def line_points():
+    """Forty points along y = x / 2 + 20 for x from 100, a quarter off."""
+    return [(100.0 + i, 70.0 + 0.5 * i + (0.25, -0.25, 0.0)[i % 3]) for i in range(40)]
+
+
+def file_dialog(s, caption, path):
+    """Types path into the file dialog captioned caption and accepts it."""
+    wid = s.find_window(caption)
+    s.wait_mapped(wid)
+    s.focus(wid)
+    s.xdo("type", "--delay", "5", path)
+    s.xdo("key", "Return")
+    s.poll(lambda: wid not in s.windows(caption), "the \"%s\" dialog to close" % caption)
+
+
+def check_open_save(s):
+    """Ctrl+O of a CSV (semicolons, decimal commas, CRLF, a byte-order mark)
+    shows its points and their line with the view fitted to them; Ctrl+S
+    writes it back in the writer's form, byte for byte."""
+    folder = tempfile.mkdtemp(prefix="window-test-points-")
+    try:
+        path = os.path.join(folder, "points.csv")
+        points = line_points()
+        with open(path, "wb") as f:
+            f.write(b"\xef\xbb\xbfX;Y\r\n" + "".join(
+                ("%s;%s\r\n" % (x, y)).replace(".", ",") for x, y in points).encode())
+        lay, img = start(s)
+        s.key(s.main, "ctrl+o")
+        file_dialog(s, "Open Points", path)
+
+        def shown(im):
+            return len(canvas_points(im, lay)) > 25 and im.count(lay.canvas, is_red) > 100
+        img = s.wait_shot(shown, "the file's points and their line")
+        img = s.settled(lay.canvas)
+        blue = img.pixels(lay.canvas, is_blue)
+        cx0, cy0, cx1, cy1 = lay.canvas
+        xs = [p[0] for p in blue]
+        # The x extent (39) is twice the y extent: it fills the width, with
+        # a small margin on each side.
+        s.expect(max(xs) - min(xs) > 0.8 * (cx1 - cx0),
+                 "the points span only %d of %d pixels: the view is not fitted to them" % (max(xs) - min(xs), cx1 - cx0),
+                 img)
+        s.expect(min(xs) - cx0 > 2 and cx1 - max(xs) > 2, "the points touch the canvas's edge", img)
+        title = s.xdo("getwindowname", s.main).strip()
+        s.expect(title == "points.csv - " + MAIN_CAPTION, "the title is \"%s\"" % title, img)
+
+        s.key(s.main, "ctrl+s")
+        expected = points_file_text(points).encode()
+        s.poll(lambda: open(path, "rb").read() == expected, "Ctrl+S to write the points in the writer's form")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def picture_colours(img):
+    return img.count((0, 0, img.width, img.height), is_blue), img.count((0, 0, img.width, img.height), is_red)
+
+
+def check_export(s):
+    """Export Picture writes a PNG, an SVG and a PDF that show the points and
+    their line."""
+    folder = tempfile.mkdtemp(prefix="window-test-export-")
+    try:
+        lay, img = start(s)
+        s.key(s.main, "ctrl+g")
+        s.wait_shot(lambda im: len(canvas_points(im, lay)) > 100 and im.count(lay.canvas, is_red) > 50,
+                    "generated points and their line")
+        for name in ("picture.png", "picture.svg", "picture.pdf"):
+            path = os.path.join(folder, name)
+            s.key(s.main, "alt+f")
+            s.xdo("key", "--delay", "50", "e")     # &Export Picture...
+            file_dialog(s, "Export Picture", path)
+            s.poll(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "%s to be written" % name)
+            if name.endswith(".pdf"):
+                tool = ["pdftoppm", "-r", "60", "-singlefile", path]
+            else:
+                tool = ["convert", path, "ppm:-"]
+            raw = subprocess.run(tool, capture_output=True, timeout=60, check=True).stdout
+            picture = Image.from_ppm(raw)
+            if os.environ.get("WINDOW_TEST_KEEP"):
+                picture.save_png(os.path.join(s.out, "window-test-export-%s.png" % name.replace(".", "-")))
+            blue, red = picture_colours(picture)
+            s.expect(blue > 300 and red > 100, "%s shows %d blue and %d red pixels" % (name, blue, red))
+            if name.endswith(".png"):
+                s.expect((picture.width, picture.height) == lay.size(),
+                         "the PNG is %dx%d, the canvas %dx%d" % ((picture.width, picture.height) + lay.size()))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 CHECKS = {
     "startup": check_startup,
     "generate": check_generate,
@@ -1203,6 +1300,8 @@ CHECKS = {
     "settings_broken": check_settings_broken,
     "fit_panel": check_fit_panel,
     "overlays": check_overlays,
+    "open_save": check_open_save,
+    "export": check_export,
 }
 
 
