@@ -118,7 +118,7 @@ inline std::vector<Bad_input> make_bad_inputs(const QString& dir)
                 write_file(dir, "table.html", wide_table(300, 300)) &&
                 write_file(dir, "word.html", "<p>" + QString(1 << 20, 'w') + "</p>");
     QFile binary(d.filePath("binary.html"));
-    made = made && binary.open(QIODevice::WriteOnly) && binary.write(QByteArray("\x89PNG\0\0\0\rIHDR", 16)) == 16;
+    made = made && binary.open(QIODevice::WriteOnly) && binary.write(QByteArray("\x89PNG\0\0\0\rIHDR", 12)) == 12;
     if (!made)
         bad.clear();
     return bad;
