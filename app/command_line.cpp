@@ -7,6 +7,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSet>
 
 #include <string>
@@ -213,7 +214,10 @@ int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE
 
 int run_command_line(const Command_line& command, std::FILE* out, std::FILE* err, std::FILE* in)
 {
-    const QString& program = program_name;
+    // The name it was installed under (pca-demo) or built as (pca_demo).
+    QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (program.isEmpty())
+        program = program_name;
     switch (command.mode) {
     case Command_line::Mode::help: {
         QCommandLineParser parser;

@@ -407,7 +407,7 @@ void MyWindow::view_all_points()
         hx = fallback;
     if (hy == 0)
         hy = fallback;
-    const double margin = 1.05;
+    const double margin = 1.1; // 5 % of the extent on each side
     canvas->set_window(cx - hx * margin, cx + hx * margin, cy - hy * margin, cy + hy * margin);
 }
 
