@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The version of the build is the one --version prints and the one the
-# manual page, the AppStream data and the change log name.
-#   versions.sh PROGRAM VERSION DATA_DIR
+# manual page, the AppStream data and the change log name; the manual page
+# describes every option --help lists.
+#   docs_agree.sh PROGRAM VERSION DATA_DIR
 set -eu
 program=$1 version=$2 data=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -11,4 +12,8 @@ grep -qF "\"pca-demo $version\"" "$data/pca-demo.1" || fail "the manual page's t
 grep -qF "<release version=\"$version\"" "$data/org.pcademo.PcaDemo.metainfo.xml" ||
   fail "the AppStream data's latest release is not $version"
 [ "$(head -1 "$data/changelog" | cut -d' ' -f2)" = "($version)" ] || fail "the change log's first entry is not $version"
-echo "version $version everywhere"
+for option in $("$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+  grep -qF -- "$(printf '%s' "$option" | sed 's/-/\\-/g')" "$data/pca-demo.1" ||
+    fail "the manual page does not describe $option"
+done
+echo "version $version everywhere; every option in the manual page"
