@@ -27,6 +27,8 @@ void remember_folder(const QString& path);
 
 // Checks or unchecks action as it was when the program last ran (its current
 // state when nothing valid was kept), and keeps every later change under key.
+// Not for a dock's toggle: closing the window unchecks it (and setting it
+// does not move the dock); docks are kept with QMainWindow::saveState.
 void persist_checkable(QAction* action, const QString& key);
 
 // A top-level window's place and size under key: restore before the window
