@@ -1200,11 +1200,20 @@ def line_points():
 def file_dialog(s, caption, path):
     """Types path into the file dialog captioned caption and accepts it."""
     wid = s.find_window(caption)
-    s.wait_mapped(wid)
+    rect = s.wait_mapped(wid)
+    s.settled(rect, "the \"%s\" dialog to settle" % caption)
     s.focus(wid)
     s.xdo("type", "--delay", "5", path)
-    s.xdo("key", "Return")
-    s.poll(lambda: wid not in s.windows(caption), "the \"%s\" dialog to close" % caption)
+    # The name field's completion list, when it is up, takes the first
+    # Return for itself; the next one accepts the dialog.
+    deadline = time.time() + TIMEOUT
+    while wid in s.windows(caption):
+        if time.time() > deadline:
+            s.fail("the \"%s\" dialog did not close on Return" % caption, s.shot())
+        s.xdo("key", "Return")
+        wait = time.time() + 3
+        while time.time() < wait and wid in s.windows(caption):
+            time.sleep(POLL)
 
 
 def check_open_save(s):
