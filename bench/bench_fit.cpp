@@ -4,6 +4,7 @@
 // allows.
 #include "kernel/cartesian.h"
 #include "kernel/disc_point_generator.h"
+#include "kernel/fit_statistics.h"
 #include "kernel/linear_least_squares_fitting_2.h"
 #include "kernel/random_source.h"
 
@@ -137,7 +138,38 @@ void BM_FitContiguous(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Everything the fit panel shows, over the same list: the fit's passes and,
+// for a round cloud like this one, nothing more.
+void BM_FitStatistics(benchmark::State& state)
+{
+    const Point_set& set = point_set(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        const auto s = VELK::fit_statistics_2(set.store.begin(), set.store.end());
+        benchmark::DoNotOptimize(s.rms_residual);
+        benchmark::DoNotOptimize(s.line);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A set so near a line that the spread across it is summed again from the
+// distances to the line: one pass more than the fit.
+void BM_FitStatisticsThin(benchmark::State& state)
+{
+    static std::map<std::size_t, std::list<Point>> sets;
+    std::list<Point>& thin = sets[std::size_t(state.range(0))];
+    if (thin.empty())
+        for (const Point& p : point_set(std::size_t(state.range(0))).store)
+            thin.emplace_back(p.x(), 0.5 * p.x() + 1e-6 * p.y());
+    for (auto _ : state) {
+        const auto s = VELK::fit_statistics_2(thin.begin(), thin.end());
+        benchmark::DoNotOptimize(s.rms_residual);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_FitStatistics)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FitStatisticsThin)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fit)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FitContiguous)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);

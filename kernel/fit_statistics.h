@@ -145,10 +145,22 @@ Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond
             across = exponent + std::ilogb(std::sqrt(l1 / n));
             const FT cx = c.x(), cy = c.y();
             FT sum = 0;
-            for (ForwardIterator it = first; it != beyond; ++it) {
-                const auto& p = *it;
-                const FT r = S::offset(p.y(), cy, across) * ux - S::offset(p.x(), cx, across) * uy;
-                sum += r * r;
+            if (exponent == 0) {
+                // The offsets were squared unscaled, so they and the
+                // distances are plain doubles; the power of two brings the
+                // distances near 1 exactly.
+                const FT scale = std::scalbn(FT(1), -across);
+                for (ForwardIterator it = first; it != beyond; ++it) {
+                    const auto& p = *it;
+                    const FT r = ((p.y() - cy) * ux - (p.x() - cx) * uy) * scale;
+                    sum += r * r;
+                }
+            } else {
+                for (ForwardIterator it = first; it != beyond; ++it) {
+                    const auto& p = *it;
+                    const FT r = S::offset(p.y(), cy, across) * ux - S::offset(p.x(), cx, across) * uy;
+                    sum += r * r;
+                }
             }
             l2 = sum;
         }
