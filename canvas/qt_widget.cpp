@@ -739,13 +739,60 @@ void Qt_widget::dispatch(Call call)
                 call(l);
 }
 
+bool Qt_widget::reaches_layers(QEvent::Type type)
+{
+    // What a user does to the canvas, and what the window system does to
+    // it as a widget. Everything else (queued calls, timers, deferred
+    // deletion, child and property events, custom events) addresses the
+    // canvas object itself: a layer handed a queued call would run it on
+    // itself, once more for every active layer.
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+    case QEvent::Paint:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Qt_widget::event(QEvent* e)
 {
     emit s_event(e);
-    if (e->type() == QEvent::DeferredDelete) {
-        // The base deletes the canvas here; nothing may touch it afterwards,
-        // and a layer must never be handed a request to delete itself.
-        return QWidget::event(e);
+    if (!reaches_layers(e->type())) {
+        // The base may delete the canvas here (deferred deletion), so
+        // nothing touches it afterwards.
+        QWidget::event(e);
+        return true;
     }
     QWidget::event(e);
     if (e->type() == QEvent::ScreenChangeInternal)

@@ -7,6 +7,7 @@
 #include "canvas/point_stamp.h"
 
 #include <QBrush>
+#include <QEvent>
 #include <QMetaType>
 #include <QPainter>
 #include <QWidget>
@@ -237,6 +238,10 @@ public:
     const std::list<Qt_widget_layer*>& user_layers() const { return layers; }
     const std::list<Qt_widget_layer*>& get_standard_layers() const { return standard_layers; }
     void new_object(Object obj);
+    // Whether the canvas hands events of this type to its layers: the
+    // events a user causes and the widget events that follow them, not
+    // those addressed to the canvas object itself.
+    static bool reaches_layers(QEvent::Type type);
 
     // Draws what printing prints, the background and the user layers, with
     // the screen's pen, brush and font, through target: a picture of the

@@ -78,6 +78,8 @@ public:
 
     std::function<void(QMouseEvent*)> on_press;
     std::function<void()> on_draw;
+    // The type of every event handed to event(), of any kind.
+    QList<QEvent::Type> seen_types;
 
     void mousePressEvent(QMouseEvent* e) override
     {
@@ -95,6 +97,7 @@ public:
     void leaveEvent(QEvent*) override { note("leaveEvent"); }
     bool event(QEvent* e) override
     {
+        seen_types.append(e->type());
         switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -105,6 +106,10 @@ private slots:
     void key_press_does_not_reach_the_parent();
     void destroyed_layer_leaves_the_canvas();
     void deferred_delete_of_the_canvas_is_not_dispatched();
+    void events_reach_layers_by_kind_data();
+    void events_reach_layers_by_kind();
+    void calls_to_the_canvas_run_once_data();
+    void calls_to_the_canvas_run_once();
 };
 
 void Test_dispatch::initTestCase()
@@ -486,6 +491,119 @@ void Test_dispatch::deferred_delete_of_the_canvas_is_not_dispatched()
     QVERIFY2(log.isEmpty(), qPrintable(log.join(' ')));
     QVERIFY(!user.canvas());
     QVERIFY(!standard.canvas());
+}
+
+void Test_dispatch::events_reach_layers_by_kind_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("reaches");
+
+    struct Row {
+        const char* name;
+        QEvent::Type type;
+        bool reaches;
+    };
+    // What a user causes, and what the window system does to the widget,
+    // reach the layers; what addresses the canvas object itself does not.
+    const Row rows[] = {
+        {"focus in", QEvent::FocusIn, true},
+        {"focus out", QEvent::FocusOut, true},
+        {"show", QEvent::Show, true},
+        {"hide", QEvent::Hide, true},
+        {"resize", QEvent::Resize, true},
+        {"paint", QEvent::Paint, true},
+        {"hover move", QEvent::HoverMove, true},
+        {"timer", QEvent::Timer, false},
+        {"child added", QEvent::ChildAdded, false},
+        {"child removed", QEvent::ChildRemoved, false},
+        {"dynamic property", QEvent::DynamicPropertyChange, false},
+        {"queued call", QEvent::MetaCall, false},
+        {"deferred delete", QEvent::DeferredDelete, false},
+        {"custom event", QEvent::Type(QEvent::User + 7), false},
+    };
+    for (const Row& r : rows)
+        QTest::newRow(r.name) << int(r.type) << r.reaches;
+}
+
+void Test_dispatch::events_reach_layers_by_kind()
+{
+    QFETCH(int, type);
+    QFETCH(bool, reaches);
+    QCOMPARE(VELK::Qt_widget::reaches_layers(QEvent::Type(type)), reaches);
+
+    // Sent for real where the event can be built on its own.
+    auto canvas = shown_canvas(200, 150);
+    Recording_layer user("user", nullptr), standard("standard", nullptr);
+    canvas->attach(&user);
+    canvas->attach_standard(&standard);
+    standard.set_eats_events(false);
+    QObject child;
+    std::unique_ptr<QEvent> e;
+    switch (QEvent::Type(type)) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        e = std::make_unique<QFocusEvent>(QEvent::Type(type), Qt::OtherFocusReason);
+        break;
+    case QEvent::Timer:
+        e = std::make_unique<QTimerEvent>(12345);
+        break;
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+        e = std::make_unique<QChildEvent>(QEvent::Type(type), &child);
+        break;
+    case QEvent::DynamicPropertyChange:
+        e = std::make_unique<QDynamicPropertyChangeEvent>("velk");
+        break;
+    case QEvent::User + 7:
+        e = std::make_unique<QEvent>(QEvent::Type(type));
+        break;
+    default:
+        return; // made only by the toolkit, or tested below
+    }
+    user.seen_types.clear();
+    standard.seen_types.clear();
+    QApplication::sendEvent(canvas.get(), e.get());
+    QCOMPARE(user.seen_types.count(QEvent::Type(type)), reaches ? 1 : 0);
+    QCOMPARE(standard.seen_types.count(QEvent::Type(type)), reaches ? 1 : 0);
+}
+
+void Test_dispatch::calls_to_the_canvas_run_once_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("queued redraw") << 0;
+    QTest::newRow("queued lambda") << 1;
+    QTest::newRow("zero-time single shot") << 2;
+    QTest::newRow("single shot by slot name") << 3;
+}
+
+void Test_dispatch::calls_to_the_canvas_run_once()
+{
+    QFETCH(int, how);
+    auto canvas = shown_canvas(200, 150);
+    QStringList log;
+    Layer_set set(*canvas, {"u1", "u2"}, {"~m"}, &log);
+    QSignalSpy redraws(canvas.get(), &VELK::Qt_widget::redraw_on_back);
+    int runs = 0;
+    VELK::Qt_widget* c = canvas.get();
+    switch (how) {
+    case 0:
+        QVERIFY(QMetaObject::invokeMethod(c, &VELK::Qt_widget::redraw, Qt::QueuedConnection));
+        break;
+    case 1:
+        QVERIFY(QMetaObject::invokeMethod(c, [&runs] { ++runs; }, Qt::QueuedConnection));
+        break;
+    case 2:
+        QTimer::singleShot(0, c, [&runs] { ++runs; });
+        break;
+    default:
+        QTimer::singleShot(0, c, SLOT(redraw()));
+        break;
+    }
+    QTest::qWait(20);
+    QCOMPARE(runs + int(redraws.count()), 1);
+    // Each layer drew once, on the one redraw, or not at all.
+    QCOMPARE(log.count("u1.draw"), int(redraws.count()));
+    QCOMPARE(log.count("m.draw"), int(redraws.count()));
 }
 
 VELK_TEST(Test_dispatch)
