@@ -644,6 +644,10 @@ void Qt_widget::redraw()
 {
     if (!isVisible())
         return;
+    if (printing) {
+        redraw_pending = true;
+        return;
+    }
     clear_pixmap(painter->background().color());
     lock();
     emit redraw_on_back();
@@ -662,34 +666,56 @@ void Qt_widget::print_to_ps()
 {
     if (!run_print_setup(*printer, this))
         return;
+    // The screen painter is closed for the length of the print: a layer
+    // that resizes the canvas while it prints replaces the pixmap, which
+    // must not happen under an open painter. Redraws wait until the end.
     QPainter* screen_painter = painter;
-    QPainter* print_painter = new QPainter;
-    if (!print_painter->begin(printer)) {
-        // The job could not start (for example an output file that cannot
-        // be written): nothing to draw on.
-        delete print_painter;
-        return;
-    }
-    // The page starts with the screen's pen, brush, font and background, so
-    // the printout matches the picture (the line width, say).
-    print_painter->setPen(screen_painter->pen());
-    print_painter->setBrush(screen_painter->brush());
-    print_painter->setFont(screen_painter->font());
-    print_painter->setBackground(screen_painter->background());
-    painter = print_painter;
-    painter->setClipping(true);
-    painter->setClipRect(QRect(0, 0, width(), height()));
-    lock();
-    emit redraw_on_back();
-    for (Qt_widget_layer* l : layers)
-        if (l->is_active())
-            l->draw();
-    emit custom_redraw();
-    emit redraw_on_front();
-    print_painter->end();
-    delete print_painter;
+    const Painter_state screen_state(*screen_painter);
+    const QPainter::CompositionMode screen_mode = screen_painter->compositionMode();
+    const bool screen_clipping = screen_painter->hasClipping();
+    const QRegion screen_clip = screen_painter->clipRegion();
+    screen_painter->end();
+    printing = true;
+    redraw_pending = false;
+    bool locked = false;
+    const QString failure = print_checked(*printer, [&](QPainter& print_painter) {
+        // The page starts with the screen's pen, brush, font and
+        // background, so the printout matches the picture (the line width,
+        // say).
+        print_painter.setPen(screen_state.pen);
+        print_painter.setBrush(screen_state.brush);
+        print_painter.setFont(screen_state.font);
+        print_painter.setBackground(screen_state.background);
+        painter = &print_painter;
+        painter->setClipping(true);
+        painter->setClipRect(QRect(0, 0, width(), height()));
+        lock();
+        locked = true;
+        emit redraw_on_back();
+        for (Qt_widget_layer* l : layers)
+            if (l->is_active())
+                l->draw();
+        emit custom_redraw();
+        emit redraw_on_front();
+        painter = screen_painter;
+    });
     painter = screen_painter;
-    unlock();
+    printing = false;
+    painter->begin(pixmap);
+    screen_state.restore(*painter);
+    painter->setCompositionMode(screen_mode);
+    if (screen_clipping)
+        painter->setClipRegion(screen_clip);
+    if (redraw_pending) {
+        // The canvas changed while it printed (a resize, say): the picture
+        // is rebuilt now, on the screen painter.
+        redraw_pending = false;
+        redraw();
+    }
+    if (locked)
+        unlock();
+    if (!failure.isEmpty())
+        report_print_failure(this, failure);
 }
 
 // --- Layers and event dispatch ---

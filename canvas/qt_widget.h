@@ -333,6 +333,9 @@ private:
     double req_xmin = -1, req_xmax = 1, req_ymin = -1, req_ymax = 1;
     double xscale = 1, yscale = 1;
     bool const_ranges = false;
+    // While print_to_ps draws, the screen painter is closed and redraws wait.
+    bool printing = false;
+    bool redraw_pending = false;
     std::list<Qt_widget_layer*> layers;
     std::list<Qt_widget_layer*> standard_layers;
 };

@@ -301,50 +301,49 @@ void Qt_help_window::print()
     if (!run_print_setup(printer, this))
         return;
 
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return; // the printer could not be opened: there is nothing to print on
+    const QString failure = print_checked(printer, [&](QPainter& painter) {
+        // One inch of margin on every side.
+        const int mx = 72 * printer.logicalDpiX() / 72;
+        const int my = 72 * printer.logicalDpiY() / 72;
+        const QRect body(mx, my, printer.width() - 2 * mx, printer.height() - 2 * my);
 
-    // One inch of margin on every side.
-    const int mx = 72 * printer.logicalDpiX() / 72;
-    const int my = 72 * printer.logicalDpiY() / 72;
-    const QRect body(mx, my, printer.width() - 2 * mx, printer.height() - 2 * my);
+        // The clone keeps the browser as its parent, so images and other
+        // resources are found the way the browser finds them.
+        std::unique_ptr<QTextDocument> doc(browser->document()->clone(browser));
+        doc->setDefaultFont(QFont());
+        mark_links(*doc);
+        doc->documentLayout()->setPaintDevice(&printer);
+        // A page size makes the layout move lines that would cross a page
+        // boundary onto the next page.
+        doc->setPageSize(QSizeF(body.size()));
 
-    // The clone keeps the browser as its parent, so images and other
-    // resources are found the way the browser finds them.
-    std::unique_ptr<QTextDocument> doc(browser->document()->clone(browser));
-    doc->setDefaultFont(QFont());
-    mark_links(*doc);
-    doc->documentLayout()->setPaintDevice(&printer);
-    // A page size makes the layout move lines that would cross a page
-    // boundary onto the next page.
-    doc->setPageSize(QSizeF(body.size()));
+        const qreal height = doc->size().height();
+        const int pages = body.height() > 0 ? std::max(1, int(std::ceil(height / body.height()))) : 1;
 
-    const qreal height = doc->size().height();
-    const int pages = body.height() > 0 ? std::max(1, int(std::ceil(height / body.height()))) : 1;
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        for (int page = 1;; ++page) {
+            const int top = (page - 1) * body.height(); // of this page, in the document
+            painter.save();
+            painter.setClipRect(body);
+            painter.translate(body.left(), body.top() - top);
+            context.clip = QRectF(0, top, body.width(), body.height());
+            doc->documentLayout()->draw(&painter, context);
+            painter.restore();
 
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette = palette();
-    for (int page = 1;; ++page) {
-        const int top = (page - 1) * body.height(); // of this page, in the document
-        painter.save();
-        painter.setClipRect(body);
-        painter.translate(body.left(), body.top() - top);
-        context.clip = QRectF(0, top, body.width(), body.height());
-        doc->documentLayout()->draw(&painter, context);
-        painter.restore();
+            // The number is right-aligned with the body, its top 5 pixels below it.
+            const QString number = QString::number(page);
+            const QFontMetrics metrics = painter.fontMetrics();
+            painter.drawText(body.left() + body.width() - metrics.horizontalAdvance(number),
+                             body.top() + body.height() + metrics.ascent() + 5, number);
 
-        // The number is right-aligned with the body, its top 5 pixels below it.
-        const QString number = QString::number(page);
-        const QFontMetrics metrics = painter.fontMetrics();
-        painter.drawText(body.left() + body.width() - metrics.horizontalAdvance(number),
-                         body.top() + body.height() + metrics.ascent() + 5, number);
-
-        if (page >= pages)
-            break;
-        printer.newPage();
-    }
-    painter.end();
+            if (page >= pages)
+                break;
+            printer.newPage();
+        }
+    });
+    if (!failure.isEmpty())
+        report_print_failure(this, failure);
 }
 
 } // namespace VELK

@@ -5,6 +5,7 @@
 #include "velk_test.h"
 
 #include "canvas/print_setup.h"
+#include "print_failure.h"
 #include "canvas/qt_widget_output.h"
 #include "kernel/line_2.h"
 #include "kernel/point_2.h"
@@ -17,15 +18,27 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using namespace canvas_test;
 using K = VELK::Cartesian<double>;
 
 namespace {
 
-// Restores the print dialog when a test ends, whatever happened.
+// Restores the print dialog and the failure message box when a test ends,
+// whatever happened; the failures reported meanwhile are kept.
 struct Print_setup_guard {
-    explicit Print_setup_guard(VELK::Print_setup s) { VELK::set_print_setup(std::move(s)); }
-    ~Print_setup_guard() { VELK::set_print_setup({}); }
+    explicit Print_setup_guard(VELK::Print_setup s)
+    {
+        VELK::set_print_setup(std::move(s));
+        VELK::set_print_failure_report([this](QWidget*, const QString& m) { reports << m; });
+    }
+    ~Print_setup_guard()
+    {
+        VELK::set_print_setup({});
+        VELK::set_print_failure_report({});
+    }
+    QStringList reports;
 };
 
 VELK::Print_setup print_to_pdf(const QString& path, bool accept, int* calls = nullptr)
@@ -66,6 +79,10 @@ private slots:
     void print_cancelled_does_nothing();
     void print_accepted_prints_the_user_layers();
     void print_that_cannot_start_draws_nothing();
+    void print_refuses_what_is_not_a_regular_file_data();
+    void print_refuses_what_is_not_a_regular_file();
+    void print_cut_short_keeps_the_old_file();
+    void resize_while_printing_keeps_the_screen_painter_sound();
 };
 
 void Test_drawing_state::locks_nest_and_the_last_unlock_repaints_once()
@@ -298,6 +315,7 @@ void Test_drawing_state::print_cancelled_does_nothing()
 
     canvas->print_to_ps();
     QCOMPARE(calls, 1);
+    QVERIFY(guard.reports.isEmpty());
     QVERIFY(log.isEmpty());
     QCOMPARE(back.count() + front.count() + custom.count(), 0);
     QCOMPARE(canvas->get_lock_count(), 0u);
@@ -347,6 +365,7 @@ void Test_drawing_state::print_accepted_prints_the_user_layers()
     const QStringList expected{"redraw_on_back", "user.draw", "lock=1 on_printer=1", "custom_redraw",
                                "redraw_on_front"};
     QCOMPARE(log, expected);
+    QVERIFY(guard.reports.isEmpty());
     QCOMPARE(canvas->get_lock_count(), 0u);
     QCOMPARE(paints.count, 1);
     QCOMPARE(canvas->get_painter().device(), &canvas->get_pixmap());
@@ -392,6 +411,10 @@ void Test_drawing_state::print_that_cannot_start_draws_nothing()
     QSignalSpy back(canvas.get(), &VELK::Qt_widget::redraw_on_back);
 
     canvas->print_to_ps();
+    QCOMPARE(guard.reports.size(), 1);
+    QVERIFY2(guard.reports[0].startsWith("Printing failed: ")
+                 && guard.reports[0].contains("/nonexistent-directory/for/canvas.pdf"),
+             qPrintable(guard.reports[0]));
     QVERIFY(log.isEmpty());
     QCOMPARE(back.count(), 0);
     QCOMPARE(canvas->get_lock_count(), 0u);
@@ -400,6 +423,152 @@ void Test_drawing_state::print_that_cannot_start_draws_nothing()
     // The canvas still draws and prints afterwards.
     canvas->redraw();
     QCOMPARE(log.count("user.draw"), 1);
+}
+
+void Test_drawing_state::print_refuses_what_is_not_a_regular_file_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a device that is always full") << "/dev/full";
+    QTest::newRow("a FIFO nobody reads") << "fifo";
+    QTest::newRow("a folder") << "folder";
+}
+
+void Test_drawing_state::print_refuses_what_is_not_a_regular_file()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = kind;
+    std::unique_ptr<print_failure::Fifo> fifo;
+    if (kind == "fifo") {
+        path = dir.filePath("printout.pdf");
+        fifo = std::make_unique<print_failure::Fifo>(path);
+        QVERIFY(fifo->ok());
+    } else if (kind == "folder") {
+        path = dir.filePath("printout.pdf");
+        QVERIFY(QDir().mkdir(path));
+    }
+    Print_setup_guard guard(print_to_pdf(path, true));
+    auto canvas = shown_canvas();
+    QStringList log;
+    Recording_layer user("user", &log);
+    canvas->attach(&user);
+    log.clear();
+    QSignalSpy back(canvas.get(), &VELK::Qt_widget::redraw_on_back);
+    const QStringList files_before = print_failure::entries(dir.path());
+
+    canvas->print_to_ps();
+    QCOMPARE(guard.reports.size(), 1);
+    QCOMPARE(guard.reports[0], "Printing failed: " + path + " is not a regular file.");
+    // Refused before anything was drawn or opened.
+    QVERIFY(log.isEmpty());
+    QCOMPARE(back.count(), 0);
+    if (fifo)
+        QCOMPARE(fifo->written(), 0);
+    QCOMPARE(print_failure::entries(dir.path()), files_before);
+    QCOMPARE(canvas->get_lock_count(), 0u);
+    QCOMPARE(canvas->get_painter().device(), &canvas->get_pixmap());
+    QVERIFY(canvas->get_painter().isActive());
+}
+
+void Test_drawing_state::print_cut_short_keeps_the_old_file()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("canvas.pdf");
+    const QByteArray old_contents = "the printout before";
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old_contents);
+    }
+    auto canvas = shown_canvas();
+    Recording_layer user("user", nullptr);
+    user.on_draw = [&] {
+        QPainter& p = canvas->get_painter();
+        for (int i = 0; i < 200; ++i)
+            p.drawText(10 + i, 10 + 2 * i, QString::number(i));
+    };
+    canvas->attach(&user);
+    auto file_contents = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    // A disk that fills up cuts the printout short: a limit on the file
+    // size in a child process does the same.
+    const int result = print_failure::with_file_size_limit(1024, [&] {
+        Print_setup_guard guard(print_to_pdf(path, true));
+        canvas->print_to_ps();
+        if (guard.reports.size() != 1)
+            return 1;
+        if (!guard.reports[0].startsWith("Printing failed: " + path + " could not be written in full"))
+            return 2;
+        if (file_contents() != old_contents)
+            return 3;
+        if (print_failure::entries(dir.path()) != QStringList{"canvas.pdf"})
+            return 4;
+        if (canvas->get_lock_count() != 0 || !canvas->get_painter().isActive())
+            return 5;
+        return 0;
+    });
+    QCOMPARE(result, 0);
+
+    // Without the limit the printout replaces the old file whole.
+    Print_setup_guard guard(print_to_pdf(path, true));
+    canvas->print_to_ps();
+    QVERIFY(guard.reports.isEmpty());
+    QVERIFY(file_contents().startsWith("%PDF-"));
+    QVERIFY(file_contents().trimmed().endsWith("%%EOF"));
+    QCOMPARE(print_failure::entries(dir.path()), QStringList{"canvas.pdf"});
+}
+
+void Test_drawing_state::resize_while_printing_keeps_the_screen_painter_sound()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Print_setup_guard guard(print_to_pdf(dir.filePath("resized.pdf"), true));
+    // A child canvas takes a new size at once, inside the layer's draw().
+    QWidget parent;
+    parent.resize(400, 300);
+    auto* canvas = new VELK::Qt_widget(&parent);
+    canvas->setGeometry(0, 0, 200, 150);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    canvas->setLineWidth(5);
+    canvas->setColor(Qt::blue);
+    int screen_draws = 0;
+    Recording_layer user("user", nullptr);
+    user.on_draw = [&] {
+        QPainter& p = canvas->get_painter();
+        if (p.device() != &canvas->get_pixmap()) {
+            canvas->resize(300, 250);
+            p.fillRect(QRect(10, 10, 50, 50), Qt::red);
+        } else {
+            ++screen_draws;
+            p.fillRect(QRect(250, 200, 20, 20), Qt::red);
+        }
+    };
+    canvas->attach(&user);
+    canvas->redraw();
+    screen_draws = 0;
+    QTest::failOnWarning(QRegularExpression(".*"));
+
+    canvas->print_to_ps();
+    QVERIFY(guard.reports.isEmpty());
+    QCOMPARE(canvas->size(), QSize(300, 250));
+    QCOMPARE(canvas->get_pixmap().size(), QSize(300, 250));
+    QCOMPARE(canvas->get_lock_count(), 0u);
+    QVERIFY(canvas->get_painter().isActive());
+    QCOMPARE(canvas->get_painter().device(), &canvas->get_pixmap());
+    QCOMPARE(canvas->lineWidth(), 5);
+    QCOMPARE(canvas->color(), QColor(Qt::blue));
+    // The picture was rebuilt once for the new size, after the printout.
+    QCOMPARE(screen_draws, 1);
+    QCOMPARE(pixmap_picture(*canvas).pixelColor(255, 205), QColor(Qt::red));
+    // And the canvas goes on drawing.
+    canvas->redraw();
+    QCOMPARE(screen_draws, 2);
 }
 
 VELK_TEST(Test_drawing_state)

@@ -7,6 +7,7 @@
 #include "canvas/print_setup.h"
 #include "help_fixtures.h"
 #include "help_viewer/qt_help_window.h"
+#include "print_failure.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
 
 using help_fixtures::write_file;
 
@@ -321,6 +323,53 @@ private slots:
         VELK::set_print_setup({});
         QCOMPARE(asked, 1);
         QVERIFY(!QFile::exists(file));
+    }
+
+    void printing_that_fails_is_reported_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a device that is always full") << "/dev/full" << " is not a regular file.";
+        QTest::newRow("a FIFO nobody reads") << "fifo" << " is not a regular file.";
+        QTest::newRow("a file size limit") << "limit" << " could not be written in full";
+        QTest::newRow("a missing folder") << "missing" << "cannot write";
+    }
+
+    void printing_that_fails_is_reported()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        QString path = out.filePath("help.pdf");
+        std::unique_ptr<print_failure::Fifo> fifo;
+        if (kind == "/dev/full")
+            path = kind;
+        else if (kind == "fifo")
+            fifo = std::make_unique<print_failure::Fifo>(path);
+        else if (kind == "missing")
+            path = out.filePath("no such folder/help.pdf");
+        QVERIFY(!fifo || fifo->ok());
+        const QStringList files_before = print_failure::entries(out.path());
+        VELK::Qt_help_window window("short.html", dir.path(), nullptr, "help viewer");
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+
+        // Checks in the child as in this process: 0 when all is as it should be.
+        auto print = [&] {
+            print_failure::Print_to target(path);
+            window.print();
+            if (target.reports.size() != 1)
+                return 1;
+            const QString& m = target.reports[0];
+            if (!m.startsWith("Printing failed: ") || !m.contains(path) || !m.contains(why))
+                return 2;
+            if (print_failure::entries(out.path()) != files_before)
+                return 3;
+            if (fifo && fifo->written() != 0)
+                return 4;
+            return 0;
+        };
+        QCOMPARE(kind == "limit" ? print_failure::with_file_size_limit(1024, print) : print(), 0);
     }
 };
 
