@@ -364,7 +364,7 @@ void Qt_widget::resize_pixmap()
 {
     const bool on_pixmap = painter->device() == pixmap;
     if (!on_pixmap) {
-        // Printing: the pixmap painter is put aside; resize the pixmap only.
+        // Printing: the pixmap painter is closed; resize the pixmap only.
         *pixmap = sized_pixmap();
         pixmap->fill(palette().color(QPalette::Window));
         return;
