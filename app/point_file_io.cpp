@@ -1,31 +1,42 @@
 #include "app/point_file_io.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool read_file_bytes(const QString& path, QByteArray& bytes, QString& error)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        error = QStringLiteral("%1: no such file").arg(path);
+    const QByteArray native = QFile::encodeName(path);
+    // Opened without blocking and checked once open: only a regular file has
+    // a size known in advance and an end; a device or a FIFO, even one put
+    // in the file's place after a look at its name, could block or grow
+    // without bound.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno == ENOENT ? QStringLiteral("%1: no such file").arg(path)
+                                : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    // Only a regular file has a size known in advance and an end: a device
-    // or a FIFO could block or grow without bound.
-    if (!info.isFile()) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         error = QStringLiteral("%1: not a regular file").arg(path);
         return false;
     }
-    if (info.size() > max_point_file_bytes) {
-        error = QStringLiteral("%1: too large (%2 bytes; at most %3)").arg(path).arg(info.size()).arg(max_point_file_bytes);
+    if (st.st_size > max_point_file_bytes) {
+        ::close(fd);
+        error = QStringLiteral("%1: too large (%2 bytes; at most %3)").arg(path).arg(qint64(st.st_size)).arg(max_point_file_bytes);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return false;
     }

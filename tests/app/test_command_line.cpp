@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -172,6 +173,9 @@ void Test_command_line::exit_statuses_data()
     QTest::newRow("missing file") << QStringList{"--fit", dir.filePath("none.csv")} << QByteArray() << 1 << "^$"
                                   << "^pca_demo: .*none.csv: no such file\n$";
     QTest::newRow("a device") << QStringList{"--fit", "/dev/zero"} << QByteArray() << 1 << "^$" << "not a regular file";
+    const QString fifo = dir.filePath("fifo");
+    ::mkfifo(QFile::encodeName(fifo).constData(), 0600); // would block a reader that waits for a writer
+    QTest::newRow("a FIFO") << QStringList{"--fit", fifo} << QByteArray() << 1 << "^$" << "fifo: not a regular file";
     QTest::newRow("a folder") << QStringList{"--fit", dir.path()} << QByteArray() << 1 << "^$" << "not a regular file";
     QTest::newRow("json without fit") << QStringList{"--json"} << QByteArray() << 2 << "^$" << "^pca_demo: --json goes with --fit\n";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << QByteArray() << 2 << "^$" << "^pca_demo: Unknown option 'bogus'";
