@@ -688,9 +688,14 @@ def check_generate(s):
     s.expect(off < 4, "the red pixels do not form one straight line (%.1f px off)" % off, img)
     dist = abs(-(mx - rx) * uy + (my - ry) * ux)
     s.expect(dist < 4, "the red line passes %.1f px from the points' centre" % dist, img)
-    ext = max(max(p[0] for p in red) - min(p[0] for p in red) + 1 - lay.size()[0],
-              max(p[1] for p in red) - min(p[1] for p in red) + 1 - lay.size()[1])
-    s.expect(ext >= -3, "the red line does not cross the whole canvas", img)
+    # Both ends of the line lie on the canvas's border: on opposite sides, or
+    # on two sides that meet when the line cuts a corner.
+    x0, y0, x1, y1 = lay.canvas
+    along = sorted(red, key=lambda p: (p[0] - rx) * ux + (p[1] - ry) * uy)
+    for end in (along[0], along[-1]):
+        gap = min(end[0] - x0, x1 - 1 - end[0], end[1] - y0, y1 - 1 - end[1])
+        s.expect(gap <= 3, "the red line ends at (%d, %d), %d px short of the canvas's border" %
+                 (end[0], end[1], gap), img)
 
     s.key(s.main, "ctrl+n")
     s.wait_shot(lambda im: im.count(lay.canvas, lambda r, g, b: not is_white(r, g, b)) == 0,
