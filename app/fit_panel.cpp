@@ -31,6 +31,7 @@ Fit_panel::Fit_panel(QWidget* parent) : QDockWidget(QStringLiteral("Fit"), paren
 void Fit_panel::show_statistics(const Fit_stats& s, const QString& note)
 {
     rows = fit_panel_rows(s, note);
+    shown_points = s.n;
     // The labels stay; only the values change, and a row is added or taken
     // away for the note.
     while (values.size() < rows.size()) {

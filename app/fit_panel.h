@@ -17,6 +17,8 @@ public:
     void show_statistics(const Fit_stats& s, const QString& note = QString());
     // What the panel shows, as "Copy" puts it on the clipboard.
     QString text() const { return fit_panel_text(rows); }
+    // How many points the numbers on show are of.
+    std::size_t points() const { return shown_points; }
 
 public slots:
     void copy() const;
@@ -26,4 +28,5 @@ private:
     QList<QLabel*> labels;
     QList<QLabel*> values;
     QList<Fit_panel_row> rows;
+    std::size_t shown_points = 0;
 };

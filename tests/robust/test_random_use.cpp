@@ -2,6 +2,7 @@
 
 #include "robust_fixture.h"
 
+#include "app/fit_panel.h"
 #include "app/generator_dialog.h"
 #include "app/point_edit.h"
 #include "app/tools_toolbar.h"
@@ -17,6 +18,8 @@
 #include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -302,10 +305,17 @@ void Random_use_test::toolbar_click(MyWindow* win)
 void Random_use_test::menu_command(MyWindow* win)
 {
     QString text;
-    switch (pick(9)) {
+    switch (pick(10)) {
     case 8:
         generate_with_choices(win);
         return;
+    case 9: {
+        // The fit panel or one of the fit's overlays, on or off.
+        const char* const entries[] = {"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression",
+                                       "Show Spread &Ellipse", "Show &Axes"};
+        text = QString::fromUtf8(entries[pick(int(std::size(entries)))]);
+        break;
+    }
     case 0:
         text = "&New";
         break;
@@ -486,6 +496,21 @@ void Random_use_test::storm()
                 break;
             fault = fault_of(w);
         }
+        // Now and then: a redraw shows the numbers of the points in the
+        // store, in the fit panel and the status bar.
+        if (fault.isEmpty() && i % 199 == 0)
+            for (MyWindow* w : windows())
+                if (w->get_canvas()->isVisible()) {
+                    w->get_canvas()->redraw();
+                    const std::size_t shown = w->get_fit_panel()->points();
+                    if (shown != point_store.size())
+                        fault = QString("the fit panel shows %1 points of %2").arg(shown).arg(point_store.size());
+                    else if (!w->get_fit_summary()->text().startsWith(
+                                 QString("n = %1").arg(QLocale().toString(qulonglong(shown)))))
+                        fault = "the status bar's summary says " + w->get_fit_summary()->text();
+                    if (!fault.isEmpty())
+                        break;
+                }
         if (!fault.isEmpty()) {
             QStringList last(recent.begin(), recent.end());
             QFAIL(qPrintable(QString("seed %1, step %2: %3\n   last steps: %4")
