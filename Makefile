@@ -1,12 +1,13 @@
 # `make` builds; `make run` and `make test` also install what is missing first.
 BUILD    ?= build
 SANBUILD ?= build-sanitize
+TSANBUILD ?= build-tsan
 FUZZBUILD ?= build-fuzz
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX   ?= /usr/local
 
-.PHONY: all build deps configure run test check-sanitize screenshot bench fuzz install uninstall package clean
+.PHONY: all build deps configure run test check-sanitize check-tsan screenshot bench fuzz install uninstall package clean
 
 all: build
 
@@ -45,6 +46,13 @@ check-sanitize: deps
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
+# The unit and widget tests built with ThreadSanitizer: the drawing threads
+# must share nothing unsynchronised. Not part of CI; run after changing them.
+check-tsan: deps
+	cmake -S . -B $(TSANBUILD) -DVELK_TSAN=ON $(CMAKE_FLAGS)
+	cmake --build $(TSANBUILD) -j $(JOBS)
+	cd $(TSANBUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/sanitize/tsan.supp ctest --output-on-failure -j $(JOBS) -LE window
+
 # A picture of the program where there is no display: runs it in Xvfb,
 # generates points and saves the main window as $(BUILD)/screenshot.png, then
 # with the fit panel open as $(BUILD)/screenshot-fit-panel.png.
@@ -78,4 +86,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD) $(FUZZBUILD)

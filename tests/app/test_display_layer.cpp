@@ -6,8 +6,15 @@
 
 #include <QtTest>
 
+#include "app/qt_layer_show_ch.h"
+#include "kernel/disc_point_generator.h"
+#include "kernel/linear_least_squares_fitting_2.h"
+#include "kernel/random_source.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 using namespace app_test;
 
@@ -102,6 +109,20 @@ void redraw_by_tick(MyWindow& w)
     QTRY_COMPARE(w.get_seen_change_count(), change_count);
 }
 
+// Whether two lines have the very same coefficients, bit for bit.
+bool same_bits(const VELK::Line_2<Rep>& l, const VELK::Line_2<Rep>& m)
+{
+    const double a[3] = {l.a(), l.b(), l.c()}, b[3] = {m.a(), m.b(), m.c()};
+    return std::memcmp(a, b, sizeof a) == 0;
+}
+
+VELK::Line_2<Rep> fit_of_the_store()
+{
+    VELK::Line_2<Rep> line;
+    VELK::linear_least_squares_fitting_2(point_store.begin(), point_store.end(), line);
+    return line;
+}
+
 } // namespace
 
 class Test_display_layer : public QObject {
@@ -111,6 +132,48 @@ private slots:
     void init() { reset_shared_state(); }
 
     void cleanup() { qDeleteAll(stray_windows()); }
+
+    void the_line_is_the_fit_of_the_store_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("nothing, as in a pan or zoom: the kept line") << 0;
+        QTest::newRow("a point added") << 1;
+        QTest::newRow("the last point replaced, counter untouched") << 2;
+        QTest::newRow("emptied and refilled with as many") << 3;
+    }
+
+    void the_line_is_the_fit_of_the_store()
+    {
+        // The line drawn is the fit of the store as it is, bit for bit; it
+        // is fitted again only when the store changed.
+        QFETCH(int, change);
+        auto fill = [](int n) {
+            VELK::Disc_point_generator<Rep> g(1.0, VELK::default_random_source);
+            for (int i = 0; i < n; ++i)
+                point_store.push_back(*g++);
+        };
+        fill(300);
+        Qt_layer_show_ch layer;
+        const VELK::Line_2<Rep> first = layer.fitted_line();
+        QVERIFY(same_bits(first, fit_of_the_store()));
+        switch (change) {
+        case 1:
+            point_edit::add_point(Point(0.3, 0.9));
+            break;
+        case 2:
+            point_store.back() = Point(0.5, -0.7);
+            break;
+        case 3:
+            point_store.clear();
+            fill(300);
+            break;
+        default:
+            break;
+        }
+        const VELK::Line_2<Rep> again = layer.fitted_line();
+        QCOMPARE(again.identical(first), change == 0);
+        QVERIFY(same_bits(again, fit_of_the_store()));
+    }
 
     void empty_store_shows_only_the_background()
     {

@@ -103,13 +103,17 @@ void Test_get_point::delivered_point_is_the_clicked_place_data()
     QTest::addColumn<QPoint>("pos");
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("y");
+    QTest::addColumn<qreal>("ratio");
 
     // 500x400 on -1..1: x from -1.25, 200 pixels per unit.
-    QTest::newRow("centre") << 500 << 400 << 0.0 << QPoint(250, 200) << 0.0 << 0.0;
-    QTest::newRow("top-left") << 500 << 400 << 0.0 << QPoint(0, 0) << -1.25 << 1.0;
-    QTest::newRow("off-centre") << 500 << 400 << 0.0 << QPoint(137, 61) << -0.565 << 0.695;
+    QTest::newRow("centre") << 500 << 400 << 0.0 << QPoint(250, 200) << 0.0 << 0.0 << 1.0;
+    QTest::newRow("top-left") << 500 << 400 << 0.0 << QPoint(0, 0) << -1.25 << 1.0 << 1.0;
+    QTest::newRow("off-centre") << 500 << 400 << 0.0 << QPoint(137, 61) << -0.565 << 0.695 << 1.0;
     // 300x300 on 0..400: 0.75 pixels per unit, whole-unit offsets.
-    QTest::newRow("below one pixel per unit") << 300 << 300 << 400.0 << QPoint(3, 2) << 4.0 << 398.0;
+    QTest::newRow("below one pixel per unit") << 300 << 300 << 400.0 << QPoint(3, 2) << 4.0 << 398.0 << 1.0;
+    // Drawn at twice the pixels, the canvas maps its logical pixels alike.
+    QTest::newRow("off-centre, ratio 2") << 500 << 400 << 0.0 << QPoint(137, 61) << -0.565 << 0.695 << 2.0;
+    QTest::newRow("below one pixel per unit, ratio 2") << 300 << 300 << 400.0 << QPoint(3, 2) << 4.0 << 398.0 << 2.0;
 }
 
 void Test_get_point::delivered_point_is_the_clicked_place()
@@ -120,8 +124,10 @@ void Test_get_point::delivered_point_is_the_clicked_place()
     QFETCH(QPoint, pos);
     QFETCH(double, x);
     QFETCH(double, y);
+    QFETCH(qreal, ratio);
 
     Input_fixture f(w, h);
+    f.canvas->set_pixel_ratio(ratio);
     if (side != 0)
         f.canvas->set_window(0, side, 0, side);
     // Sent directly: the test library would move a click at (0, 0) to the

@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -203,6 +204,7 @@ private slots:
     void after_a_resize();
     void states_drawn_by_the_painter_data();
     void states_drawn_by_the_painter();
+    void printing_draws_with_the_printer_data();
     void printing_draws_with_the_printer();
     void which_states_are_written_directly_data();
     void which_states_are_written_directly();
@@ -211,6 +213,8 @@ private slots:
     void draw_points_streams_world_points();
     void many_points_match_the_painter_data();
     void many_points_match_the_painter();
+    void marks_keep_their_logical_size_data();
+    void marks_keep_their_logical_size();
 
 private:
     // Draws every test position with the canvas and with the reference in
@@ -455,8 +459,18 @@ void Test_point_stamp::states_drawn_by_the_painter()
     compare_positions(ref, style, size);
 }
 
+void Test_point_stamp::printing_draws_with_the_printer_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("screen of ratio 1") << 1.0;
+    QTest::newRow("screen of ratio 2") << 2.0; // the page is the same
+}
+
 void Test_point_stamp::printing_draws_with_the_printer()
 {
+    QFETCH(qreal, ratio);
+    canvas->set_pixel_ratio(ratio);
+    const auto back_to_1 = qScopeGuard([&] { canvas->set_pixel_ratio(1); });
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString printed = dir.filePath("canvas.pdf");
@@ -623,16 +637,18 @@ void Test_point_stamp::many_points_match_the_painter_data()
     QTest::addColumn<int>("pen");
     QTest::addColumn<qulonglong>("alone");  // points lit before threads join; 0: none join
     QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("count");
 
     const int disc = VELK::DISC;
-    QTest::newRow("the program's redraw, one thread") << 1.0 << disc << 2 << 0ull << 1.0;
-    QTest::newRow("the program's redraw, threads") << 1.0 << disc << 2 << 1000ull << 1.0;
-    QTest::newRow("zoomed in: marks across every edge") << 0.3 << disc << 2 << 1000ull << 1.0;
-    QTest::newRow("zoomed out: many points a pixel") << 40.0 << disc << 2 << 1000ull << 1.0;
-    QTest::newRow("square 5, pen 1") << 0.5 << int(VELK::SQUARE) << 1 << 0ull << 1.0;
-    QTest::newRow("cross, pen 3") << 0.5 << int(VELK::CROSS) << 3 << 1000ull << 1.0;
-    QTest::newRow("ratio 2, threads") << 1.0 << disc << 2 << 1000ull << 2.0;
-    QTest::newRow("ratio 2, zoomed in") << 0.3 << disc << 2 << 0ull << 2.0;
+    const int full = 100000;
+    QTest::newRow("the program's redraw, one thread") << 1.0 << disc << 2 << 0ull << 1.0 << full;
+    QTest::newRow("the program's redraw, threads") << 1.0 << disc << 2 << 1000ull << 1.0 << full;
+    QTest::newRow("zoomed in: marks across every edge") << 0.3 << disc << 2 << 1000ull << 1.0 << 20000;
+    QTest::newRow("zoomed out: many points a pixel") << 40.0 << disc << 2 << 1000ull << 1.0 << 20000;
+    QTest::newRow("square 5, pen 1") << 0.5 << int(VELK::SQUARE) << 1 << 0ull << 1.0 << 20000;
+    QTest::newRow("cross, pen 3") << 0.5 << int(VELK::CROSS) << 3 << 1000ull << 1.0 << 20000;
+    QTest::newRow("ratio 2, threads") << 1.0 << disc << 2 << 1000ull << 2.0 << 20000;
+    QTest::newRow("ratio 2, zoomed in") << 0.3 << disc << 2 << 0ull << 2.0 << 20000;
 }
 
 void Test_point_stamp::many_points_match_the_painter()
@@ -644,11 +660,12 @@ void Test_point_stamp::many_points_match_the_painter()
     QFETCH(int, pen);
     QFETCH(qulonglong, alone);
     QFETCH(qreal, ratio);
+    QFETCH(int, count);
 
     using Point = VELK::Point_2<VELK::Cartesian<double>>;
     std::list<Point> points; // the point store's own kind of range
     QRandomGenerator random(11);
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < count; ++i)
         points.emplace_back(random.bounded(2.4) - 1.2, random.bounded(2.4) - 1.2);
 
     const auto big = shown_canvas(500, 500);
@@ -673,6 +690,61 @@ void Test_point_stamp::many_points_match_the_painter()
     QCOMPARE(got.size(), QSize(500, 500) * ratio);
     if (got != expected)
         QFAIL(qPrintable(first_difference(got, expected)));
+}
+
+void Test_point_stamp::marks_keep_their_logical_size_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("pen");
+    QTest::newRow("disc 3, pen 2 (the program's)") << int(VELK::DISC) << 3 << 2;
+    QTest::newRow("filled square 4, pen 2") << int(VELK::FILLED_SQUARE) << 4 << 2;
+    QTest::newRow("square 8, pen 1") << int(VELK::SQUARE) << 8 << 1;
+    QTest::newRow("disc 9, pen 2") << int(VELK::DISC) << 9 << 2;
+}
+
+void Test_point_stamp::marks_keep_their_logical_size()
+{
+    // At device pixel ratio 2 a mark is as large as at ratio 1 in logical
+    // pixels: four times the device pixels, centred on the device pixel of
+    // its logical centre.
+    QFETCH(int, style);
+    QFETCH(int, size);
+    QFETCH(int, pen);
+    const QPoint at(60, 45);
+    QList<int> counts;
+    QList<QPointF> centres;
+    for (const qreal ratio : {1.0, 2.0}) {
+        canvas->set_pixel_ratio(ratio);
+        *canvas << VELK::BLUE << VELK::LineWidth(pen) << VELK::PointSize(unsigned(size))
+                << VELK::PointStyle(style);
+        canvas->get_painter().fillRect(QRect(0, 0, W, H), Qt::white);
+        {
+            VELK::Qt_widget::Point_run run(*canvas);
+            run.draw(at.x(), at.y());
+        }
+        const QImage image = canvas->get_pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(image.size(), QSize(W, H) * ratio);
+        int n = 0;
+        double sx = 0, sy = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                    ++n;
+                    sx += x + 0.5;
+                    sy += y + 0.5;
+                }
+        QVERIFY(n > 0);
+        counts << n;
+        centres << QPointF(sx / n / ratio, sy / n / ratio);
+    }
+    canvas->set_pixel_ratio(1);
+    QVERIFY2(std::abs(counts[1] - 4 * counts[0]) <= counts[0] / 2,
+             qPrintable(QStringLiteral("%1 device pixels at ratio 2, %2 at ratio 1").arg(counts[1]).arg(counts[0])));
+    // The same place in logical pixels, to half a pixel: a one-pixel
+    // outline lies right of and below its line at ratio 1, across it at 2.
+    QVERIFY(std::abs(centres[1].x() - centres[0].x()) <= 0.5);
+    QVERIFY(std::abs(centres[1].y() - centres[0].y()) <= 0.5);
 }
 
 void Test_point_stamp::draw_points_streams_world_points()

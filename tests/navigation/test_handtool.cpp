@@ -115,6 +115,7 @@ private slots:
     void release_shifts_the_window_data();
     void release_shifts_the_window();
     void press_and_release_on_one_pixel_saves_an_equal_view();
+    void redrawing_the_feedback_erases_it_exactly_data();
     void redrawing_the_feedback_erases_it_exactly();
     void modified_press_starts_nothing();
     void cursors_follow_the_drag_and_are_restored();
@@ -206,8 +207,18 @@ void Test_handtool::press_and_release_on_one_pixel_saves_an_equal_view()
     QCOMPARE(w->canvas->color(), pen);
 }
 
+void Test_handtool::redrawing_the_feedback_erases_it_exactly_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("ratio 1") << 1.0;
+    QTest::newRow("ratio 2") << 2.0; // drawn at twice the pixels, erased as exactly
+}
+
 void Test_handtool::redrawing_the_feedback_erases_it_exactly()
 {
+    QFETCH(qreal, ratio);
+    w->canvas->set_pixel_ratio(ratio);
+    QCOMPARE(w->canvas->get_pixmap().devicePixelRatio(), ratio);
     const QImage before = w->picture();
     w->press(QPoint(100, 100));
     w->move(QPoint(300, 200));

@@ -41,6 +41,7 @@ private slots:
     void other_presses_start_nothing();
     void escape_abandons_the_drag();
     void leaving_erases_the_band_and_keeps_the_drag();
+    void redrawing_the_band_erases_it_exactly_data();
     void redrawing_the_band_erases_it_exactly();
     void switching_off_during_a_drag_restores_the_canvas();
     void a_rectangle_below_double_precision_keeps_the_view();
@@ -181,16 +182,29 @@ void Test_zoomrect::leaving_erases_the_band_and_keeps_the_drag()
     QVERIFY(requested_window_is(w->canvas, -0.6, 0.2, 0.0, 0.4));
 }
 
+void Test_zoomrect::redrawing_the_band_erases_it_exactly_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("ratio 1") << 1.0;
+    QTest::newRow("ratio 2") << 2.0; // drawn at twice the pixels, erased as exactly
+}
+
 void Test_zoomrect::redrawing_the_band_erases_it_exactly()
 {
+    QFETCH(qreal, ratio);
+    w->canvas->set_pixel_ratio(ratio);
+    QCOMPARE(w->canvas->get_pixmap().devicePixelRatio(), ratio);
+    const QImage clean = w->picture();
     w->press(QPoint(100, 100));
     w->move(QPoint(300, 200));
     const QImage band_at_a = w->picture();
-    QVERIFY(band_at_a != before);
+    QVERIFY(band_at_a != clean);
     w->move(QPoint(150, 400));
     w->move(QPoint(30, 20));
     w->move(QPoint(300, 200));
     QCOMPARE(w->picture(), band_at_a);
+    QTest::keyClick(w->canvas, Qt::Key_Escape);
+    QCOMPARE(w->picture(), clean);
     // Filling stays off once a band has been drawn.
     QCOMPARE(w->canvas->get_painter().brush().style(), Qt::NoBrush);
 }

@@ -10,6 +10,7 @@ positions. A failing check saves the screenshot it judged as
     window_test.py --program build/pca_demo --source . --out build CHECK...
     window_test.py --program build/pca_demo --source . --screenshot FILE
     window_test.py --list
+    window_test.py --program build/pca_demo --source . --bench-click 1000
 
 Python 3 standard library only.
 """
@@ -207,13 +208,13 @@ class Session:
 
     # -- start and stop
 
-    def start_x(self):
+    def start_x(self, screen="1280x1024x24"):
         for tool in ("Xvfb", "xdotool", "import", "xwininfo"):
             if shutil.which(tool) is None:
                 raise CheckFailed("%s not found: run scripts/install-deps" % tool)
         rfd, wfd = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
             pass_fds=(wfd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=_die_with_parent)
         os.close(wfd)
@@ -548,8 +549,14 @@ FIRST_VIEW = (-1.0, 1.0, -1.0, 1.0)
 RESET_VIEW = (-1.1, 1.1, -1.1, 1.1)
 
 
-def start(s):
-    s.start_x()
+def start(s, scale=None):
+    """Starts X and the program; with a scale, the program draws at that
+    scale factor on a screen large enough for its window."""
+    if scale:
+        s.start_x(screen="2600x1600x24")
+        s.env["QT_SCALE_FACTOR"] = str(scale)
+    else:
+        s.start_x()
     s.start_app()
     img = s.wait_shot(lambda i: find_white_area(i, s.main_rect) is not None, "the white canvas")
     time.sleep(0.5)          # let the first redraw and the toolbars' layout settle
@@ -747,6 +754,82 @@ def check_clicks(s):
     s.click(cx + 30, cy + 100)
     s.wait_shot(lambda im: near(canvas_points(im, lay), cx + 30, cy + 100, 3),
                 "a point at the click after \"Input Point\" was switched on again")
+
+
+def check_scale_2(s):
+    """At scale factor 2: a click adds the point under the pointer, its mark
+    four times the pixels of one at scale 1, the points sharp and the line
+    through two of them smooth. Leaves window-test-scale_2.png."""
+    lay, img = start(s, scale=2)
+    cx, cy = lay.centre()
+    a, b = (-240, 160), (180, -80)
+    s.click(cx + a[0], cy + a[1])
+    img = s.wait_shot(lambda im: near(canvas_points(im, lay), cx + a[0], cy + a[1], 4), "a point at the click")
+    img = s.settled(lay.canvas)
+    found = canvas_points(img, lay)
+    s.expect(len(found) == 1, "one click made %d points" % len(found), img)
+    x, y, n = found[0]
+    # Under the pointer: the mark's centre within a device pixel or two.
+    s.expect(abs(x - (cx + a[0])) <= 2 and abs(y - (cy + a[1])) <= 2,
+             "the point shows at (%.1f, %.1f), the click was at (%d, %d)" % (x, y, cx + a[0], cy + a[1]), img)
+    # A mark of size 3 and pen 2 covers about 21 pixels at scale 1: four
+    # times as many here, all of one blue, not a blurred or doubled dot.
+    s.expect(60 <= n <= 110, "the mark covers %d pixels, not about 4 x 21" % n, img)
+    box = (int(x) - 8, int(y) - 8, int(x) + 9, int(y) + 9)
+    blurred = img.count(box, lambda r, g, b_: not is_white(r, g, b_) and not (r == 0 and g == 0 and b_ == 255))
+    s.expect(blurred == 0, "the point's edge is not sharp: %d pixels of neither white nor blue" % blurred, img)
+
+    s.click(cx + b[0], cy + b[1])
+    # The line, four pixels wide here, cuts each of its two points in two.
+    img = s.wait_shot(lambda im: len(blobs(im.pixels(lay.canvas, is_blue), reach=5)) == 2
+                      and im.count(lay.canvas, is_red) > 100, "two points and a line")
+    img = s.settled(lay.canvas)
+    # Smooth: along the line lie pixels between red and white, as many as
+    # the line is long; a stair-stepped line has none.
+    soft = img.count(lay.canvas, lambda r, g, b_: r > 200 and 40 < g < 230 and abs(g - b_) < 30)
+    s.expect(soft > 200, "the line is not smooth: %d blended pixels along it" % soft, img)
+    img.crop(lay.rect).save_png(os.path.join(s.out, "window-test-%s.png" % s.name))
+
+
+def bench_click(s, points=1000, clicks=12):
+    """Click to pixels: with `points` points in the store, the time from a
+    click until its point is on the screen, from shots of a small square
+    around the click taken one after the other. Prints each click's bounds:
+    the point appeared after the start of the last shot without it and
+    before the end of the first shot with it."""
+    lay, img = start(s)
+    for _ in range(points // 200):
+        s.key(s.main, "ctrl+g")
+    s.wait_shot(lambda im: len(canvas_points(im, lay)) > 100, "generated points")
+    s.settled(lay.canvas)
+    x0, y0, x1, y1 = lay.canvas
+    spots = [(x0 + 20 + 30 * (i % 4), y0 + 20 + 30 * (i // 4)) for i in range(clicks)]   # beyond the disc
+    results = []
+    for (x, y) in spots:
+        s.move(x, y)
+        time.sleep(0.3)
+        square = ["import", "-window", "root", "-crop", "9x9+%d+%d" % (x - 4, y - 4), "-depth", "8", "ppm:-"]
+        clicked = time.perf_counter()
+        s.xdo("click", 1)
+        last_without = clicked
+        while True:
+            started = time.perf_counter()
+            raw = subprocess.run(square, env=s.env, capture_output=True, timeout=60).stdout
+            done = time.perf_counter()
+            shot = Image.from_ppm(raw)
+            if shot.count((0, 0, 9, 9), is_blue) > 0:
+                break
+            last_without = started
+            if done - clicked > TIMEOUT:
+                s.fail("no point showed at (%d, %d) after the click" % (x, y))
+        results.append((max(0.0, last_without - clicked), done - clicked))
+        s.move(lay.rect[2] - 5, lay.status[1] + 3)
+    for (lo, hi) in results:
+        print("click to pixels: %.1f to %.1f ms" % (lo * 1e3, hi * 1e3))
+    his = sorted(hi for _, hi in results)
+    los = sorted(lo for lo, _ in results)
+    print("median over %d clicks at %d points: %.1f to %.1f ms" %
+          (len(results), points, los[len(los) // 2] * 1e3, his[len(his) // 2] * 1e3))
 
 
 def check_edit_points(s):
@@ -1299,6 +1382,7 @@ CHECKS = {
     "startup": check_startup,
     "generate": check_generate,
     "clicks": check_clicks,
+    "scale_2": check_scale_2,
     "edit_points": check_edit_points,
     "layer_window": check_layer_window,
     "quit": check_quit,
@@ -1345,6 +1429,9 @@ def main():
     p.add_argument("--cwd", help="the program's working directory (default: --source)")
     p.add_argument("--tag", help="added to the names of the files a check leaves, when one check runs twice")
     p.add_argument("--list", action="store_true", help="list the checks")
+    p.add_argument("--bench-click", type=int, metavar="POINTS",
+                   help="benchmark mode, no check: time from clicks to their points on the screen with POINTS "
+                        "points in the store")
     p.add_argument("checks", nargs="*")
     a = p.parse_args()
     if a.list:
@@ -1356,6 +1443,16 @@ def main():
     source = os.path.abspath(a.source)
     out = os.path.abspath(a.out)
     os.makedirs(out, exist_ok=True)
+    if a.bench_click:
+        s = Session(program, source, out, "bench_click", a.cwd and os.path.abspath(a.cwd))
+        try:
+            bench_click(s, a.bench_click)
+            s.passed = True
+        except CheckFailed as e:
+            print("FAIL bench_click: %s" % e)
+        finally:
+            s.stop()
+        return 0 if s.passed else 1
     jobs = [("screenshot", None)] if a.screenshot else [(c, CHECKS.get(c)) for c in (a.checks or list(CHECKS))]
     unknown = [c for c, f in jobs if c != "screenshot" and f is None]
     if unknown:
