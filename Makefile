@@ -51,7 +51,7 @@ check-sanitize: deps
 check-tsan: deps
 	cmake -S . -B $(TSANBUILD) -DVELK_TSAN=ON $(CMAKE_FLAGS)
 	cmake --build $(TSANBUILD) -j $(JOBS)
-	cd $(TSANBUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/sanitize/tsan.supp ctest --output-on-failure -j $(JOBS) -LE window
+	cd $(TSANBUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$(CURDIR)/tests/sanitize/tsan.supp ctest --output-on-failure -j $(JOBS) -LE window
 
 # A picture of the program where there is no display: runs it in Xvfb,
 # generates points and saves the main window as $(BUILD)/screenshot.png, then

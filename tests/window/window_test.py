@@ -17,6 +17,7 @@ Python 3 standard library only.
 
 import argparse
 import ctypes
+import ctypes
 import math
 import os
 import re
@@ -791,12 +792,65 @@ def check_scale_2(s):
     img.crop(lay.rect).save_png(os.path.join(s.out, "window-test-%s.png" % s.name))
 
 
+class X_probe:
+    """Clicks and reads a few pixels through Xlib itself (ctypes), fast
+    enough to time what a click shows: a program started for each shot
+    costs more than the redraw it would measure."""
+
+    class XImage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_uint8)),
+                    ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                    ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                    ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(X_probe.XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XFree.argtypes = [ctypes.c_void_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.dpy = self.x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise CheckFailed("could not open display %s" % display)
+        self.root = self.x11.XDefaultRootWindow(self.dpy)
+
+    def button(self, down):
+        self.xtst.XTestFakeButtonEvent(self.dpy, 1, 1 if down else 0, 0)
+        self.x11.XFlush(self.dpy)
+
+    def pixels(self, x, y, w, h):
+        """The (r, g, b) of the w by h pixels at (x, y), row by row."""
+        image = self.x11.XGetImage(self.dpy, self.root, x, y, w, h, 0xFFFFFFFF, 2)   # ZPixmap
+        if not image:
+            raise CheckFailed("XGetImage failed")
+        im = image.contents
+        out = []
+        for row in range(h):
+            for col in range(w):
+                i = row * im.bytes_per_line + col * 4
+                out.append((im.data[i + 2], im.data[i + 1], im.data[i]))
+        self.x11.XFree(ctypes.cast(im.data, ctypes.c_void_p))
+        self.x11.XFree(ctypes.cast(image, ctypes.c_void_p))
+        return out
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+
 def bench_click(s, points=1000, clicks=12):
     """Click to pixels: with `points` points in the store, the time from a
-    click until its point is on the screen, from shots of a small square
-    around the click taken one after the other. Prints each click's bounds:
-    the point appeared after the start of the last shot without it and
-    before the end of the first shot with it."""
+    click's press until its point is on the screen, read as fast as Xlib
+    gives a small square around the click. Prints each click's time; a shot
+    of the square takes a fraction of a millisecond."""
     lay, img = start(s)
     for _ in range(points // 200):
         s.key(s.main, "ctrl+g")
@@ -804,32 +858,29 @@ def bench_click(s, points=1000, clicks=12):
     s.settled(lay.canvas)
     x0, y0, x1, y1 = lay.canvas
     spots = [(x0 + 20 + 30 * (i % 4), y0 + 20 + 30 * (i // 4)) for i in range(clicks)]   # beyond the disc
-    results = []
-    for (x, y) in spots:
-        s.move(x, y)
-        time.sleep(0.3)
-        square = ["import", "-window", "root", "-crop", "9x9+%d+%d" % (x - 4, y - 4), "-depth", "8", "ppm:-"]
-        clicked = time.perf_counter()
-        s.xdo("click", 1)
-        last_without = clicked
-        while True:
-            started = time.perf_counter()
-            raw = subprocess.run(square, env=s.env, capture_output=True, timeout=60).stdout
-            done = time.perf_counter()
-            shot = Image.from_ppm(raw)
-            if shot.count((0, 0, 9, 9), is_blue) > 0:
-                break
-            last_without = started
-            if done - clicked > TIMEOUT:
-                s.fail("no point showed at (%d, %d) after the click" % (x, y))
-        results.append((max(0.0, last_without - clicked), done - clicked))
-        s.move(lay.rect[2] - 5, lay.status[1] + 3)
-    for (lo, hi) in results:
-        print("click to pixels: %.1f to %.1f ms" % (lo * 1e3, hi * 1e3))
-    his = sorted(hi for _, hi in results)
-    los = sorted(lo for lo, _ in results)
-    print("median over %d clicks at %d points: %.1f to %.1f ms" %
-          (len(results), points, los[len(los) // 2] * 1e3, his[len(his) // 2] * 1e3))
+    probe = X_probe(s.env["DISPLAY"])
+    times, reads = [], 0
+    try:
+        for (x, y) in spots:
+            s.move(x, y)
+            time.sleep(0.3)
+            pressed = time.perf_counter()
+            probe.button(True)
+            while not any(is_blue(*p) for p in probe.pixels(x - 4, y - 4, 9, 9)):
+                reads += 1
+                if time.perf_counter() - pressed > TIMEOUT:
+                    s.fail("no point showed at (%d, %d) after the click" % (x, y))
+            times.append(time.perf_counter() - pressed)
+            probe.button(False)
+            time.sleep(0.2)
+    finally:
+        probe.close()
+    for t in times:
+        print("click to pixels: %.1f ms" % (t * 1e3))
+    ordered = sorted(times)
+    print("median over %d clicks at %d points: %.1f ms (min %.1f, max %.1f; %.2f ms a read)" %
+          (len(times), points, ordered[len(ordered) // 2] * 1e3, ordered[0] * 1e3, ordered[-1] * 1e3,
+           sum(times) * 1e3 / max(1, reads + len(times))))
 
 
 def check_edit_points(s):
