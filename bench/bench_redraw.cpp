@@ -9,6 +9,7 @@
 //   one painter drawEllipse per point: the reference.
 // - BM_RedrawHiDpi/N: BM_Redraw on a canvas of device pixel ratio 2, as on a
 //   screen of scale factor 2: four times the pixels.
+// - BM_RedrawOneThread/N: BM_Redraw without the drawing threads.
 // - BM_StoreWalk/N: the floor, a bare loop summing x and y over the point
 //   store; a redraw cannot read the points faster.
 #include "app/point_store.h"
@@ -127,6 +128,14 @@ void redraw_benchmark(benchmark::State& state, qreal ratio = 1)
 
 void BM_Redraw(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state); }
 void BM_RedrawHiDpi(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 2); }
+// BM_Redraw on the caller's thread alone: where the threads start to pay.
+void BM_RedrawOneThread(benchmark::State& state)
+{
+    const std::size_t before = VELK::Qt_widget::Point_batch::threads_from();
+    VELK::Qt_widget::Point_batch::set_threads_from(0);
+    redraw_benchmark<Qt_layer_show_ch>(state);
+    VELK::Qt_widget::Point_batch::set_threads_from(before);
+}
 
 void BM_StoreWalk(benchmark::State& state)
 {
@@ -150,4 +159,5 @@ void BM_RedrawPerPointEllipse(benchmark::State& state) { redraw_benchmark<Per_po
 BENCHMARK(BM_StoreWalk)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Redraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawHiDpi)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawOneThread)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPerPointEllipse)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -217,8 +217,33 @@ def compare_read_points(args):
     ])
 
 
+def compare_floor(args):
+    """The redraw and fit goals as ratios within one run of pca_bench: the
+    store walk is the floor."""
+    bench = run_pca_bench(args.bench, "BM_StoreWalk/1000000$|BM_Redraw/1000000$|BM_Redraw/10000000$|"
+                          "BM_RedrawHiDpi/1000000$|BM_Fit/1000000$", args.repetitions)
+    t = {name: row["real_time"] for name, row in bench.items()}
+    walk = t["BM_StoreWalk/1000000"]
+    redraw = t["BM_Redraw/1000000"]
+
+    def ratio(label, value, goal):
+        return (label, "%.2f  (goal <= %g: %s)" % (value, goal, "goal met" if value <= goal else "GOAL MISSED"))
+
+    print_table("Against the floor, in one run", [
+        ("BM_StoreWalk/1000000", "%.2f ms" % (walk * 1e3)),
+        ("BM_Redraw/1000000", "%.2f ms" % (redraw * 1e3)),
+        ("BM_Redraw/10000000", "%.1f ms" % (t["BM_Redraw/10000000"] * 1e3)),
+        ("BM_RedrawHiDpi/1000000", "%.2f ms" % (t["BM_RedrawHiDpi/1000000"] * 1e3)),
+        ("BM_Fit/1000000", "%.2f ms" % (t["BM_Fit/1000000"] * 1e3)),
+        ratio("BM_Redraw/1000000 / BM_StoreWalk/1000000", redraw / walk, 2),
+        ratio("BM_Redraw/10000000 / BM_Redraw/1000000", t["BM_Redraw/10000000"] / redraw, 12),
+        ratio("BM_RedrawHiDpi/1000000 / BM_Redraw/1000000", t["BM_RedrawHiDpi/1000000"] / redraw, 1.5),
+        ratio("BM_Fit/1000000 / BM_StoreWalk/1000000", t["BM_Fit/1000000"] / walk, 2),
+    ])
+
+
 # One function per comparison; each takes the parsed arguments.
-COMPARISONS = [compare_fit, compare_redraw, compare_read_points]
+COMPARISONS = [compare_fit, compare_redraw, compare_read_points, compare_floor]
 
 
 def main():

@@ -274,11 +274,6 @@ void Point_stamp::Mark::render(const QPainter& painter, PointStyle style_, int s
         top = std::min(top, q.y());
         bottom = std::max(bottom, q.y());
     }
-    if (scale != 1) {
-        // Across the edge of a scaled device the painter draws the mark.
-        clipping_checked = true;
-        clips_exactly = false;
-    }
     if (one_value)
         find_runs();
     usable = true;
@@ -320,11 +315,15 @@ bool Point_stamp::Mark::clips_like_the_painter(const QPainter& painter, const Ta
     // drawn across every edge and corner of a small image, at every offset
     // from the edge, and compared with the stamp cut to the image. Large
     // marks are not worth it: they go through the painter at the edges.
+    // At a scale k the positions are logical pixels, the pixels device
+    // pixels, as on the canvas.
+    const int k = scale;
     const int bw = right - left + 1;
     const int bh = bottom - top + 1;
-    if (bw > 16 || bh > 16 || target.width < bw + 3 || target.height < bh + 3)
+    if (bw > 16 * k || bh > 16 * k || target.width < bw + 3 || target.height < bh + 3)
         return false;
-    const int n = std::max(bw, bh) + 8;
+    const int n = k * ((std::max(bw, bh) + 8 + k - 1) / k);
+    auto floor_div = [k](int a) { return a >= 0 ? a / k : -((-a + k - 1) / k); };
     // A background that no pixel of the mark has.
     std::uint32_t background = 0xff000000u;
     while (std::find(values.begin(), values.end(), background) != values.end())
@@ -333,22 +332,23 @@ bool Point_stamp::Mark::clips_like_the_painter(const QPainter& painter, const Ta
     QImage expected(n, n, format);
     // Offsets across the low edge, the middle, and across the high edge.
     std::vector<int> xs, ys;
-    for (int p = -right; p <= -left; ++p)
+    for (int p = floor_div(-right); p <= floor_div(-left) + 1; ++p)
         xs.push_back(p);
-    for (int p = n - 1 - right; p <= n - 1 - left; ++p)
+    for (int p = floor_div(n - 1 - right); p <= floor_div(n - 1 - left) + 1; ++p)
         xs.push_back(p);
-    for (int p = -bottom; p <= -top; ++p)
+    for (int p = floor_div(-bottom); p <= floor_div(-top) + 1; ++p)
         ys.push_back(p);
-    for (int p = n - 1 - bottom; p <= n - 1 - top; ++p)
+    for (int p = floor_div(n - 1 - bottom); p <= floor_div(n - 1 - top) + 1; ++p)
         ys.push_back(p);
+    const int middle = n / k / 2;
     std::vector<QPoint> positions;
     for (int x : xs) {
-        positions.emplace_back(x, n / 2);
+        positions.emplace_back(x, middle);
         for (int y : ys)
             positions.emplace_back(x, y);
     }
     for (int y : ys)
-        positions.emplace_back(n / 2, y);
+        positions.emplace_back(middle, y);
     for (const QPoint& at_ : positions) {
         probe.fill(background);
         expected.fill(background);
@@ -357,11 +357,13 @@ bool Point_stamp::Mark::clips_like_the_painter(const QPainter& painter, const Ta
             p.setRenderHints(hints);
             p.setPen(pen);
             p.setBrush(painter.brush());
+            if (k != 1)
+                p.scale(k, k);
             paint_point_mark(p, style, size, at_.x(), at_.y());
         }
         for (std::size_t i = 0; i < at.size(); ++i) {
-            const int x = at_.x() + at[i].x();
-            const int y = at_.y() + at[i].y();
+            const int x = k * at_.x() + at[i].x();
+            const int y = k * at_.y() + at[i].y();
             if (x >= 0 && x < n && y >= 0 && y < n)
                 reinterpret_cast<std::uint32_t*>(expected.scanLine(y))[x] = values[i];
         }
@@ -582,7 +584,7 @@ void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoi
 
     // Marks across the edge go to the painter, unless it cuts them the way
     // the stamp is cut. Those that fit lie in one rectangle of centres.
-    if (!(k == 1 && mark.clips_like_the_painter(painter, target))) {
+    if (!mark.clips_like_the_painter(painter, target)) {
         auto fits_x = [&](long long px) { return k * px + mark.left > 0 && k * px + mark.right < target.width - 1; };
         auto fits_y = [&](long long py) { return k * py + mark.top > 0 && k * py + mark.bottom < target.height - 1; };
         // Per word of a row, the centres whose marks cross the left or

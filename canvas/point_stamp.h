@@ -30,10 +30,12 @@ public:
         unsigned w, h, words;
         std::uint8_t* bytes;
         // Lights the centre (px, py); centres outside are ignored.
-        void light(int px, int py) const
+        void light(int px, int py) const { light_unsigned(unsigned(px), unsigned(py)); }
+        // The same with the coordinates' bits as unsigned values.
+        void light_unsigned(unsigned px, unsigned py) const
         {
-            const unsigned ux = unsigned(px) - unsigned(x0);
-            const unsigned uy = unsigned(py) - unsigned(y0);
+            const unsigned ux = px - unsigned(x0);
+            const unsigned uy = py - unsigned(y0);
             if (ux < w && uy < h)
                 bytes[std::size_t(uy) * w + ux] = 1;
         }

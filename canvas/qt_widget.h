@@ -16,6 +16,10 @@
 #include <list>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class QPrinter;
 class QTransform;
 
@@ -161,10 +165,20 @@ public:
             {
                 const double fx = (x - x_min) * x_scale;
                 const double fy = (y - y_max) * y_scale;
+#if defined(__SSE2__)
+                // The processor's own conversion, rounding towards zero as
+                // to_pixel does, gives a value far outside the area for
+                // what no int holds and for what is not a number: no checks
+                // needed before it.
+                const unsigned px = unsigned(_mm_cvttsd_si32(_mm_set_sd(fx)));
+                const unsigned row = unsigned(_mm_cvttsd_si32(_mm_set_sd(fy)));
+                area.light_unsigned(px, 0u - row);
+#else
                 // Within this range to_pixel is the plain conversion; beyond
                 // it no mark reaches the pixmap.
                 if (fx > -far && fx < far && fy > -far && fy < far)
                     area.light(int(fx), -int(fy));
+#endif
             }
             // The points (xs[i], ys[i]) for i < n.
             void light(const double* xs, const double* ys, int n) const
