@@ -584,10 +584,8 @@ void Qt_widget::draw_world_line(double px, double py, double dx, double dy)
 {
     if (dx == 0 && dy == 0)
         return;
-    // A smooth line runs through the very places of its points, at any
-    // device pixel ratio, rather than through whole pixels. A point's mark
-    // is centred on the middle of its pixel, half a pixel right of and
-    // below the place that the pixel's corner maps to: so is the line.
+    // A smooth line runs through the very places of its ends, at any
+    // device pixel ratio, rather than through whole pixels.
     const bool exact = smoothing_now();
     const Smoothing smoothing(*painter, exact);
     double x1, y1, x2, y2;
@@ -615,7 +613,7 @@ void Qt_widget::draw_world_line(double px, double py, double dx, double dy)
     const double limit = double(1 << 20);
     if (std::fabs(fx1) < limit && std::fabs(fy1) < limit && std::fabs(fx2) < limit && std::fabs(fy2) < limit) {
         if (exact)
-            painter->drawLine(QLineF(fx1 + 0.5, fy1 + 0.5, fx2 + 0.5, fy2 + 0.5));
+            painter->drawLine(QLineF(fx1, fy1, fx2, fy2));
         else
             painter->drawLine(x_pixel(x1), y_pixel(y1), x_pixel(x2), y_pixel(y2));
         return;
@@ -646,7 +644,7 @@ void Qt_widget::draw_world_line(double px, double py, double dx, double dy)
     const double cx1 = fx1 + t0 * ex, cy1 = fy1 + t0 * ey;
     const double cx2 = fx1 + t1 * ex, cy2 = fy1 + t1 * ey;
     if (exact)
-        painter->drawLine(QLineF(cx1 + 0.5, cy1 + 0.5, cx2 + 0.5, cy2 + 0.5));
+        painter->drawLine(QLineF(cx1, cy1, cx2, cy2));
     else
         painter->drawLine(to_pixel(cx1), to_pixel(cy1), to_pixel(cx2), to_pixel(cy2));
 }

@@ -567,7 +567,9 @@ def start(s, scale=None):
 
 
 def canvas_points(img, lay, rect=None):
-    return blobs(img.pixels(rect or lay.canvas, is_blue))
+    # The smooth red line lies over the points: its softened edges leave up
+    # to three pixels of neither blue nor red across a point it passes.
+    return blobs(img.pixels(rect or lay.canvas, is_blue), reach=4)
 
 
 def near(blob_list, x, y, tol):
@@ -960,17 +962,17 @@ def check_layer_window(s):
     s.click(*click)
     wx, wy = lay.screen_to_world(FIRST_VIEW, *click)
     lx, ly = lay.world_to_screen(RESET_VIEW, wx, wy)
-    s.wait_shot(lambda im: near(blobs(im.pixels(lcanvas, is_blue)), lx + dx, ly + dy, 3) and
+    s.wait_shot(lambda im: near(canvas_points(im, lay, lcanvas), lx + dx, ly + dy, 3) and
                 near(canvas_points(im, lay), click[0], click[1], 3),
                 "the clicked point in the first window at %s and in the Layer window at %s" %
                 (click, (lx + dx, ly + dy)))
     # Generated points show in both.
     s.key(s.main, "ctrl+g")
-    img = s.wait_shot(lambda im: len(blobs(im.pixels(lcanvas, is_blue))) > 100 and
+    img = s.wait_shot(lambda im: len(canvas_points(im, lay, lcanvas)) > 100 and
                       im.count(lcanvas, is_red) > 50, "the generated points in the Layer window")
     img = s.settled(lcanvas)
     first = canvas_points(img, lay)
-    second = blobs(img.pixels(lcanvas, is_blue))
+    second = canvas_points(img, lay, lcanvas)
     s.expect(abs(len(first) - len(second)) <= 10,
              "the windows show different numbers of points: %d and %d" % (len(first), len(second)), img)
     # Ctrl+N in the first window empties the Layer window too.
