@@ -73,6 +73,8 @@ void Test_point_file::reads_data()
     QTest::newRow("comma") << QByteArray("1,2\n3,4\n") << two;
     QTest::newRow("no line end at the end") << QByteArray("1,2\n3,4") << two;
     QTest::newRow("CRLF") << QByteArray("x,y\r\n1,2\r\n3,4\r\n") << two;
+    QTest::newRow("CRLF, the last line's LF missing") << QByteArray("1,2\r\n3,4\r") << two;
+    QTest::newRow("blanks after the numbers") << QByteArray("1,2 \n3,4\t\r\n") << two;
     QTest::newRow("byte-order mark and header") << QByteArray("\xEF\xBB\xBFx,y\n1,2\n") << one_two;
     QTest::newRow("byte-order mark, no header") << QByteArray("\xEF\xBB\xBF" "1,2\n") << one_two;
     QTest::newRow("semicolons, decimal commas") << QByteArray("x;y\r\n1,5;-2,25\r\n") << shown({{1.5, -2.25}});
@@ -138,6 +140,7 @@ void Test_point_file::errors_data()
                                                   << QStringList{"2:1: text after the closing quote: '\"1\"x,2'"} << 1;
     QTest::newRow("thousands separator") << QByteArray("1,000.5;2\n") << QStringList{"1:1: not a number: '1,000.5'"} << 1;
     QTest::newRow("decimal comma in a comma file") << QByteArray("1,5,2\n3,x\n") << QStringList{"2:3: not a number: 'x'"} << 1;
+    QTest::newRow("a lone CR inside a line") << QByteArray("1,2\r3,4\n") << QStringList{"1:3: not a number: '2\\x0D3'"} << 1;
     QTest::newRow("hexadecimal") << QByteArray("0x10,1\n") << QStringList{"1:1: not a number: '0x10'"} << 1;
     QTest::newRow("two signs") << QByteArray("+-1,2\n") << QStringList{"1:1: not a number: '+-1'"} << 1;
     QTest::newRow("a good line after a bad one") << QByteArray("1,2\nq,3\n4,5\n") << QStringList{"2:1: not a number: 'q'"} << 1;
