@@ -3,6 +3,7 @@
 #include "help_viewer/help_file.h"
 #include "help_viewer/help_page_check.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -33,6 +34,22 @@ bool is_address(const QString& typed)
 }
 
 bool exists(const QString& path) { return QFileInfo::exists(path); }
+
+// Shown where an image cannot be: a small grey frame. It must not be a null
+// image, on which the toolkit would open the named file itself, unchecked.
+QImage placeholder_image()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(0xe0, 0xe0, 0xe0));
+    const QRgb frame = qRgb(0x80, 0x80, 0x80);
+    for (int i = 0; i < 16; ++i) {
+        image.setPixel(i, 0, frame);
+        image.setPixel(i, 15, frame);
+        image.setPixel(0, i, frame);
+        image.setPixel(15, i, frame);
+    }
+    return image;
+}
 
 } // namespace
 
@@ -101,9 +118,11 @@ QVariant Help_browser::loadResource(int type, const QUrl& name)
     const QString file = local_file(name);
     switch (type) {
     case QTextDocument::ImageResource: {
+        static const QImage placeholder = placeholder_image();
         if (file.isEmpty())
-            return QImage();
-        return read_help_image(file).image;
+            return placeholder;
+        const Help_image image = read_help_image(file);
+        return image.ok() ? image.image : placeholder;
     }
     case QTextDocument::StyleSheetResource: {
         const Help_file read = read_help_file(file);

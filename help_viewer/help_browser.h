@@ -2,8 +2,8 @@
 // The help window's document view: a rich-text browser that reads every page,
 // style sheet and image through the checked reading of help_file.h and
 // help_page_check.h. What cannot be shown is replaced by a one-line message
-// in the view ("Cannot open FILE: why"), an image by the toolkit's
-// placeholder; nothing is ever fetched from the network.
+// in the view ("Cannot open FILE: why"), an image by a small grey frame;
+// nothing is ever fetched from the network.
 #include <QTextBrowser>
 
 namespace VELK {

@@ -147,15 +147,20 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, why);
-        const QString href = QFileInfo(path).isAbsolute() && !path.startsWith(bad_dir.path())
-                                 ? path
-                                 : QFileInfo(path).fileName();
+        // By full path: the toolkit would look a relative name up in the
+        // working directory if it ever read the file itself.
+        const QString href = path;
         QVERIFY(write_file(bad_dir.path(), "page.html",
                            "<html><body><p>Before <img src=\"" + href + "\"> after</p>"
                            "<p><a href=\"" + href + "\">the link</a></p></body></html>"));
         auto opened = open("page.html", bad_dir.path());
-        // The image's place holds the replacement mark of an object.
+        // The image's place holds the replacement mark of an object, laid
+        // out as a small frame.
         QCOMPARE(opened->browser()->toPlainText(), "Before " + QString(QChar(0xfffc)) + " after\nthe link");
+        QTextDocument* doc = opened->browser()->document();
+        QVERIFY(doc->size().height() > 16);
+        const QImage image = doc->resource(QTextDocument::ImageResource, QUrl(href)).value<QImage>();
+        QCOMPARE(image.size(), QSize(16, 16));
         click_link(opened->browser(), href);
         const QString shown = opened->browser()->toPlainText();
         QVERIFY2(shown.startsWith("Cannot open " + path + ": " + why), qPrintable(shown));
