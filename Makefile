@@ -65,11 +65,14 @@ screenshot: deps
 bench: build
 	./$(BUILD)/bench/pca_bench
 
-# The point file reader's fuzz target, built with clang and libFuzzer in a
-# build directory of its own; scripts/fuzz SECONDS runs it.
+# The fuzz targets of the point file reader and of the help window's page
+# check, built with clang and libFuzzer in build directories of their own;
+# scripts/fuzz SECONDS and scripts/fuzz-help SECONDS run them.
 fuzz: deps
 	cmake -S pointfile/fuzz -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZBUILD) -j $(JOBS)
+	cmake -S help_viewer/fuzz -B $(FUZZBUILD)/help -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZBUILD)/help -j $(JOBS)
 
 # Installs under $(PREFIX) (the command is pca-demo), below $(DESTDIR) when
 # that is set, as packagers use it. $(BUILD)/installed-files.txt lists the

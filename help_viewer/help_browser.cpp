@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace VELK {
@@ -148,6 +149,13 @@ QVariant Help_browser::loadResource(int type, const QUrl& name)
         const Help_page_fault fault = check_help_page(page.text);
         if (!fault.empty())
             return refusal(shown, tr("%1 (line %2, column %3)").arg(fault.what).arg(fault.line).arg(fault.column));
+        // Read once more by the toolkit, without a layout, for what its
+        // reading of broken markup makes of the page.
+        QTextDocument probe;
+        probe.setHtml(page.text);
+        const Help_page_fault read_as = check_help_layout(probe);
+        if (!read_as.empty())
+            return refusal(shown, read_as.what);
         return page.text;
     }
     default:

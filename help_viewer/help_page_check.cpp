@@ -1,6 +1,12 @@
 #include "help_viewer/help_page_check.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <cmath>
 #include <vector>
@@ -122,9 +128,9 @@ public:
             if (text[i] == u'<' && i + 1 < n) {
                 const QChar next = text[i + 1];
                 if (text.mid(i, 4) == QLatin1String("<!--")) {
-                    // An unterminated comment runs to the end, as in the toolkit.
+                    // The toolkit ends a comment with no "-->" at the next '>'.
                     const qsizetype end = text.indexOf(QLatin1String("-->"), i + 4);
-                    i = end < 0 ? n : end + 3;
+                    i = end < 0 ? skip_to_tag_end(i + 4) : end + 3;
                     continue;
                 }
                 if (next == u'!' || next == u'?') {
@@ -156,10 +162,20 @@ private:
         return i;
     }
 
-    // Just past the '>' that ends a tag, skipping quoted attribute values.
+    // Just past the next '>'.
     qsizetype skip_to_tag_end(qsizetype i) const
     {
+        const qsizetype end = text.indexOf(u'>', i);
+        return end < 0 ? text.size() : end + 1;
+    }
+
+    // Just past the '>' that ends a start tag, skipping quoted attribute
+    // values; a quote left open ends nothing, and the tag ends at the next
+    // '>' as in the toolkit.
+    qsizetype skip_attributes(qsizetype i) const
+    {
         QChar quote;
+        qsizetype quote_start = 0;
         for (; i < text.size(); ++i) {
             const QChar c = text[i];
             if (!quote.isNull()) {
@@ -167,18 +183,19 @@ private:
                     quote = QChar();
             } else if (c == u'"' || c == u'\'') {
                 quote = c;
+                quote_start = i;
             } else if (c == u'>') {
                 return i + 1;
             }
         }
-        return i;
+        return quote.isNull() ? i : skip_to_tag_end(quote_start);
     }
 
     qsizetype open_tag(qsizetype at)
     {
         const qsizetype name_end = name_end_from(at + 1);
         const QString name = text.mid(at + 1, name_end - at - 1).toString().toLower();
-        const qsizetype end = skip_to_tag_end(name_end);
+        const qsizetype end = skip_attributes(name_end);
         // White space set by a style or the nowrap attribute keeps lines whole.
         const QStringView attributes = text.mid(name_end, end - name_end);
         const bool own_no_wrap = attributes.contains(QLatin1String("nowrap"), Qt::CaseInsensitive) ||
@@ -234,6 +251,12 @@ private:
         }
 
         const Open_element* outer = open_elements.empty() ? nullptr : &open_elements.back();
+        // A cell outside a row, or a row outside a table, makes a table of
+        // its own in the toolkit; it counts as one here.
+        const unsigned outer_kind = outer ? outer->kind : 0;
+        if (((kind & Cell) && !(outer_kind & Row)) || ((kind & Row) && !(outer_kind & (Table | Section))) ||
+            ((kind & Section) && !(outer_kind & Table)))
+            kind |= Table | Container;
         open_elements.push_back({name, kind, own_no_wrap || (outer && outer->no_wrap) || (kind & No_wrap),
                                  (kind & Pre) || (outer && outer->pre)});
         if (kind & Container)
@@ -339,5 +362,36 @@ private:
 } // namespace
 
 Help_page_fault check_help_page(QStringView text) { return Scanner(text).run(); }
+
+Help_page_fault check_help_layout(const QTextDocument& doc)
+{
+    // Tables inside each other, by frame, walked without recursion.
+    QHash<const QTextFrame*, int> depth;
+    std::vector<const QTextFrame*> open{doc.rootFrame()};
+    depth.insert(doc.rootFrame(), 0);
+    double cost = 0;
+    while (!open.empty()) {
+        const QTextFrame* frame = open.back();
+        open.pop_back();
+        const int d = depth.value(frame);
+        if (d > Help_page_limits::block_depth)
+            return {tr("tables nested more than %1 deep").arg(Help_page_limits::block_depth)};
+        if (const auto* table = qobject_cast<const QTextTable*>(frame))
+            cost += 200 * std::ldexp(1.0, d - 1) * double(table->rows()) * double(table->columns());
+        for (const QTextFrame* child : frame->childFrames()) {
+            depth.insert(child, d + 1);
+            open.push_back(child);
+        }
+    }
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextFrame* frame = QTextCursor(block).currentFrame();
+        cost += (50 + block.length()) * std::ldexp(1.0, depth.value(frame));
+        if (cost > Help_page_limits::layout_cost)
+            return {tr("too much to lay out at once")};
+    }
+    if (cost > Help_page_limits::layout_cost)
+        return {tr("too much to lay out at once")};
+    return {};
+}
 
 } // namespace VELK

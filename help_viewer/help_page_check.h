@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+class QTextDocument;
+
 namespace VELK {
 
 struct Help_page_limits {
@@ -37,5 +39,11 @@ struct Help_page_fault {
 };
 
 Help_page_fault check_help_page(QStringView text);
+
+// The same limits on tables and on the work of the layout, held against a
+// page as the toolkit has read it (before any layout): the toolkit's reading
+// of broken markup may nest tables that the text alone does not show. The
+// fault has no place in the text.
+Help_page_fault check_help_layout(const QTextDocument& doc);
 
 } // namespace VELK

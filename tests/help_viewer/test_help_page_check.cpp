@@ -6,6 +6,9 @@
 #include "help_fixtures.h"
 #include "help_viewer/help_page_check.h"
 
+#include <QFile>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QtTest>
 
 using help_fixtures::nested_tables;
@@ -17,6 +20,14 @@ namespace {
 QString nested(const QString& open, const QString& close, int depth)
 {
     return open.repeated(depth) + "x" + close.repeated(depth);
+}
+
+int frame_depth(const QTextFrame* frame)
+{
+    int deepest = 0;
+    for (const QTextFrame* child : frame->childFrames())
+        deepest = std::max(deepest, 1 + frame_depth(child));
+    return deepest;
 }
 
 } // namespace
@@ -111,6 +122,68 @@ private slots:
         QCOMPARE(fault.what, what);
         QCOMPARE(fault.line, line);
         QCOMPARE(fault.column, column);
+    }
+
+    // Broken markup that the toolkit reads as deeper tables than the text
+    // shows (found by fuzzing): each is refused by the check of the text or
+    // by the check of the toolkit's reading, and what passes both is never
+    // nested deeper than allowed.
+    void toolkit_reading_data()
+    {
+        QTest::addColumn<QString>("seed"); // in help_viewer/fuzz/corpus
+        QTest::addColumn<QString>("what"); // of the reading's check; empty: the text's check refuses
+        QTest::newRow("cell outside a table") << "stray_cell.html" << "";
+        QTest::newRow("comment left open") << "open_comment.html" << "";
+        QTest::newRow("quote left open") << "open_quote.html" << "";
+        QTest::newRow("tables broken up") << "broken_tables.html" << "tables nested more than 8 deep";
+        QTest::newRow("tables 8 deep") << "nested.html" << "pass";
+        QTest::newRow("sloppy markup") << "sloppy.html" << "pass";
+    }
+
+    void toolkit_reading()
+    {
+        QFETCH(QString, seed);
+        QFETCH(QString, what);
+        QFile file(qEnvironmentVariable("VELK_SOURCE_DIR") + "/help_viewer/fuzz/corpus/" + seed);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QString text = QString::fromUtf8(file.readAll());
+        const Help_page_fault by_text = check_help_page(text);
+        QTextDocument doc;
+        doc.setHtml(text);
+        const Help_page_fault by_reading = check_help_layout(doc);
+        if (what.isEmpty()) {
+            QVERIFY(!by_text.empty());
+        } else if (what == "pass") {
+            QVERIFY2(by_text.empty(), qPrintable(by_text.what));
+            QVERIFY2(by_reading.empty(), qPrintable(by_reading.what));
+        } else {
+            QVERIFY2(by_text.empty(), qPrintable(by_text.what));
+            QCOMPARE(by_reading.what, what);
+        }
+        if (by_text.empty() && by_reading.empty())
+            QVERIFY(frame_depth(doc.rootFrame()) <= Help_page_limits::block_depth);
+    }
+
+    void reading_of_large_pages_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("table of 100 by 100") << wide_table(100, 100) << true;
+        QTest::newRow("table of 100 by 100 in a table") << nested_tables(1).replace("core", wide_table(100, 100))
+                                                        << false;
+        QTest::newRow("tables 8 deep") << nested_tables(8) << true;
+        QTest::newRow("tables 9 deep") << nested_tables(9) << false;
+        QTest::newRow("long text") << QString("word ").repeated(200000) << true;
+    }
+
+    // The reading's check counts the same work as the text's.
+    void reading_of_large_pages()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, passes);
+        QTextDocument doc;
+        doc.setHtml(page);
+        QCOMPARE(check_help_layout(doc).empty(), passes);
     }
 };
 
