@@ -1280,6 +1280,10 @@ def check_help_refuse(s):
     folder = tempfile.mkdtemp(prefix="help-refuse-")
     try:
         inputs = make_refused_inputs(folder)
+        # AddressSanitizer keeps freed memory in quarantine, up to 256 MB;
+        # either bound is far below the gigabyte a second of the faults
+        # guarded against.
+        growth_kb = (400 if "ASAN_OPTIONS" in os.environ else 50) * 1024
         rss_before = vm_rss_kb(s.app.pid)
         shown = page
 
@@ -1297,7 +1301,7 @@ def check_help_refuse(s):
             shown = open_typed(path, "a message for %s (%s) in the page" % (label, path),
                                lambda im: is_message(im, area))
         rss_after = vm_rss_kb(s.app.pid)
-        s.expect(rss_after - rss_before < 50 * 1024,
+        s.expect(rss_after - rss_before < growth_kb,
                  "memory grew from %d kB to %d kB" % (rss_before, rss_after), shown)
         # Backward shows the message before the last one.
         last = shown
@@ -1329,7 +1333,7 @@ def check_help_refuse(s):
             s.move(rect[2] + 40, rect[3] + 40)
             # The link followed keeps a dotted focus frame.
             s.wait_shot(lambda im: im.differing(linked, area) < 300, "Backward to the page of links", timeout=10)
-        s.expect(vm_rss_kb(s.app.pid) - rss_before < 50 * 1024, "memory grew while following the links")
+        s.expect(vm_rss_kb(s.app.pid) - rss_before < growth_kb, "memory grew while following the links")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     # The main window goes on working.
