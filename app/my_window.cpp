@@ -125,7 +125,13 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
     connect(&Point_document::instance(), &Point_document::changed, this, &MyWindow::update_title);
 }
 
-MyWindow::~MyWindow() = default;
+MyWindow::~MyWindow()
+{
+    // The dock is hidden while the widgets go, after this window's own
+    // members: its toggle must no longer reach them.
+    if (fit_panel)
+        disconnect(fit_panel->toggleViewAction(), nullptr, this, nullptr);
+}
 
 void MyWindow::create_menus()
 {

@@ -217,6 +217,29 @@ private slots:
         QCOMPARE(w.get_canvas()->size(), canvas);
     }
 
+    // A window that goes with its panel open, closed first or not: the
+    // panel's toggle must not reach the window while it is destroyed (the
+    // sanitizers see it).
+    void window_goes_with_the_panel_open_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("deleted while shown") << false;
+        QTest::newRow("closed, then deleted") << true;
+    }
+
+    void window_goes_with_the_panel_open()
+    {
+        QFETCH(bool, closed);
+        auto* w = new MyWindow(500, 500);
+        show_and_settle(*w);
+        view_entry(*w, "&Fit Panel")->trigger();
+        QVERIFY(w->get_fit_panel()->isVisible());
+        if (closed)
+            w->close();
+        delete w;
+        QCoreApplication::processEvents();
+    }
+
     void overlays_start_off()
     {
         MyWindow w(500, 500);
