@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstddef>
 #include <iterator>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -19,49 +18,38 @@ namespace VELK {
 namespace internal {
 
 // Lights the centres of [first, beyond) on the pool's threads and this one.
-// A list cannot be cut into parts without walking it, so this thread walks
-// it, noting where each part of `part` points begins, while the others
-// light the parts it has noted; then it lights parts too. Reading the
-// points from several threads at once is safe: they are only read, never
-// copied.
+// A list cannot be cut into parts without walking it: this thread walks it
+// once following the links only, noting where each part of `part` points
+// begins, then every thread lights parts until none is left. Nobody waits
+// for anybody while the parts last, so a busy machine that takes a thread
+// away for a while slows the redraw by that thread's part at most. Reading
+// the points from several threads at once is safe: they are only read,
+// never copied.
 template <class ForwardIterator>
 void light_on_threads(Qt_widget::Point_batch& batch, ForwardIterator& first, ForwardIterator beyond)
 {
     constexpr std::size_t part = 8192;
     constexpr std::size_t max_parts = 4096;
     Thread_pool& pool = Thread_pool::shared();
+    std::vector<ForwardIterator> starts;
+    starts.reserve(256);
+    for (; first != beyond && starts.size() < max_parts;) {
+        starts.push_back(first);
+        for (std::size_t i = 0; i < part && first != beyond; ++i)
+            ++first;
+    }
+    // What lies beyond the last part, on a store of more than 33 million
+    // points, the caller lights on its own.
+    const ForwardIterator end = first;
     batch.use_threads(pool.workers());
-    std::vector<ForwardIterator> starts(max_parts, beyond);
-    std::atomic<std::size_t> noted{0};
     std::atomic<std::size_t> taken{0};
-    std::atomic<bool> walked{false};
-
-    auto light_parts = [&](const Qt_widget::Point_batch::Lighter& lighter) {
-        for (;;) {
-            const std::size_t k = taken.fetch_add(1, std::memory_order_relaxed);
-            while (noted.load(std::memory_order_acquire) <= k) {
-                if (walked.load(std::memory_order_acquire) && noted.load(std::memory_order_acquire) <= k)
-                    return;
-                std::this_thread::yield();
-            }
-            ForwardIterator it = starts[k];
-            for (std::size_t i = 0; i < part && it != beyond; ++i, ++it)
-                lighter.light(it->x(), it->y());
-        }
-    };
     pool.run([&](int thread) {
         const Qt_widget::Point_batch::Lighter lighter = batch.lighter(thread);
-        if (thread == 0) {
-            std::size_t k = 0;
-            for (; first != beyond && k < max_parts; ++k) {
-                starts[k] = first;
-                noted.store(k + 1, std::memory_order_release);
-                for (std::size_t i = 0; i < part && first != beyond; ++i)
-                    ++first;
-            }
-            walked.store(true, std::memory_order_release);
+        for (std::size_t k; (k = taken.fetch_add(1, std::memory_order_relaxed)) < starts.size();) {
+            ForwardIterator it = starts[k];
+            for (std::size_t i = 0; i < part && it != end; ++i, ++it)
+                lighter.light(it->x(), it->y());
         }
-        light_parts(lighter);
         batch.pack(thread);
     });
 }
