@@ -99,6 +99,24 @@ private slots:
         QCOMPARE(w.get_canvas()->get_pixmap().toImage(), before);
     }
 
+    void picture_is_the_same_at_any_ratio()
+    {
+        // "Export Picture..." and "Copy Picture" draw the user layers into
+        // an image of the canvas's logical size: the same picture whatever
+        // the screen's device pixel ratio.
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        choose(w, "&Draw", "&Generate points");
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        const QImage at_1 = w.picture();
+        w.get_canvas()->set_pixel_ratio(2);
+        QCOMPARE(w.get_canvas()->get_pixmap().devicePixelRatio(), 2.0);
+        const QImage at_2 = w.picture();
+        w.get_canvas()->set_pixel_ratio(0);
+        QCOMPARE(at_2.size(), w.get_canvas()->size());
+        QVERIFY(at_1 == at_2);
+    }
+
     void cancelled_print_does_nothing()
     {
         int setups = 0;
