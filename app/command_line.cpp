@@ -11,7 +11,7 @@
 #include <QSet>
 
 #include <string>
-#include <vector>
+#include <list>
 
 #ifndef PCA_DEMO_VERSION
 #define PCA_DEMO_VERSION "1.0.0"
@@ -197,15 +197,12 @@ Command_line parse_command_line(const QStringList& arguments)
 
 int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE* out, std::FILE* err)
 {
-    const VELK::Point_file_result result = parse_points(bytes);
+    std::list<Point> points;
+    const VELK::Point_file_result result = parse_points(bytes, points);
     if (!result.ok()) {
         print(err, error_lines(name, result) + QLatin1Char('\n'));
         return exit_bad_data;
     }
-    std::vector<Point> points;
-    points.reserve(result.points.size());
-    for (const VELK::Point_xy& p : result.points)
-        points.emplace_back(p.x, p.y);
     const Fit f = VELK::fit_statistics_2(points.begin(), points.end());
     const std::string text = json ? json_text(f) : plain_text(f);
     std::fwrite(text.data(), 1, text.size(), out);

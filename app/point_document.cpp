@@ -62,13 +62,14 @@ Discard_answer dialog_discard(QWidget* parent)
     }
 }
 
-// Reads bytes; a long file under a progress dialog. False when the user
-// cancelled.
-bool read_points_shown(QWidget* parent, const QByteArray& bytes, VELK::Point_file_result& result)
+// Reads bytes, appending their points to points when they hold no error;
+// a long file under a progress dialog. False when the user cancelled.
+bool read_points_shown(QWidget* parent, const QByteArray& bytes, std::list<Point>& points,
+                       VELK::Point_file_result& result)
 {
     const qsizetype lines = std::count(bytes.begin(), bytes.end(), '\n');
     if (lines <= progress_dialog_lines) {
-        result = parse_points(bytes);
+        result = parse_points(bytes, points);
         return true;
     }
     // Application-modal: no window changes the points while they are read.
@@ -78,7 +79,7 @@ bool read_points_shown(QWidget* parent, const QByteArray& bytes, VELK::Point_fil
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setMinimumDuration(0);
     dialog.setValue(0);
-    result = parse_points(bytes, [&dialog](std::size_t done, std::size_t total) {
+    result = parse_points(bytes, points, [&dialog](std::size_t done, std::size_t total) {
         dialog.setValue(int(double(done) / double(total) * 1000));
         QCoreApplication::processEvents();
         return !dialog.wasCanceled();
@@ -132,7 +133,7 @@ void Point_document::forget_file() { set_file({}); }
 bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
 {
     const QString step = add ? QStringLiteral("Add Points from File") : QStringLiteral("Open Points");
-    std::vector<VELK::Point_xy> points;
+    std::list<Point> points;
     QStringList errors;
     for (const QString& file : files) {
         QByteArray bytes;
@@ -142,16 +143,10 @@ bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
             continue;
         }
         VELK::Point_file_result result;
-        if (!read_points_shown(parent, bytes, result))
+        if (!read_points_shown(parent, bytes, points, result))
             return false; // cancelled: nothing changes, nothing to report
-        if (!result.ok()) {
+        if (!result.ok())
             errors << error_lines(file, result);
-            continue;
-        }
-        if (points.empty())
-            points = std::move(result.points);
-        else
-            points.insert(points.end(), result.points.begin(), result.points.end());
     }
     if (!errors.isEmpty()) {
         show_error(parent, step,
@@ -161,8 +156,8 @@ bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
     if (points.empty())
         return false;
     if (add)
-        return point_edit::add_points(to_store_points(points), step);
-    point_edit::replace_points(to_store_points(points), step);
+        return point_edit::add_points(std::move(points), step);
+    point_edit::replace_points(std::move(points), step);
     point_undo_stack().setClean();
     // Several files together have no one file to be saved to.
     set_file(files.size() == 1 ? QFileInfo(files.constFirst()).absoluteFilePath() : QString());
@@ -182,8 +177,9 @@ bool Point_document::paste(QWidget* parent)
         show_error(parent, step, QStringLiteral("The clipboard's text is too large to be points."));
         return false;
     }
+    std::list<Point> points;
     VELK::Point_file_result result;
-    if (!read_points_shown(parent, bytes, result))
+    if (!read_points_shown(parent, bytes, points, result))
         return false;
     if (!result.ok()) {
         show_error(parent, step,
@@ -191,7 +187,7 @@ bool Point_document::paste(QWidget* parent)
                        + error_lines(QStringLiteral("clipboard"), result));
         return false;
     }
-    return point_edit::add_points(to_store_points(result.points), step);
+    return point_edit::add_points(std::move(points), step);
 }
 
 bool Point_document::save(QWidget* parent, const QString& file)

@@ -79,17 +79,16 @@ bool read_stream_bytes(std::FILE* stream, QByteArray& bytes, QString& error)
     return true;
 }
 
-VELK::Point_file_result parse_points(const QByteArray& bytes, const VELK::Point_file_progress& progress)
+VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& points,
+                                     const VELK::Point_file_progress& progress)
 {
-    return VELK::read_points(std::string_view(bytes.constData(), std::size_t(bytes.size())), progress);
-}
-
-std::list<Point> to_store_points(const std::vector<VELK::Point_xy>& points)
-{
-    std::list<Point> out;
-    for (const VELK::Point_xy& p : points)
-        out.emplace_back(p.x, p.y);
-    return out;
+    std::list<Point> read;
+    const VELK::Point_file_result result =
+        VELK::read_points_into(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                               [&read](double x, double y) { read.emplace_back(x, y); }, progress);
+    if (result.ok())
+        points.splice(points.end(), read);
+    return result;
 }
 
 std::string point_file_text(const std::list<Point>& points)

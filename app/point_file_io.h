@@ -22,11 +22,11 @@ bool read_file_bytes(const QString& path, QByteArray& bytes, QString& error);
 // Reads stream to its end, at most max_point_file_bytes.
 bool read_stream_bytes(std::FILE* stream, QByteArray& bytes, QString& error);
 
-// The reader's result for bytes.
-VELK::Point_file_result parse_points(const QByteArray& bytes, const VELK::Point_file_progress& progress = {});
-
-// The points of a result as the point store holds them.
-std::list<Point> to_store_points(const std::vector<VELK::Point_xy>& points);
+// The reader's result for bytes; the points read go straight into a list
+// of the point store's own kind, which is appended to points only when the
+// whole text was read without an error.
+VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& points,
+                                     const VELK::Point_file_progress& progress = {});
 
 // The text of a point file holding points.
 std::string point_file_text(const std::list<Point>& points);

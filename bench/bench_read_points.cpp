@@ -1,6 +1,6 @@
-// Reading a point file of a million lines into the point store, against a
-// bare std::from_chars loop over the same bytes: the floor that parsing the
-// numbers alone costs.
+// Reading a point file of a million lines into the point store, as "Open
+// Points" does once it has the bytes, against a bare std::from_chars loop
+// over the same bytes: the floor that parsing the numbers alone costs.
 #include "app/point_file_io.h"
 #include "app/point_store.h"
 #include "pointfile/point_file.h"
@@ -43,8 +43,9 @@ void BM_ReadPoints(benchmark::State& state)
 {
     const std::string& text = point_text(std::size_t(state.range(0)));
     for (auto _ : state) {
-        const VELK::Point_file_result result = VELK::read_points(text);
-        std::list<Point> store = to_store_points(result.points);
+        std::list<Point> store;
+        const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+        parse_points(bytes, store);
         if (store.size() != std::size_t(state.range(0))) {
             state.SkipWithError("wrong number of points");
             break;

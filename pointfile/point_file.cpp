@@ -174,8 +174,9 @@ struct Field {
 
 class Reader {
 public:
-    Reader(std::string_view text, const Point_file_progress& progress, Point_file_result& result)
-        : begin(text.data()), end(text.data() + text.size()), progress(progress), result(result)
+    Reader(std::string_view text, const Point_sink& sink, const Point_file_progress& progress,
+           Point_file_result& result)
+        : begin(text.data()), end(text.data() + text.size()), sink(sink), progress(progress), result(result)
     {
     }
 
@@ -194,7 +195,8 @@ public:
         }
 
         // Most lines are a few tens of bytes long.
-        result.points.reserve(std::size_t(end - p) / 24 + 1);
+        if (!sink)
+            result.points.reserve(std::size_t(end - p) / 24 + 1);
 
         std::size_t line = 0;
         const char* header_at = nullptr;
@@ -285,8 +287,7 @@ private:
             next = q + 2;
         else
             return false;
-        if (result.error_count == 0)
-            result.points.push_back(point);
+        keep(point);
         return true;
     }
 
@@ -360,8 +361,8 @@ private:
         Point_xy point;
         const bool x_ok = read_number(fields[x_column], point.x);
         const bool y_ok = read_number(fields[y_column], point.y);
-        if (x_ok && y_ok && result.error_count == 0)
-            result.points.push_back(point);
+        if (x_ok && y_ok)
+            keep(point);
     }
 
     bool read_number(const Field& f, double& v)
@@ -459,6 +460,18 @@ private:
         report(line, column(at), printable(at, std::min(end, at + 1)), message);
     }
 
+    // Points go on only while the text is free of errors: after the first,
+    // nothing read is kept.
+    void keep(const Point_xy& point)
+    {
+        if (result.error_count != 0)
+            return;
+        if (sink)
+            sink(point.x, point.y);
+        else
+            result.points.push_back(point);
+    }
+
     void report(std::size_t line, std::size_t col, std::string text, const char* message)
     {
         if (result.error_count++ == 0)
@@ -469,6 +482,7 @@ private:
 
     const char* begin;
     const char* end;
+    const Point_sink& sink;
     const Point_file_progress& progress;
     Point_file_result& result;
 
@@ -489,9 +503,16 @@ private:
 Point_file_result read_points(std::string_view text, const Point_file_progress& progress)
 {
     Point_file_result result;
-    Reader(text, progress, result).run();
+    Reader(text, {}, progress, result).run();
     if (!result.ok())
         result.points = {};
+    return result;
+}
+
+Point_file_result read_points_into(std::string_view text, const Point_sink& sink, const Point_file_progress& progress)
+{
+    Point_file_result result;
+    Reader(text, sink, progress, result).run();
     return result;
 }
 

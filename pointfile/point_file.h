@@ -51,6 +51,14 @@ using Point_file_progress = std::function<bool(std::size_t done, std::size_t tot
 
 Point_file_result read_points(std::string_view text, const Point_file_progress& progress = {});
 
+// Reads text as read_points does, handing each point to sink in order instead of
+// keeping it in the result: straight into the caller's own container. Once
+// the result is not ok() the points handed over must be dropped; after the
+// first error no more are handed over.
+using Point_sink = std::function<void(double x, double y)>;
+Point_file_result read_points_into(std::string_view text, const Point_sink& sink,
+                                   const Point_file_progress& progress = {});
+
 // "LINE:COLUMN: message: 'text'", the form the error lists show.
 std::string describe(const Point_file_error& error);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const VELK::Point_file_result r = VELK::read_points(text);
     check(r.errors.size() == std::min(r.error_count, VELK::point_file_max_errors));
+
+    // Handed to a sink, the same points in the same order, and the same errors.
+    std::vector<VELK::Point_xy> handed;
+    const VELK::Point_file_result s =
+        VELK::read_points_into(text, [&handed](double x, double y) { handed.push_back({x, y}); });
+    check(s.ok() == r.ok() && s.error_count == r.error_count && s.points.empty());
+    if (r.ok()) {
+        check(handed.size() == r.points.size());
+        for (std::size_t i = 0; i < handed.size(); ++i)
+            check(same_bits(handed[i].x, r.points[i].x) && same_bits(handed[i].y, r.points[i].y));
+    }
     if (!r.ok()) {
         check(r.points.empty());
         for (const VELK::Point_file_error& e : r.errors)

@@ -105,6 +105,14 @@ void Test_point_file::reads()
     QCOMPARE(described(r), QStringList());
     QVERIFY(r.ok());
     QCOMPARE(shown(r.points), points);
+
+    // Handed to a sink as they are read: the same points in the same order.
+    std::vector<Point_xy> handed;
+    const VELK::Point_file_result s = VELK::read_points_into(
+        std::string_view(text.constData(), std::size_t(text.size())),
+        [&handed](double x, double y) { handed.push_back({x, y}); });
+    QVERIFY(s.ok() && s.points.empty());
+    QCOMPARE(shown(handed), points);
 }
 
 void Test_point_file::errors_data()
@@ -163,6 +171,13 @@ void Test_point_file::errors()
     QCOMPARE(r.error_count, std::size_t(count));
     QVERIFY(!r.ok());
     QVERIFY(r.points.empty()); // all or nothing
+
+    // A sink gets the same errors and no point after the first of them.
+    std::size_t handed = 0;
+    const VELK::Point_file_result s = VELK::read_points_into(
+        std::string_view(text.constData(), std::size_t(text.size())), [&handed](double, double) { ++handed; });
+    QCOMPARE(described(s), errors);
+    QVERIFY(handed < std::size_t(errors.first().section(':', 0, 0).toInt())); // a point a line at most
 }
 
 void Test_point_file::round_trip()
