@@ -444,6 +444,9 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(sources.count(), 0);
         QCOMPARE(browser->toPlainText(), before);
+        // The status bar says why.
+        QCOMPARE(opened->window->statusBar()->currentMessage(),
+                 "Cannot open " + href + ": only files on this computer are shown");
     }
 
     void path_box_opens_local_documents()
