@@ -81,11 +81,11 @@ QUrl Help_browser::typed_url(const QString& typed) const
     if (places.isEmpty())
         places.append(QDir::currentPath());
     for (const QString& place : places) {
-        const QString candidate = QDir(place).absoluteFilePath(typed);
+        const QString candidate = QDir::cleanPath(QDir(place).absoluteFilePath(typed));
         if (exists(candidate))
             return QUrl::fromLocalFile(candidate);
     }
-    return QUrl::fromLocalFile(QDir(places.first()).absoluteFilePath(typed));
+    return QUrl::fromLocalFile(QDir::cleanPath(QDir(places.first()).absoluteFilePath(typed)));
 }
 
 QString Help_browser::local_file(const QUrl& name) const
@@ -105,11 +105,11 @@ QString Help_browser::local_file(const QUrl& name) const
         places.append(QFileInfo(current.toLocalFile()).absolutePath());
     places.append(searchPaths());
     for (const QString& place : places) {
-        const QString candidate = QDir(place).absoluteFilePath(path);
+        const QString candidate = QDir::cleanPath(QDir(place).absoluteFilePath(path));
         if (exists(candidate))
             return candidate;
     }
-    return places.isEmpty() ? path : QDir(places.first()).absoluteFilePath(path);
+    return places.isEmpty() ? path : QDir::cleanPath(QDir(places.first()).absoluteFilePath(path));
 }
 
 QVariant Help_browser::loadResource(int type, const QUrl& name)
