@@ -21,7 +21,7 @@ void Qt_layer_show_ch::draw()
     // One repaint for the whole batch, not one per point.
     canvas.lock();
     canvas << VELK::PointSize(3) << VELK::BLUE;
-    VELK::draw_points(canvas, point_store.begin(), point_store.end());
+    VELK::draw_points(canvas, point_store.begin(), point_store.end(), point_store.size());
     // Drawn after the points, so the line lies on top of them.
     canvas << VELK::RED;
     if (point_store.size() > 1)

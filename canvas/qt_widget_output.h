@@ -7,6 +7,8 @@
 #include "kernel/point_2.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -18,40 +20,90 @@ namespace VELK {
 namespace internal {
 
 // Lights the centres of [first, beyond) on the pool's threads and this one.
-// A list cannot be cut into parts without walking it: this thread walks it
-// once following the links only, noting where each part of `part` points
-// begins, then every thread lights parts until none is left. Nobody waits
-// for anybody while the parts last, so a busy machine that takes a thread
-// away for a while slows the redraw by that thread's part at most. Reading
-// the points from several threads at once is safe: they are only read,
-// never copied.
+// A list cannot be cut into parts without walking it: this thread follows
+// its links, noting where each part of `part` points begins, while the
+// others light the parts noted so far; they sleep while they have caught
+// up. Following the links alone is much quicker than lighting, so the
+// walk ends about when the last part is lit. Reading the points from
+// several threads at once is safe: they are only read, never copied.
 template <class ForwardIterator>
-void light_on_threads(Qt_widget::Point_batch& batch, ForwardIterator& first, ForwardIterator beyond)
+void light_on_threads(Qt_widget::Point_batch& batch, ForwardIterator first, ForwardIterator beyond)
 {
-    constexpr std::size_t part = 8192;
+    constexpr std::size_t part = 32768;
     constexpr std::size_t max_parts = 4096;
     Thread_pool& pool = Thread_pool::shared();
-    std::vector<ForwardIterator> starts;
-    starts.reserve(256);
-    for (; first != beyond && starts.size() < max_parts;) {
-        starts.push_back(first);
-        for (std::size_t i = 0; i < part && first != beyond; ++i)
-            ++first;
-    }
-    // What lies beyond the last part, on a store of more than 33 million
-    // points, the caller lights on its own.
-    const ForwardIterator end = first;
     batch.use_threads(pool.workers());
+    std::vector<ForwardIterator> starts(max_parts, beyond);
+    std::mutex noting;
+    std::condition_variable noted_more;
+    std::size_t noted = 0; // guarded by noting
+    bool walked = false;   // guarded by noting
     std::atomic<std::size_t> taken{0};
+
     pool.run([&](int thread) {
         const Qt_widget::Point_batch::Lighter lighter = batch.lighter(thread);
-        for (std::size_t k; (k = taken.fetch_add(1, std::memory_order_relaxed)) < starts.size();) {
+        if (thread == 0) {
+            for (std::size_t k = 0; first != beyond && k < max_parts; ++k) {
+                starts[k] = first;
+                {
+                    const std::lock_guard<std::mutex> lock(noting);
+                    noted = k + 1;
+                }
+                noted_more.notify_all();
+                for (std::size_t i = 0; i < part && first != beyond; ++i)
+                    ++first;
+            }
+            {
+                const std::lock_guard<std::mutex> lock(noting);
+                walked = true;
+            }
+            noted_more.notify_all();
+            // Beyond the last part, on a store of more than a hundred
+            // million points: this thread lights the rest alone.
+            for (; first != beyond; ++first)
+                lighter.light(first->x(), first->y());
+        }
+        for (;;) {
+            const std::size_t k = taken.fetch_add(1, std::memory_order_relaxed);
+            {
+                std::unique_lock<std::mutex> lock(noting);
+                noted_more.wait(lock, [&] { return noted > k || walked; });
+                if (noted <= k)
+                    break;
+            }
             ForwardIterator it = starts[k];
-            for (std::size_t i = 0; i < part && it != end; ++i, ++it)
+            for (std::size_t i = 0; i < part && it != beyond; ++i, ++it)
                 lighter.light(it->x(), it->y());
         }
         batch.pack(thread);
     });
+}
+
+// Draws [first, beyond), `count` points or 0 when not known.
+template <class InputIterator>
+Qt_widget& draw_points(Qt_widget& w, InputIterator first, InputIterator beyond, std::size_t count)
+{
+    Qt_widget::Point_batch batch(w);
+    if (batch.lighting()) {
+        using Category = typename std::iterator_traits<InputIterator>::iterator_category;
+        const std::size_t from = Qt_widget::Point_batch::threads_from();
+        bool threads = false;
+        if constexpr (std::is_base_of_v<std::forward_iterator_tag, Category>)
+            threads = from != 0 && count >= from && Thread_pool::shared().workers() > 0;
+        if (threads) {
+            light_on_threads(batch, first, beyond);
+        } else {
+            const Qt_widget::Point_batch::Lighter lighter = batch.lighter();
+            for (; first != beyond; ++first)
+                lighter.light(first->x(), first->y());
+        }
+    } else {
+        for (; first != beyond; ++first)
+            batch.draw(w.x_pixel(first->x()), w.y_pixel(first->y()));
+    }
+    batch.finish();
+    w.do_paint();
+    return w;
 }
 
 } // namespace internal
@@ -70,26 +122,15 @@ Qt_widget& operator<<(Qt_widget& w, const Point_2<K>& p)
 template <class InputIterator>
 Qt_widget& draw_points(Qt_widget& w, InputIterator first, InputIterator beyond)
 {
-    Qt_widget::Point_batch batch(w);
-    if (batch.lighting()) {
-        const Qt_widget::Point_batch::Lighter lighter = batch.lighter();
-        const std::size_t alone = Qt_widget::Point_batch::threads_from();
-        std::size_t n = 0;
-        for (; first != beyond && (alone == 0 || n < alone); ++first, ++n)
-            lighter.light(first->x(), first->y());
-        using Category = typename std::iterator_traits<InputIterator>::iterator_category;
-        if constexpr (std::is_base_of_v<std::forward_iterator_tag, Category>) {
-            if (first != beyond && Thread_pool::shared().workers() > 0)
-                internal::light_on_threads(batch, first, beyond);
-        }
-        for (; first != beyond; ++first)
-            lighter.light(first->x(), first->y());
-    } else
-        for (; first != beyond; ++first)
-            batch.draw(w.x_pixel(first->x()), w.y_pixel(first->y()));
-    batch.finish();
-    w.do_paint();
-    return w;
+    return internal::draw_points(w, first, beyond, 0);
+}
+
+// The same for a range known to hold `count` points: from
+// Point_batch::threads_from() points on, the pool's threads share the work.
+template <class ForwardIterator>
+Qt_widget& draw_points(Qt_widget& w, ForwardIterator first, ForwardIterator beyond, std::size_t count)
+{
+    return internal::draw_points(w, first, beyond, count);
 }
 
 template <class K>

@@ -680,7 +680,7 @@ void Test_point_stamp::many_points_match_the_painter()
     QVERIFY(VELK::Qt_widget::Point_batch(*big).lighting()); // not the painter's way
     const std::size_t before = VELK::Qt_widget::Point_batch::threads_from();
     VELK::Qt_widget::Point_batch::set_threads_from(std::size_t(alone));
-    VELK::draw_points(*big, points.begin(), points.end());
+    VELK::draw_points(*big, points.begin(), points.end(), points.size());
     VELK::Qt_widget::Point_batch::set_threads_from(before);
 
     for (const Point& p : points)
