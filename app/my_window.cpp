@@ -106,6 +106,23 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
     // history holds that view; it stands left of the tools toolbar.
     standard_toolbar = new VELK::Qt_widget_standard_toolbar(canvas, this, "ST");
     tools_toolbar = new Tools_toolbar(canvas, this);
+    // View All shows the store's points; the library does not know them.
+    standard_toolbar->set_points_box([]() -> std::optional<VELK::World_box> {
+        if (point_store.empty())
+            return std::nullopt;
+        VELK::World_box b{point_store.front().x(), point_store.front().x(), point_store.front().y(),
+                          point_store.front().y()};
+        for (const Point& p : point_store) {
+            b.x_min = std::min(b.x_min, p.x());
+            b.x_max = std::max(b.x_max, p.x());
+            b.y_min = std::min(b.y_min, p.y());
+            b.y_max = std::max(b.y_max, p.y());
+        }
+        return b;
+    });
+    // The canvas takes the focus, so that + and -, the arrow keys and Home
+    // reach it; the tools' keys and every shortcut still work.
+    canvas->setFocusPolicy(Qt::StrongFocus);
 
     *canvas << VELK::LineWidth(2) << VELK::BackgroundColor(VELK::WHITE);
     // Wide enough for both toolbars in their one row, so that no tool hides
@@ -176,6 +193,10 @@ void MyWindow::create_menus()
         canvas->redraw();
     });
     persist_checkable(smooth, QStringLiteral("view/smooth_lines"));
+    view->addSeparator();
+    QAction* all = view->addAction(QStringLiteral("&View All"), this, [this] { standard_toolbar->view_all(); });
+    all->setObjectName(QStringLiteral("view_all"));
+    all->setShortcut(QKeySequence(Qt::Key_Home));
 
     QMenu* help = new QMenu(QStringLiteral("&Help"), this);
     menuBar()->addMenu(help);
@@ -393,28 +414,8 @@ void MyWindow::save_points_as() { Point_document::instance().save_as(this); }
 
 void MyWindow::view_all_points()
 {
-    if (point_store.empty())
-        return;
-    double x0 = point_store.front().x(), x1 = x0, y0 = point_store.front().y(), y1 = y0;
-    for (const Point& p : point_store) {
-        x0 = std::min(x0, p.x());
-        x1 = std::max(x1, p.x());
-        y0 = std::min(y0, p.y());
-        y1 = std::max(y1, p.y());
-    }
-    // Halves first: the extent of points near ±DBL_MAX overflows.
-    const double cx = x0 / 2 + x1 / 2, cy = y0 / 2 + y1 / 2;
-    double hx = x1 / 2 - x0 / 2, hy = y1 / 2 - y0 / 2;
-    // A single point, or points on a line across one axis, get the other
-    // axis's extent, or a unit around them.
-    const double largest = std::max(hx, hy);
-    const double fallback = largest > 0 ? largest : std::max(1.0, std::max(std::abs(cx), std::abs(cy)) * 1e-6);
-    if (hx == 0)
-        hx = fallback;
-    if (hy == 0)
-        hy = fallback;
-    const double margin = 1.1; // 5 % of the extent on each side
-    canvas->set_window(cx - hx * margin, cx + hx * margin, cy - hy * margin, cy + hy * margin);
+    if (!point_store.empty())
+        standard_toolbar->view_all();
 }
 
 void MyWindow::show_document_title()

@@ -235,7 +235,34 @@ void Qt_widget::zoom(double ratio)
     set_center(xmin + (xmax - xmin) * 0.5, ymin + (ymax - ymin) * 0.5);
 }
 
-void Qt_widget::move_center(double dx, double dy)
+bool Qt_widget::zoom_about(double ratio, double px, double py)
+{
+    if (scales_pending || !(ratio > 0))
+        return false;
+    // The world point under the pixel, without the whole-unit rounding of
+    // x_real: the point itself must stay where it is.
+    const double wx = xmin + px / xscale;
+    const double wy = ymax - py / yscale;
+    const double xs = xscale * ratio;
+    const double ys = yscale * ratio;
+    const int w = std::max(1, width());
+    const int h = std::max(1, height());
+    const double x0 = wx - px / xs, y1 = wy + py / ys;
+    const double cx = x0 + w / xs * 0.5, cy = y1 - h / ys * 0.5;
+    if (!scales_within_limits(xs, ys, cx, cy))
+        return false;
+    xscale = xs;
+    yscale = ys;
+    xmin = req_xmin = x0;
+    xmax = req_xmax = x0 + w / xs;
+    ymax = req_ymax = y1;
+    ymin = req_ymin = y1 - h / ys;
+    redraw();
+    emit rangesChanged();
+    return true;
+}
+
+void Qt_widget::move_center(double dx, double dy, bool announce)
 {
     xmin += dx;
     req_xmin += dx;
@@ -246,7 +273,8 @@ void Qt_widget::move_center(double dx, double dy)
     ymax += dy;
     req_ymax += dy;
     redraw();
-    emit rangesChanged();
+    if (announce)
+        emit rangesChanged();
 }
 
 bool Qt_widget::back()

@@ -85,7 +85,15 @@ public:
     // The same for the window that set_window would show for this request.
     bool window_within_limits(double x_min, double x_max, double y_min, double y_max) const;
     void set_center(double x, double y);
-    void move_center(double dx, double dy);
+    // Moves the window by (dx, dy) world units. Without announce the move
+    // emits no rangesChanged(), for a drag that announces once at its end.
+    void move_center(double dx, double dy, bool announce = true);
+    // Multiplies both scales by ratio about the world point under pixel
+    // (px, py), which stays under that pixel. Returns false, changing
+    // nothing, where the zoom would pass the limits that zoom() keeps.
+    bool zoom_about(double ratio, double px, double py);
+    // Emits rangesChanged(): the view that quiet moves led to is a new one.
+    void announce_window() { emit rangesChanged(); }
     void clear_history();
 
     QSize sizeHint() const override;

@@ -18,6 +18,7 @@ extern const char* const focus_xpm[];
 extern const char* const hand_xpm[];
 extern const char* const closed_hand_xpm[];
 extern const char* const coordinates_xpm[];
+extern const char* const view_all_xpm[];
 extern const char* const focus_frame1_xpm[];
 extern const char* const focus_frame1_mask_xpm[];
 extern const char* const focus_frame2_xpm[];

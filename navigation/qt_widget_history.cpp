@@ -40,6 +40,15 @@ void Qt_widget_history::save()
     emit forwardAvaillable(false);
 }
 
+void Qt_widget_history::merge_with_previous()
+{
+    if (history_list.size() < 2 || std::next(current_position) != history_list.end())
+        return;
+    history_list.erase(std::prev(current_position));
+    if (current_position == history_list.begin())
+        emit backwardAvaillable(false);
+}
+
 void Qt_widget_history::backward()
 {
     if (!history_list.empty() && current_position != history_list.begin()) {

@@ -36,6 +36,10 @@ public:
     const std::list<History_atom>& atoms() const { return history_list; }
     // Index of the view on show, counted from the oldest; -1 when empty.
     int current_index() const;
+    // The view on show takes the place of the one before it, which goes:
+    // the steps of one wheel burst are one view. Nothing happens unless the
+    // view on show is the newest and has one before it.
+    void merge_with_previous();
 
 public slots:
     void backward();

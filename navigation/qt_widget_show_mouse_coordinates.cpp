@@ -19,17 +19,39 @@ Qt_widget_show_mouse_coordinates::Qt_widget_show_mouse_coordinates(QMainWindow& 
 {
 }
 
-void Qt_widget_show_mouse_coordinates::mouseMoveEvent(QMouseEvent* e)
+void Qt_widget_show_mouse_coordinates::show_at(QPoint pos)
 {
-    const QPoint pos = e->position().toPoint();
     double x, y;
     widget->x_real(pos.x(), x);
     widget->y_real(pos.y(), y);
-    main_window->statusBar()->showMessage(mouse_coordinates_text(x, y));
+    shown = mouse_coordinates_text(x, y);
+    main_window->statusBar()->showMessage(shown);
+}
+
+void Qt_widget_show_mouse_coordinates::mouseMoveEvent(QMouseEvent* e)
+{
+    inside = true;
+    last_pos = e->position().toPoint();
+    show_at(last_pos);
+}
+
+void Qt_widget_show_mouse_coordinates::leaveEvent(QEvent*)
+{
+    inside = false;
+    // Only the read-out goes; a message of someone else stays.
+    if (main_window->statusBar()->currentMessage() == shown)
+        main_window->statusBar()->clearMessage();
+}
+
+void Qt_widget_show_mouse_coordinates::draw()
+{
+    if (inside && main_window->statusBar()->currentMessage() == shown)
+        show_at(last_pos);
 }
 
 void Qt_widget_show_mouse_coordinates::deactivating()
 {
+    inside = false;
     main_window->statusBar()->clearMessage();
 }
 

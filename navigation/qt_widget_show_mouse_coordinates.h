@@ -3,6 +3,7 @@
 // while the pointer moves over the canvas.
 #include "canvas/qt_widget_layer.h"
 
+#include <QPoint>
 #include <QString>
 
 class QMainWindow;
@@ -19,12 +20,23 @@ public:
                                      const char* name = nullptr);
 
     void mouseMoveEvent(QMouseEvent* e) override;
+    // The pointer left the canvas: its coordinates go from the status bar.
+    void leaveEvent(QEvent* e) override;
+    // After every redraw (a zoom, a pan) the pointer's place over the
+    // canvas shows a new world point: the read-out follows.
+    void draw() override;
 
 protected:
     void deactivating() override;
 
 private:
+    void show_at(QPoint pos);
+
     QMainWindow* main_window;
+    // Where the pointer was last seen over the canvas, while it is there.
+    bool inside = false;
+    QPoint last_pos;
+    QString shown;
 };
 
 } // namespace VELK

@@ -6,6 +6,7 @@
 #include "navigation/qt_widget_handtool.h"
 #include "navigation/qt_widget_history.h"
 #include "navigation/qt_widget_show_mouse_coordinates.h"
+#include "navigation/qt_widget_view_navigation.h"
 #include "navigation/qt_widget_zoomrect.h"
 
 #include <QButtonGroup>
@@ -14,6 +15,9 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace VELK {
 
@@ -40,7 +44,7 @@ void follow(QToolButton* button, Qt_widget_layer* layer)
 
 enum Button_index {
     back_button, forward_button, zoomin_button, zoomout_button,
-    nolayer, zoomrect_tool, focus_tool, hand_tool, mouse_button, button_count
+    nolayer, zoomrect_tool, focus_tool, hand_tool, mouse_button, view_all_button, button_count
 };
 
 } // namespace
@@ -98,6 +102,7 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas, QMainW
         {"focus", "Focus on point", nullptr, focus_xpm, false, nullptr},
         {"handtool", "Pan tool", nullptr, hand_xpm, false, nullptr},
         {"mouse", "Mouse Coordinates", nullptr, coordinates_xpm, true, nullptr},
+        {"View All", "View All", nullptr, view_all_xpm, false, &Qt_widget_standard_toolbar::view_all},
     };
     QToolButton* buttons[button_count];
     for (int i = 0; i < button_count; ++i) {
@@ -142,6 +147,47 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas, QMainW
     connect(view_history, &Qt_widget_history::backwardAvaillable, buttons[back_button], &QWidget::setEnabled);
     connect(view_history, &Qt_widget_history::forwardAvaillable, buttons[forward_button], &QWidget::setEnabled);
     view_history->clear();
+
+    // Wheel, keys and the middle button move the view whatever tool is on,
+    // and never keep events from the user layers.
+    view_layer = new Qt_widget_view_navigation(this, "viewnavigationlayer");
+    canvas->attach_standard(view_layer);
+    view_layer->set_eats_events(false);
+    view_layer->burst_continued = [history = view_history] { history->merge_with_previous(); };
+}
+
+World_box view_all_window(const std::optional<World_box>& points)
+{
+    if (!points)
+        return {-1, 1, -1, 1};
+    const World_box& b = *points;
+    // Halves first: the extent of points near the largest doubles overflows.
+    const double cx = b.x_min / 2 + b.x_max / 2, cy = b.y_min / 2 + b.y_max / 2;
+    double hx = b.x_max / 2 - b.x_min / 2, hy = b.y_max / 2 - b.y_min / 2;
+    // A single point, or points along one axis, get the other axis's
+    // extent, or a unit around them.
+    const double largest = std::max(hx, hy);
+    const double reach = std::max(std::fabs(cx), std::fabs(cy));
+    const double fallback = largest > 0 ? largest : std::max(1.0, reach * 1e-6);
+    if (hx == 0)
+        hx = fallback;
+    if (hy == 0)
+        hy = fallback;
+    // Each half extent between a billionth of the distance from the origin
+    // (finer windows have pixels below the doubles' resolution) and 2e299
+    // (wider ones leave no room for the arithmetic of the view).
+    const double low = std::max(reach * 1e-9, 1e-290), high = 2e299;
+    const double margin = 1.1; // 5 % of the extent on each side
+    hx = std::clamp(hx * margin, low, high);
+    hy = std::clamp(hy * margin, low, high);
+    return {cx - hx, cx + hx, cy - hy, cy + hy};
+}
+
+void Qt_widget_standard_toolbar::view_all()
+{
+    const World_box w = view_all_window(points_box ? points_box() : std::nullopt);
+    if (canvas->window_within_limits(w.x_min, w.x_max, w.y_min, w.y_max))
+        canvas->set_window(w.x_min, w.x_max, w.y_min, w.y_max);
 }
 
 Qt_widget_standard_toolbar::~Qt_widget_standard_toolbar()

@@ -6,6 +6,9 @@
 // view history and binds its buttons to them.
 #include <QToolBar>
 
+#include <functional>
+#include <optional>
+
 class QButtonGroup;
 class QMainWindow;
 class QToolButton;
@@ -14,6 +17,19 @@ namespace VELK {
 
 class Qt_widget;
 class Qt_widget_history;
+class Qt_widget_view_navigation;
+
+// A box in world coordinates, with min <= max on both axes.
+struct World_box {
+    double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+};
+
+// The window "View All" shows for the points' box: the box with a margin of
+// 5 % of its extent on each side. Without points it is the square from -1
+// to 1. A single point, or points along one axis, get the other axis's
+// extent, or a small one around them; every window has finite edges and an
+// extent between a billionth of its distance from the origin and 4e299.
+World_box view_all_window(const std::optional<World_box>& points);
 
 class Qt_widget_standard_toolbar : public QToolBar {
     Q_OBJECT
@@ -24,6 +40,15 @@ public:
     ~Qt_widget_standard_toolbar() override;
 
     Qt_widget_history* history() const { return view_history; }
+    Qt_widget_view_navigation* view_navigation() const { return view_layer; }
+
+    // Where "View All" learns the box of the points to show: the canvas
+    // does not know them. Without it, or when it has none, View All shows
+    // the square from -1 to 1.
+    using Points_box = std::function<std::optional<World_box>()>;
+    void set_points_box(Points_box box) { points_box = std::move(box); }
+    // One new view of all the points.
+    void view_all();
     QButtonGroup* tool_group() const { return button_group; }
     int get_last_clicked_id() const { return last_clicked_id; }
 
@@ -43,6 +68,8 @@ private:
     QButtonGroup* button_group = nullptr;
     QToolButton* nolayer_button = nullptr;
     int last_clicked_id = 0;
+    Qt_widget_view_navigation* view_layer = nullptr;
+    Points_box points_box;
 };
 
 } // namespace VELK

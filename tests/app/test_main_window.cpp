@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(entries("&Edit"), QStringList({"&Undo", "&Redo", "", "&Copy Points", "Copy &Picture", "&Paste Points"}));
         QCOMPARE(entries("&Draw"), QStringList({"&Generate points", "Generate points..."}));
         QCOMPARE(entries("&View"), QStringList({"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression",
-                                                "Show Spread &Ellipse", "Show &Axes", "&Smooth Lines"}));
+                                                "Show Spread &Ellipse", "Show &Axes", "&Smooth Lines", "", "&View All"}));
         QCOMPARE(entries("&Help"), QStringList({"How To", "", "&About", "About &Qt"}));
     }
 

@@ -95,7 +95,8 @@ struct Nav_window {
 inline std::unique_ptr<Nav_window> make_window() { return std::make_unique<Nav_window>(); }
 
 // Rows of presses that no navigation tool reacts to: the left button with
-// Shift, Control or Alt held, and the other buttons.
+// Shift, Control or Alt held, and the right button. (A drag with the middle
+// button pans the view whatever tool is on.)
 inline void add_non_plain_press_rows()
 {
     QTest::addColumn<int>("modifiers");
@@ -104,7 +105,6 @@ inline void add_non_plain_press_rows()
     QTest::newRow("control") << int(Qt::ControlModifier) << int(Qt::LeftButton);
     QTest::newRow("alt") << int(Qt::AltModifier) << int(Qt::LeftButton);
     QTest::newRow("right button") << int(Qt::NoModifier) << int(Qt::RightButton);
-    QTest::newRow("middle button") << int(Qt::NoModifier) << int(Qt::MiddleButton);
 }
 
 } // namespace nav_test

@@ -1,6 +1,7 @@
 #include "velk_test.h"
 
 #include "nav_fixture.h"
+#include "navigation/qt_widget_show_mouse_coordinates.h"
 
 #include <QTest>
 
@@ -15,6 +16,7 @@ private slots:
     void wide_value_is_shown_whole();
     void switching_off_clears_and_stops_the_read_out();
     void user_layers_still_get_the_events();
+    void a_zoom_refreshes_the_read_out();
 
 private:
     std::unique_ptr<Nav_window> w;
@@ -34,9 +36,13 @@ void Test_mouse_coordinates::text_at_the_top_left_pixel()
 {
     w->move(QPoint(0, 0), Qt::NoButton);
     QCOMPARE(w->status(), "x=-1" + QString(18, ' ') + " y=1" + QString(19, ' '));
-    // Leaving the canvas keeps the last coordinates.
+    // Leaving the canvas takes them away; another message would stay.
     w->leave();
-    QCOMPARE(w->status(), "x=-1" + QString(18, ' ') + " y=1" + QString(19, ' '));
+    QVERIFY(w->status().isEmpty());
+    w->move(QPoint(0, 0), Qt::NoButton);
+    w->window.statusBar()->showMessage("someone else's");
+    w->leave();
+    QCOMPARE(w->status(), QString("someone else's"));
 }
 
 void Test_mouse_coordinates::wide_value_is_shown_whole()
@@ -82,6 +88,16 @@ void Test_mouse_coordinates::user_layers_still_get_the_events()
     w->move(QPoint(375, 125), Qt::NoButton);
     QCOMPARE(w->pattern.moves, 1);
     QVERIFY(w->status().startsWith("x=0.5 "));
+}
+
+void Test_mouse_coordinates::a_zoom_refreshes_the_read_out()
+{
+    w->move(QPoint(125, 375), Qt::NoButton);
+    QVERIFY(w->status().startsWith("x=-0.5 "));
+    w->click("Zoom in");
+    QCOMPARE(w->status(), VELK::mouse_coordinates_text(-0.25, -0.25));
+    QTest::keyClick(w->canvas, Qt::Key_Right);
+    QCOMPARE(w->status(), VELK::mouse_coordinates_text(-0.15, -0.25));
 }
 
 VELK_TEST(Test_mouse_coordinates)

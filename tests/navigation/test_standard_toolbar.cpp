@@ -87,6 +87,7 @@ void Test_standard_toolbar::buttons_data()
     QTest::newRow("focus") << "focus" << "Focus on point" << true;
     QTest::newRow("pan") << "handtool" << "Pan tool" << true;
     QTest::newRow("coordinates") << "mouse" << "Mouse Coordinates" << true;
+    QTest::newRow("view all") << "View All" << "View All" << false;
 }
 
 void Test_standard_toolbar::buttons()
@@ -109,7 +110,7 @@ void Test_standard_toolbar::state_after_construction()
     for (QAction* a : w->toolbar->actions())
         order << (a->isSeparator() ? QString("|") : w->toolbar->widgetForAction(a)->objectName());
     QCOMPARE(order, (QStringList{"History Back", "History Forward", "|", "Zoom in", "Zoom out", "|", "nolayer",
-                                 "focus on region", "focus", "handtool", "|", "mouse"}));
+                                 "focus on region", "focus", "handtool", "|", "mouse", "View All"}));
     QCOMPARE(w->toolbar->windowTitle(), QString("Navigation"));
     QCOMPARE(w->window.toolBarArea(w->toolbar), Qt::TopToolBarArea);
 
@@ -134,7 +135,8 @@ void Test_standard_toolbar::state_after_construction()
     QCOMPARE(w->canvas->cursor().shape(), Qt::CrossCursor);
     QCOMPARE(w->canvas->focusPolicy(), Qt::NoFocus);
     QVERIFY(w->canvas->hasMouseTracking());
-    QCOMPARE(w->canvas->get_standard_layers().size(), size_t(4));
+    // The four tools' layers and the one of the wheel, keys and middle button.
+    QCOMPARE(w->canvas->get_standard_layers().size(), size_t(5));
 }
 
 void Test_standard_toolbar::choosing_a_tool_switches_the_old_one_off_first()
@@ -256,7 +258,7 @@ void Test_standard_toolbar::toolbar_without_a_main_window_has_no_coordinates()
     auto toolbar = std::make_unique<Qt_widget_standard_toolbar>(&canvas, nullptr, "bare");
     QCOMPARE(toolbar->objectName(), QString("bare"));
     QVERIFY(!toolbar->findChild<Qt_widget_layer*>("showcoordlayer"));
-    QCOMPARE(canvas.get_standard_layers().size(), size_t(3));
+    QCOMPARE(canvas.get_standard_layers().size(), size_t(4));
     QVERIFY(!canvas.hasMouseTracking());
 
     QToolButton* mouse = toolbar->findChild<QToolButton*>("mouse");
@@ -265,7 +267,7 @@ void Test_standard_toolbar::toolbar_without_a_main_window_has_no_coordinates()
     QVERIFY(!mouse->isChecked());
     mouse->click();
     QVERIFY(mouse->isChecked());
-    QCOMPARE(canvas.get_standard_layers().size(), size_t(3));
+    QCOMPARE(canvas.get_standard_layers().size(), size_t(4));
 
     // A toolbar destroyed before its canvas takes its layers off the canvas.
     toolbar.reset();

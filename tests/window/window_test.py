@@ -535,9 +535,9 @@ def column_groups(img, rect, pred, gap, min_width):
 
 
 # Toolbar buttons from left to right: the standard toolbar, then the tools toolbar.
-BACK, FORWARD, ZOOM_IN, ZOOM_OUT, NO_TOOL, ZOOM_RECT, FOCUS, PAN, COORDS, DEACTIVATE, INPUT_POINT, \
-    MOVE_POINT, DELETE_POINT = range(13)
-BUTTON_COUNT = 13
+BACK, FORWARD, ZOOM_IN, ZOOM_OUT, NO_TOOL, ZOOM_RECT, FOCUS, PAN, COORDS, VIEW_ALL, DEACTIVATE, INPUT_POINT, \
+    MOVE_POINT, DELETE_POINT = range(14)
+BUTTON_COUNT = 14
 
 
 def window_size_fault(name, w, h):
@@ -627,7 +627,7 @@ def check_startup(s):
     s.expect(len(lay.menus) == 5, "expected the 5 menu titles File, Edit, Draw, View, Help; found %d groups of "
              "text in the menu bar at %s" % (len(lay.menus), lay.menus), img)
     s.expect(len(lay.buttons) == BUTTON_COUNT,
-             "expected %d toolbar buttons (9 navigation, 4 tools), found %d icons at %s" %
+             "expected %d toolbar buttons (10 navigation, 4 tools), found %d icons at %s" %
              (BUTTON_COUNT, len(lay.buttons), lay.buttons), img)
     sx0, sy0, sx1, sy1 = lay.status
     s.expect(sy1 - sy0 >= 12, "no status bar under the canvas (%d rows)" % (sy1 - sy0), img)
@@ -1133,7 +1133,8 @@ def check_history(s):
 
 def check_status_bar(s):
     """The status bar shows the pointer's coordinates while it moves over the
-    canvas; "Mouse Coordinates" switches that off and on."""
+    canvas and clears them when it leaves; "Mouse Coordinates" switches that
+    off and on."""
     lay, img = start(s)
     cx, cy = lay.centre()
     s.move(cx - 100, cy - 80)
@@ -1142,11 +1143,9 @@ def check_status_bar(s):
     s.move(cx + 130, cy + 90)
     second = s.wait_shot(lambda im: im.count(lay.status, is_dark) > 30 and
                          im.differing(first, lay.status) > 20, "the status bar text to change as the pointer moves")
-    # Leaving the canvas keeps the last text.
+    # Leaving the canvas takes its coordinates away.
     s.move(lay.rect[2] + 50, lay.rect[3] + 50)
-    time.sleep(0.5)
-    left = s.shot()
-    s.expect(left.differing(second, lay.status) == 0, "leaving the canvas changed the status bar", left)
+    s.wait_shot(lambda im: im.count(lay.status, is_dark) == 0, "the coordinates to go as the pointer leaves the canvas")
     press_button(s, lay, COORDS)
     s.wait_shot(lambda im: im.count(lay.status, is_dark) == 0, "\"Mouse Coordinates\" off to clear the status bar")
     s.move(cx - 50, cy + 30)
