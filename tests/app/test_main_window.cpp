@@ -449,6 +449,42 @@ private slots:
         QTRY_VERIFY(helps[0].isNull() && helps[1].isNull());
         QVERIFY(w.isVisible());
     }
+
+    void view_all_shows_the_store()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        VELK::Qt_widget* c = w.get_canvas();
+        // The canvas takes the focus, so Home and the view keys reach it.
+        QCOMPARE(c->focusPolicy(), Qt::StrongFocus);
+        c->setFocus();
+        QTRY_VERIFY(c->hasFocus());
+        // Without points: the square from -1 to 1.
+        c->zoom(4);
+        choose(w, "&View", "&View All");
+        QCOMPARE(c->y_min(), -1.0);
+        QCOMPARE(c->y_max(), 1.0);
+
+        // Points far outside the view, reached by Home.
+        point_store.push_back(Point(100, 200));
+        point_store.push_back(Point(300, 250));
+        ++change_count;
+        const int views = history_size(w);
+        QTest::keyClick(c, Qt::Key_Home);
+        QCOMPARE(history_size(w), views + 1);
+        QVERIFY(c->x_min() <= 100 && c->x_max() >= 300);
+        QVERIFY(c->y_min() <= 200 && c->y_max() >= 250);
+        QVERIFY(c->x_max() - c->x_min() < 250);
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        QVERIFY(any_near(screen(w), pixel_of(w, 100, 200), 3, is_blue));
+        QVERIFY(any_near(screen(w), pixel_of(w, 300, 250), 3, is_blue));
+        // The arrow keys and + on the focused canvas move the view.
+        const double left = c->x_min();
+        QTest::keyClick(c, Qt::Key_Right);
+        QVERIFY(c->x_min() > left);
+        QTest::keyClick(c, Qt::Key_Plus);
+        QCOMPARE(history_size(w), views + 3);
+    }
 };
 
 VELK_TEST(Test_main_window)

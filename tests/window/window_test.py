@@ -1037,6 +1037,41 @@ def check_zoom_buttons(s):
     wait_points_at(s, lay, [(cx + dx / 2, cy + dy / 2) for dx, dy in offs], 4, "after another 1/2")
 
 
+def check_navigation(s):
+    """A wheel step zooms by 1.25 about the point under the pointer; Home
+    (View All) brings back points that lie far outside the view, their box
+    filling the canvas but for a margin. Leaves
+    window-test-navigation-<stage>.png of each stage to look at."""
+    lay, img = start(s)
+    cx, cy = lay.centre()
+    offs = [(-100, -60), (60, 30), (30, 100)]
+    add_points(s, lay, offs)
+    s.settled(lay.canvas)
+    px, py = cx + offs[0][0], cy + offs[0][1]
+    s.move(px, py)
+    time.sleep(0.2)
+    s.xdo("click", 4)
+    # The first point stays under the pointer, the others move away from it.
+    want = [(px + (cx + dx - px) * 1.25, py + (cy + dy - py) * 1.25) for dx, dy in offs]
+    im = wait_points_at(s, lay, want, 4, "a wheel step up to zoom about the pointer")
+    im.crop(lay.rect).save_png(os.path.join(s.out, "window-test-navigation-wheel.png"))
+
+    for _ in range(4):
+        press_button(s, lay, ZOOM_IN)
+    im = s.wait_shot(lambda im: len(canvas_points(im, lay)) == 0, "the points out of the view after zooming in")
+    im.crop(lay.rect).save_png(os.path.join(s.out, "window-test-navigation-lost.png"))
+    s.key(s.main, "Home")
+    s.wait_shot(lambda im: len(canvas_points(im, lay)) == 3, "Home (View All) to show the three points again")
+    im = s.settled(lay.canvas)
+    im.crop(lay.rect).save_png(os.path.join(s.out, "window-test-navigation-view_all.png"))
+    found = canvas_points(im, lay)
+    cw, ch = lay.size()
+    xs, ys = [b[0] for b in found], [b[1] for b in found]
+    # A square box: along the canvas's shorter side it fills 1/1.1 of it.
+    span = max((max(xs) - min(xs)) / cw, (max(ys) - min(ys)) / ch)
+    s.expect(0.85 < span < 0.95, "after View All the points span %.2f of the canvas, not about 0.91" % span, im)
+
+
 def check_zoom_rect(s):
     """"Focus on region": a green rubber band follows the drag, and the
     dragged region then fills the view; Escape abandons a drag."""
@@ -1580,6 +1615,7 @@ CHECKS = {
     "layer_window": check_layer_window,
     "quit": check_quit,
     "zoom_buttons": check_zoom_buttons,
+    "navigation": check_navigation,
     "zoom_rect": check_zoom_rect,
     "pan": check_pan,
     "focus": check_focus,
