@@ -237,7 +237,9 @@ void Random_use_test::user_event(MyWindow* win)
     case 2:
     case 3:
     case 4: {
-        const Qt::MouseButtons held = chance(0.5) ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+        // Now and then with the middle button held: a live pan.
+        const Qt::MouseButtons held = chance(0.5) ? Qt::MouseButtons(chance(0.8) ? Qt::LeftButton : Qt::MiddleButton)
+                                                  : Qt::NoButton;
         QMouseEvent e(QEvent::MouseMove, QPointF(p), global, Qt::NoButton, held, mods);
         QApplication::sendEvent(c, &e);
         note(QString("move to (%1, %2)").arg(p.x()).arg(p.y()));
@@ -257,17 +259,21 @@ void Random_use_test::user_event(MyWindow* win)
         break;
     }
     case 8: {
-        QWheelEvent e(QPointF(p), global, QPoint(), QPoint(0, chance(0.5) ? 120 : -120), Qt::NoButton, mods,
-                      Qt::NoScrollPhase, false);
+        // Whole steps of a mouse wheel, two at once, and a touchpad's parts.
+        const int deltas[] = {120, -120, 240, 30, -40};
+        const int delta = deltas[pick(int(std::size(deltas)))];
+        QWheelEvent e(QPointF(p), global, QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
+                      false);
         QApplication::sendEvent(c, &e);
-        note("wheel");
+        note(QString("wheel %1 at (%2, %3)").arg(delta).arg(p.x()).arg(p.y()));
         break;
     }
     case 9: {
         if (chance(0.5)) {
-            const int keys[] = {Qt::Key_Escape, Qt::Key_Escape, Qt::Key_A, Qt::Key_Z, Qt::Key_Left,
-                                Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
-            const int key = keys[pick(8)];
+            const int keys[] = {Qt::Key_Escape, Qt::Key_Escape, Qt::Key_A,    Qt::Key_Z,     Qt::Key_Left,
+                                Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down, Qt::Key_Plus,  Qt::Key_Minus,
+                                Qt::Key_Equal,  Qt::Key_Home};
+            const int key = keys[pick(int(std::size(keys)))];
             // Control with a letter is a menu shortcut: Ctrl+A opens the
             // modal About box.
             mods &= ~Qt::ControlModifier;
@@ -294,7 +300,7 @@ void Random_use_test::toolbar_click(MyWindow* win)
 {
     static const char* const names[] = {"History Back", "History Forward", "Zoom in", "Zoom out", "nolayer",
                                         "focus on region", "focus", "handtool", "mouse", "deactivate layer",
-                                        "pointtool", "movetool", "deletetool"};
+                                        "pointtool", "movetool", "deletetool", "View All"};
     const char* name = names[pick(int(std::size(names)))];
     QAbstractButton* b = win->findChild<QAbstractButton*>(name);
     QVERIFY2(b, name);
@@ -310,9 +316,9 @@ void Random_use_test::menu_command(MyWindow* win)
         generate_with_choices(win);
         return;
     case 9: {
-        // The fit panel or one of the fit's overlays, on or off.
+        // The fit panel or one of the fit's overlays, on or off, or View All.
         const char* const entries[] = {"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression",
-                                       "Show Spread &Ellipse", "Show &Axes"};
+                                       "Show Spread &Ellipse", "Show &Axes", "&View All"};
         text = QString::fromUtf8(entries[pick(int(std::size(entries)))]);
         break;
     }
