@@ -678,11 +678,15 @@ void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoi
             continue;
         out[out_words - 1] &= last_mask;
         auto* pixels = reinterpret_cast<std::uint32_t*>(target.bits + qsizetype(y) * target.line);
+        // Run by run of set bits: dense rows are mostly long runs.
         for (std::size_t i = 0; i < out_words; ++i) {
             std::uint64_t word = out[i];
             while (word) {
-                pixels[i * 64 + std::size_t(__builtin_ctzll(word))] = value;
-                word &= word - 1;
+                const int from = __builtin_ctzll(word);
+                const std::uint64_t rest = ~(word >> from);
+                const int length = rest ? __builtin_ctzll(rest) : 64 - from;
+                std::fill_n(pixels + i * 64 + std::size_t(from), length, value);
+                word &= length + from >= 64 ? 0 : ~std::uint64_t(0) << (from + length);
             }
         }
     }
