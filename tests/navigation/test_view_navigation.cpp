@@ -4,7 +4,9 @@
 #include "nav_fixture.h"
 #include "velk_test.h"
 
+#include "navigation/qt_widget_handtool.h"
 #include "navigation/qt_widget_history.h"
+#include "navigation/qt_widget_zoomrect.h"
 #include "navigation/qt_widget_view_navigation.h"
 
 #include <QSignalSpy>
@@ -270,6 +272,10 @@ void Test_view_navigation::middle_button_pans_live()
     QCOMPARE(c->x_pixel(grabbed_x), 250);
     QCOMPARE(c->y_pixel(grabbed_y), 230);
     QCOMPARE(ranges.count(), 0);
+    // The left-button tools' own drags do not start.
+    QVERIFY(!w->layer<VELK::Qt_widget_zoomrect>("zoomrectlayer")->is_dragging());
+    QVERIFY(!w->layer<VELK::Qt_widget_handtool>("handtoollayer")->is_dragging());
+    QCOMPARE(w->pattern.presses, tool == "nolayer" ? 1 : 0);
     w->move(QPoint(180, 260), Qt::MiddleButton);
     w->release(QPoint(150, 275), Qt::NoModifier, Qt::MiddleButton);
     QCOMPARE(c->x_pixel(grabbed_x), 150);
@@ -283,7 +289,7 @@ void Test_view_navigation::middle_button_pans_live()
     w->press(QPoint(100, 100), Qt::NoModifier, Qt::MiddleButton);
     w->release(QPoint(100, 100), Qt::NoModifier, Qt::MiddleButton);
     QCOMPARE(ranges.count(), 1);
-    // The tools' own drags never started.
+    // The pan tool's read-out never showed.
     QCOMPARE(w->status().contains("dx="), false);
 }
 
