@@ -216,6 +216,9 @@ QMenu* MyWindow::create_view_menu()
     fit_panel->hide();
     fit_summary = new QLabel(this);
     fit_summary->setObjectName(QStringLiteral("fit summary"));
+    // A gap, so that a long coordinate read-out cut at the summary's edge
+    // does not run into its first word.
+    fit_summary->setContentsMargins(16, 0, 4, 0);
     statusBar()->addPermanentWidget(fit_summary);
     fit_overlays.statistics.on_update = [this](const Fit_stats& s) { show_fit(s); };
 

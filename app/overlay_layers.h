@@ -10,22 +10,40 @@
 #include <QColor>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace VELK {
 class Qt_widget;
 }
 
-// Takes the numbers of the point store's fit at every redraw.
+// Takes the numbers of the point store's fit at every redraw, worked out
+// again only when the store changed since: a pan or a zoom of a million
+// points does not walk them once more.
 class Fit_statistics_layer : public VELK::Qt_widget_layer {
 public:
     void draw() override;
     const Fit_stats& statistics() const { return current; }
-    // Called with the new numbers at every redraw.
+    // How often the numbers were worked out, for the tests.
+    std::size_t fits() const { return fit_count; }
+    // Called with the numbers at every redraw.
     std::function<void(const Fit_stats&)> on_update;
 
 private:
+    bool store_unchanged() const;
+
+    // What current is of: the store's change count, its size, and its first
+    // and last points (held, so that their places cannot be taken by other
+    // points while the numbers are kept).
+    struct Key {
+        std::int32_t count;
+        std::size_t size;
+        Point first, last;
+    };
+    std::optional<Key> key;
     Fit_stats current;
+    std::size_t fit_count = 0;
 };
 
 // An overlay: draws from the numbers of source when shown.

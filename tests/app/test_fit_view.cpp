@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QUndoStack>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -238,6 +239,32 @@ private slots:
             w->close();
         delete w;
         QCoreApplication::processEvents();
+    }
+
+    // The numbers are worked out again only when the points change: a zoom
+    // or a pan redraws with the kept ones, a move of one point (same count,
+    // same ends) and its undo refit, and every redraw still reports them.
+    void numbers_kept_while_the_points_stay()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        set_points(w, cross);
+        Fit_statistics_layer& layer = w.get_fit_overlays().statistics;
+        const std::size_t fits = layer.fits();
+        int updates = 0;
+        layer.on_update = [&updates](const Fit_stats&) { ++updates; };
+        w.get_canvas()->zoom(2);
+        w.get_canvas()->move_center(0.1, 0.1);
+        QCOMPARE(layer.fits(), fits);
+        QVERIFY(updates >= 2);
+        QVERIFY(point_edit::move_point(1, Point(0.6, 0.2)));
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        QCOMPARE(layer.fits(), fits + 1);
+        QVERIFY(layer.statistics().centroid.y() > 0);
+        point_undo_stack().undo();
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        QCOMPARE(layer.fits(), fits + 2);
+        QCOMPARE(layer.statistics().centroid.y(), 0.0);
     }
 
     void overlays_start_off()
