@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
-#include <list>
+#include <vector>
 
 #ifndef PCA_DEMO_VERSION
 #define PCA_DEMO_VERSION "1.0.0"
@@ -195,15 +197,49 @@ Command_line parse_command_line(const QStringList& arguments)
     return c;
 }
 
+namespace {
+
+// A point of the fit's own, two doubles in place: the fit reads its points
+// straight from one contiguous array, with the same arithmetic in the same
+// order as over the point store, and frees them at once.
+struct Fit_point {
+    double px, py;
+    double x() const { return px; }
+    double y() const { return py; }
+};
+
+// About how many points text holds, from the lines of its first 64 KiB and
+// an eighth more, so that a file of even lines needs no second allocation.
+// Never more points than the text has bytes / sizeof(Fit_point): a text of
+// blank lines or very short ones grows its array instead.
+std::size_t estimated_points(const char* text, std::size_t size)
+{
+    const std::size_t sample = std::min<std::size_t>(size, 64 * 1024);
+    std::size_t lines = 0;
+    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(text + sample - p))));
+         ++p)
+        ++lines;
+    if (sample == 0)
+        return 0;
+    const double estimate = double(lines + 1) * (double(size) / double(sample)) * 1.125;
+    return std::min(std::size_t(estimate), size / sizeof(Fit_point) + 1);
+}
+
+} // namespace
+
 int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE* out, std::FILE* err)
 {
-    std::list<Point> points;
-    const VELK::Point_file_result result = parse_points(bytes, points);
+    const std::size_t size = std::size_t(bytes.size());
+    std::vector<Fit_point> points;
+    points.reserve(estimated_points(bytes.constData(), size));
+    const VELK::Point_file_result result =
+        VELK::read_points_into(std::string_view(bytes.constData(), size),
+                               [&points](double x, double y) { points.push_back({x, y}); });
     if (!result.ok()) {
         print(err, error_lines(name, result) + QLatin1Char('\n'));
         return exit_bad_data;
     }
-    const Fit f = VELK::fit_statistics_2(points.begin(), points.end());
+    const Fit f = VELK::fit_statistics_2<std::vector<Fit_point>::const_iterator, Rep>(points.cbegin(), points.cend());
     const std::string text = json ? json_text(f) : plain_text(f);
     std::fwrite(text.data(), 1, text.size(), out);
     return std::fflush(out) == 0 ? exit_ok : exit_bad_data;

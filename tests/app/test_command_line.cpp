@@ -95,6 +95,8 @@ private slots:
     void exit_statuses();
     void json_values_data();
     void json_values();
+    void printed_fit_data();
+    void printed_fit();
 
 private:
     QTemporaryDir dir;
@@ -287,6 +289,74 @@ void Test_command_line::json_values()
         const long double expected = std::sqrt(e.l1 * e.l2 / (n * (e.l1 - e.l2) * (e.l1 - e.l2))) * 180 / M_PIl;
         QVERIFY(near(o["angle_stderr_deg"].toDouble(), expected, 1e-7 * double(expected) + 1e-12));
     }
+}
+
+// Point files that take each of the fit's ways through its points: a thin
+// line whose first points lie far from the centroid (a pass about the
+// centroid, and the residual summed from the distances), a thin cloud near
+// the largest doubles (the scaled passes) and four points. Only exact
+// arithmetic makes them, so they are the same on every machine.
+QByteArray thin_line_text()
+{
+    QByteArray text = "x,y\n";
+    for (int i = 0; i < 3000; ++i) {
+        const double t = i * 0.01, s = ((i * 7919) % 1000 - 500) * 1e-6;
+        text += shortest(1e4 + 0.6 * t - 0.8 * s).toLatin1() + ',' + shortest(-2e3 + 0.8 * t + 0.6 * s).toLatin1() + '\n';
+    }
+    return text;
+}
+
+QByteArray huge_cloud_text()
+{
+    QByteArray text = "x,y\n";
+    for (int i = 0; i < 1500; ++i) {
+        const double t = (i % 37 - 18) * 1e298, s = ((i * 7919) % 101 - 50) * 1e296;
+        text += shortest(t + s).toLatin1() + ',' + shortest(0.5 * t - s).toLatin1() + '\n';
+    }
+    return text;
+}
+
+void Test_command_line::printed_fit_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<QByteArray>("printed");
+
+    QTest::newRow("thin line, text") << thin_line_text() << false
+        << QByteArray("n: 3000\ncentroid: 10008.9970004 -1988.0040003\ndirection: 0.6000000036000007 0.7999999972999994\n"
+                      "angle_deg: 53.13010209632492\nangle_stderr_deg: 3.486908521149227e-05\n"
+                      "line: -1.3333333208333307 1 15333.333209054177\neigenvalues: 74.99999166666662 8.333324848088802e-08\n"
+                      "quality: 0.99999999888889\nrms_residual: 0.000288674987626029\n");
+    QTest::newRow("thin line, JSON") << thin_line_text() << true
+        << QByteArray(R"({"n":3000,"centroid":[10008.9970004,-1988.0040003],"direction":[0.6000000036000007,0.7999999972999994],)"
+                      R"("angle_deg":53.13010209632492,"angle_stderr_deg":3.486908521149227e-05,)"
+                      R"("line":[-1.3333333208333307,1,15333.333209054177],"eigenvalues":[74.99999166666662,8.333324848088802e-08],)"
+                      R"("quality":0.99999999888889,"rms_residual":0.000288674987626029})" "\n");
+    QTest::newRow("near the largest doubles, JSON") << huge_cloud_text() << true
+        << QByteArray(R"({"n":1500,"centroid":[-1.139133333333335e+297,-5.608666666666668e+296],)"
+                      R"("direction":[0.8948540310928342,0.4463588948782186],"angle_deg":26.51031329234131,)"
+                      R"("angle_stderr_deg":0.048525510638272304,"line":[-0.4988063744129374,1,-7.340301306258095e+294],)"
+                      R"("eigenvalues":[null,null],"quality":0.9989263736010399,"rms_residual":3.910263292535651e+297})" "\n");
+    QTest::newRow("four points, JSON") << QByteArray("0,1\n1,0.5\n2,0.1\n3,-0.6\n") << true
+        << QByteArray(R"({"n":4,"centroid":[1.5,0.25],"direction":[0.8866802028651725,-0.4623831937332676],)"
+                      R"("angle_deg":-27.54099787620269,"angle_stderr_deg":1.3552193559083348,)"
+                      R"("line":[0.5214768438938261,1,-1.032215265840739],"eigenvalues":[1.5889599485309869,0.0035400514690130357],)"
+                      R"("quality":0.9977720952171979,"rms_residual":0.05949833164898857})" "\n");
+}
+
+// The printed fit, digit for digit: the same numbers as the fit over the
+// point store gives, however the command reads its points.
+void Test_command_line::printed_fit()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, json);
+    QFETCH(QByteArray, printed);
+    QStringList arguments{"--fit", write(QStringLiteral("printed.csv"), text)};
+    if (json)
+        arguments << "--json";
+    const Run r = run_demo(arguments);
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, printed);
 }
 
 VELK_TEST(Test_command_line)
