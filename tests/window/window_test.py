@@ -1521,12 +1521,20 @@ def file_dialog(s, caption, path):
     s.focus(wid)
     s.xdo("type", "--delay", "5", path)
     # The name field's completion list, when it is up, takes the first
-    # Return for itself; the next one accepts the dialog.
+    # Return for itself; the next one accepts the dialog. On a loaded machine
+    # the typed name can also be lost while the dialog is still taking the
+    # focus: every second try types it again over whatever the field holds.
     deadline = time.time() + TIMEOUT
+    tries = 0
     while wid in s.windows(caption):
         if time.time() > deadline:
             s.fail("the \"%s\" dialog did not close on Return" % caption, s.shot())
+        if tries and tries % 2 == 0:
+            s.focus(wid)
+            s.xdo("key", "ctrl+a")
+            s.xdo("type", "--delay", "5", path)
         s.xdo("key", "Return")
+        tries += 1
         wait = time.time() + 3
         while time.time() < wait and wid in s.windows(caption):
             time.sleep(POLL)
