@@ -91,21 +91,12 @@ QString tick_label(double v, double step, double largest)
 
 } // namespace
 
-bool Fit_statistics_layer::store_unchanged() const
-{
-    if (!key || key->count != change_count || key->size != point_store.size())
-        return false;
-    return point_store.empty()
-           || (key->first.identical(point_store.front()) && key->last.identical(point_store.back()));
-}
-
 void Fit_statistics_layer::draw()
 {
-    if (!store_unchanged()) {
+    if (!(key && key->current())) {
         current = VELK::fit_statistics_2(point_store.begin(), point_store.end());
         ++fit_count;
-        key = point_store.empty() ? Key{change_count, 0, Point(), Point()}
-                                  : Key{change_count, point_store.size(), point_store.front(), point_store.back()};
+        key = Store_key::now();
     }
     if (on_update)
         on_update(current);

@@ -31,17 +31,8 @@ public:
     std::function<void(const Fit_stats&)> on_update;
 
 private:
-    bool store_unchanged() const;
-
-    // What current is of: the store's change count, its size, and its first
-    // and last points (held, so that their places cannot be taken by other
-    // points while the numbers are kept).
-    struct Key {
-        std::int32_t count;
-        std::size_t size;
-        Point first, last;
-    };
-    std::optional<Key> key;
+    // What current is of.
+    std::optional<Store_key> key;
     Fit_stats current;
     std::size_t fit_count = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 
@@ -19,6 +20,20 @@ extern std::list<Point> point_store;
 // Moves by one on every change of the point store; each window redraws when
 // it sees the value move.
 extern std::int32_t change_count;
+
+// What a result kept from the point store was worked out from: the change
+// count, the size, and the first and last points, held so that other
+// points cannot take their places while the result is kept.
+struct Store_key {
+    std::int32_t count = 0;
+    std::size_t size = 0;
+    Point first, last;
+
+    // The store as it is now.
+    static Store_key now();
+    // Whether the store is still the one this key was taken of.
+    bool current() const;
+};
 
 // The main window's caption and the About boxes' title.
 extern const QString demo_title;

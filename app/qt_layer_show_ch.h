@@ -5,8 +5,6 @@
 #include "canvas/qt_widget_layer.h"
 #include "kernel/line_2.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 
 class Qt_layer_show_ch : public VELK::Qt_widget_layer {
@@ -21,13 +19,9 @@ public:
     const VELK::Line_2<Rep>& fitted_line();
 
 private:
-    // What the last fit was of: the store's change count, its size, and
-    // its first and last points (held, so that their places cannot be
-    // taken by other points while the fit is kept).
+    // The last fit, and what it was of.
     struct Fit {
-        std::int32_t count;
-        std::size_t size;
-        Point first, last;
+        Store_key key;
         VELK::Line_2<Rep> line;
     };
     std::optional<Fit> fit;

@@ -10,6 +10,9 @@
 // - BM_RedrawHiDpi/N: BM_Redraw on a canvas of device pixel ratio 2, as on a
 //   screen of scale factor 2: four times the pixels.
 // - BM_RedrawOneThread/N: BM_Redraw without the drawing threads.
+// - BM_RedrawAfterChange/N: BM_Redraw with the store changed before each
+//   redraw, as after a click: nothing kept from the last one, neither the
+//   fit nor the copy of the coordinates.
 // - BM_StoreWalk/N: the floor, a bare loop summing x and y over the point
 //   store; a redraw cannot read the points faster.
 #include "app/point_store.h"
@@ -108,7 +111,7 @@ std::unique_ptr<VELK::Qt_widget> shown_canvas(VELK::Qt_widget_layer& layer)
 }
 
 template <class Layer>
-void redraw_benchmark(benchmark::State& state, qreal ratio = 1)
+void redraw_benchmark(benchmark::State& state, qreal ratio = 1, bool changed = false)
 {
     const auto n = std::size_t(state.range(0));
     fill_point_store(n);
@@ -120,6 +123,8 @@ void redraw_benchmark(benchmark::State& state, qreal ratio = 1)
         return;
     }
     for (auto _ : state) {
+        if (changed)
+            ++change_count;
         canvas->redraw();
         benchmark::ClobberMemory();
     }
@@ -136,6 +141,8 @@ void BM_RedrawOneThread(benchmark::State& state)
     redraw_benchmark<Qt_layer_show_ch>(state);
     VELK::Qt_widget::Point_batch::set_threads_from(before);
 }
+
+void BM_RedrawAfterChange(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, true); }
 
 void BM_StoreWalk(benchmark::State& state)
 {
@@ -158,6 +165,7 @@ void BM_RedrawPerPointEllipse(benchmark::State& state) { redraw_benchmark<Per_po
 
 BENCHMARK(BM_StoreWalk)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Redraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RedrawHiDpi)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawHiDpi)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawAfterChange)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawOneThread)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPerPointEllipse)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,12 @@
 #include "canvas/point_stamp.h"
 
+#include "canvas/thread_pool.h"
+
 #include <QPaintEngine>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -526,20 +532,53 @@ void Lit_centres::merge(const Lit_centres& other)
 
 namespace {
 
-// to[i] = the bits of from from bit i + shift on: from moved towards bit 0
-// by shift bits, zeros coming in from above.
-void shift_down(const std::uint64_t* from, std::size_t from_words, std::uint64_t* to, std::size_t to_words,
-                std::size_t shift)
+// to[i] |= the bits of from from bit i + shift on: from moved towards bit
+// 0 by shift bits, zeros coming in from above. The two must not overlap.
+void or_shifted_down(const std::uint64_t* __restrict from, std::size_t from_words, std::uint64_t* __restrict to,
+                     std::size_t to_words, std::size_t shift)
 {
     const std::size_t q = shift / 64;
     const unsigned b = unsigned(shift % 64);
-    for (std::size_t i = 0; i < to_words; ++i) {
-        const std::size_t j = i + q;
-        std::uint64_t v = j < from_words ? from[j] >> b : 0;
-        if (b != 0 && j + 1 < from_words)
-            v |= from[j + 1] << (64 - b);
-        to[i] = v;
+    if (q >= from_words)
+        return;
+    const std::uint64_t* f = from + q;
+    const std::size_t have = from_words - q;
+    const std::size_t n = std::min(to_words, have);
+    if (b == 0) {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] |= f[i];
+        return;
     }
+    // Every word but the last of from takes bits from the next one too.
+    const std::size_t inner = std::min(n, have - 1);
+    for (std::size_t i = 0; i < inner; ++i)
+        to[i] |= f[i] >> b | f[i + 1] << (64 - b);
+    if (inner < n)
+        to[inner] |= f[inner] >> b;
+}
+
+// n pixels from p on, of value v.
+void fill_pixels(std::uint32_t* p, int n, std::uint32_t v)
+{
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(int(v));
+    for (; n >= 4; n -= 4, p += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+#endif
+    for (; n > 0; --n)
+        *p++ = v;
+}
+
+// Bit j of x to bit 2 j of the result, zeros between.
+std::uint64_t spread_bits_apart(std::uint32_t x)
+{
+    std::uint64_t v = x;
+    v = (v | v << 16) & 0x0000ffff0000ffffu;
+    v = (v | v << 8) & 0x00ff00ff00ff00ffu;
+    v = (v | v << 4) & 0x0f0f0f0f0f0f0f0fu;
+    v = (v | v << 2) & 0x3333333333333333u;
+    v = (v | v << 1) & 0x5555555555555555u;
+    return v;
 }
 
 // row[j] = the union of row[j .. j + length - 1], in place; scratch holds
@@ -549,9 +588,8 @@ void spread_runs(std::uint64_t* row, std::size_t words, int length, std::uint64_
     int have = 1;
     while (have < length) {
         const int step = std::min(have, length - have);
-        shift_down(row, words, scratch, words, std::size_t(step));
-        for (std::size_t i = 0; i < words; ++i)
-            row[i] |= scratch[i];
+        std::copy(row, row + words, scratch);
+        or_shifted_down(scratch, words, row, words, std::size_t(step));
         have += step;
     }
 }
@@ -576,7 +614,7 @@ bool Point_stamp::begin_lit(Lit_centres& lit, int reach)
     return true;
 }
 
-void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoint>& for_the_painter)
+void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoint>& for_the_painter, Thread_pool* pool)
 {
     Mark& mark = *prepared;
     const long long k = mark.scale;
@@ -608,84 +646,143 @@ void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoi
         }
     }
 
+    // Each run of the mark, as the union of the centres along its length.
+    Lit_plan plan;
+    for (const Mark::Run& run : mark.runs)
+        if (std::find(plan.lengths.begin(), plan.lengths.end(), run.right - run.left + 1) == plan.lengths.end())
+            plan.lengths.push_back(run.right - run.left + 1);
+    for (const Mark::Run& run : mark.runs)
+        plan.run_length.push_back(std::size_t(std::find(plan.lengths.begin(), plan.lengths.end(),
+                                                        run.right - run.left + 1)
+                                              - plan.lengths.begin()));
+
+    // Bands of device rows, each drawn from the centres that reach it: on
+    // the pool's threads when the batch used them, since at a ratio of 2
+    // the rows are four times the pixels.
+    const int bands = pool ? pool->workers() + 1 : 1;
+    if (scratch.size() < std::size_t(bands))
+        scratch.resize(std::size_t(bands));
+    auto band = [&](int i) {
+        const int y_begin = int(std::int64_t(target.height) * i / bands);
+        const int y_end = int(std::int64_t(target.height) * (i + 1) / bands);
+        draw_band(lit, plan, y_begin, y_end, scratch[std::size_t(i)]);
+    };
+    if (pool)
+        pool->run(band);
+    else
+        band(0);
+}
+
+void Point_stamp::draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_begin, int y_end, Scratch& work)
+{
+    const Mark& mark = *prepared;
+    const long long k = mark.scale;
+    const long long device_x0 = k * lit.x0;
+    const long long device_y0 = k * lit.y0;
+    if (y_begin >= y_end)
+        return;
+    // The rows of centres whose marks reach device rows y_begin to y_end:
+    // centre row r puts run dy on device row device_y0 + k r + dy.
+    auto floor_div = [k](long long a) { return a >= 0 ? a / k : -((-a + k - 1) / k); };
+    const long long first_row = std::max(0LL, floor_div(y_begin - mark.bottom - device_y0 + k - 1));
+    const long long last_row = std::min(lit.h - 1LL, floor_div(y_end - 1 - mark.top - device_y0));
+    if (first_row > last_row)
+        return;
+    const std::size_t rows = std::size_t(last_row - first_row + 1);
+
     // The lit centres in device pixels: at a scale k, centre (px, py) is
     // device pixel (k px, k py), so the bits of a row spread k apart and
     // only every k-th device row holds centres.
     const std::size_t device_words = (std::size_t(lit.w) * std::size_t(k) + 63) / 64;
-    std::vector<std::uint64_t> centres;
-    const std::uint64_t* rows = lit.bits.data();
+    const std::uint64_t* centres = lit.bits.data() + std::size_t(first_row) * lit.words;
     std::size_t row_words = lit.words;
     if (k != 1) {
-        centres.assign(device_words * std::size_t(lit.h), 0);
-        for (int row = 0; row < lit.h; ++row)
+        work.centres.assign(device_words * rows, 0);
+        for (std::size_t row = 0; row < rows; ++row) {
+            const std::uint64_t* from = centres + row * lit.words;
+            std::uint64_t* to = work.centres.data() + row * device_words;
             for (std::size_t i = 0; i < lit.words; ++i) {
-                std::uint64_t word = lit.bits[std::size_t(row) * lit.words + i];
+                std::uint64_t word = from[i];
+                if (k == 2) {
+                    // Bit j to bit 2 j: each half of the word spreads
+                    // into a word of its own.
+                    if (word) {
+                        to[2 * i] = spread_bits_apart(std::uint32_t(word));
+                        if (2 * i + 1 < device_words)
+                            to[2 * i + 1] = spread_bits_apart(std::uint32_t(word >> 32));
+                    }
+                    continue;
+                }
                 while (word) {
                     const std::size_t c = (i * 64 + std::size_t(__builtin_ctzll(word))) * std::size_t(k);
                     word &= word - 1;
-                    centres[std::size_t(row) * device_words + c / 64] |= std::uint64_t(1) << (c % 64);
+                    to[c / 64] |= std::uint64_t(1) << (c % 64);
                 }
             }
-        rows = centres.data();
+        }
+        centres = work.centres.data();
         row_words = device_words;
     }
-    const long long device_x0 = k * lit.x0;
-    const long long device_y0 = k * lit.y0;
-
-    // Each run of the mark, as the union of the centres along its length.
-    std::vector<int> lengths;
-    for (const Mark::Run& run : mark.runs)
-        if (std::find(lengths.begin(), lengths.end(), run.right - run.left + 1) == lengths.end())
-            lengths.push_back(run.right - run.left + 1);
-    std::vector<std::vector<std::uint64_t>> spread(lengths.size());
-    std::vector<std::uint64_t> scratch(row_words);
-    for (std::size_t n = 0; n < lengths.size(); ++n) {
-        spread[n].assign(rows, rows + row_words * std::size_t(lit.h));
-        if (lengths[n] > 1)
-            for (int row = 0; row < lit.h; ++row)
-                spread_runs(spread[n].data() + std::size_t(row) * row_words, row_words, lengths[n], scratch.data());
+    // The rows that hold a lit centre: the others add nothing.
+    work.row_lit.assign(rows, 0);
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::uint64_t* from = centres + row * row_words;
+        work.row_lit[row] = std::any_of(from, from + row_words, [](std::uint64_t v) { return v != 0; });
     }
-    std::vector<std::size_t> run_length(mark.runs.size());
-    for (std::size_t r = 0; r < mark.runs.size(); ++r)
-        run_length[r] = std::size_t(std::find(lengths.begin(), lengths.end(),
-                                              mark.runs[r].right - mark.runs[r].left + 1)
-                                    - lengths.begin());
 
-    // Device row y of the image: the union of every run moved to its place,
-    // then the mark's value wherever a bit is set.
+    // The centres spread along each run length.
+    if (work.spread.size() < plan.lengths.size())
+        work.spread.resize(plan.lengths.size());
+    work.row.resize(row_words);
+    for (std::size_t n = 0; n < plan.lengths.size(); ++n) {
+        std::vector<std::uint64_t>& spread = work.spread[n];
+        spread.assign(centres, centres + row_words * rows);
+        if (plan.lengths[n] > 1)
+            for (std::size_t row = 0; row < rows; ++row)
+                if (work.row_lit[row])
+                    spread_runs(spread.data() + row * row_words, row_words, plan.lengths[n], work.row.data());
+    }
+
+    // Device row y of the band: the union of every run moved to its place,
+    // gathered from each row of lit centres in turn, then the mark's value
+    // wherever a bit is set.
     const std::size_t out_words = (std::size_t(target.width) + 63) / 64;
-    std::vector<std::uint64_t> out(out_words), moved(out_words);
-    const std::uint64_t last_mask = target.width % 64 ? (std::uint64_t(1) << (target.width % 64)) - 1 : ~std::uint64_t(0);
-    const std::uint32_t value = mark.values.front();
-    for (int y = 0; y < target.height; ++y) {
-        std::fill(out.begin(), out.end(), 0);
-        bool any = false;
+    const std::size_t band_rows = std::size_t(y_end - y_begin);
+    work.out.assign(out_words * band_rows, 0);
+    work.out_lit.assign(band_rows, 0);
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (!work.row_lit[row])
+            continue;
         for (std::size_t r = 0; r < mark.runs.size(); ++r) {
             const Mark::Run& run = mark.runs[r];
-            const long long cy = y - run.dy - device_y0;
-            if (cy < 0 || cy % k != 0 || cy / k >= lit.h)
+            const long long y = device_y0 + k * (first_row + (long long)row) + run.dy;
+            if (y < y_begin || y >= y_end)
                 continue;
             // Device pixel x takes the union of the centres x - right to
             // x - left, which starts at bit x - right - device_x0.
             const long long shift = -run.right - device_x0;
-            const std::uint64_t* from = spread[run_length[r]].data() + std::size_t(cy / k) * row_words;
-            shift_down(from, row_words, moved.data(), out_words, std::size_t(shift));
-            for (std::size_t i = 0; i < out_words; ++i)
-                out[i] |= moved[i];
-            any = true;
+            const std::uint64_t* from = work.spread[plan.run_length[r]].data() + row * row_words;
+            or_shifted_down(from, row_words, work.out.data() + std::size_t(y - y_begin) * out_words, out_words,
+                            std::size_t(shift));
+            work.out_lit[std::size_t(y - y_begin)] = 1;
         }
-        if (!any)
+    }
+    const std::uint64_t last_mask = target.width % 64 ? (std::uint64_t(1) << (target.width % 64)) - 1 : ~std::uint64_t(0);
+    const std::uint32_t value = mark.values.front();
+    for (std::size_t b = 0; b < band_rows; ++b) {
+        if (!work.out_lit[b])
             continue;
-        out[out_words - 1] &= last_mask;
-        auto* pixels = reinterpret_cast<std::uint32_t*>(target.bits + qsizetype(y) * target.line);
+        std::uint64_t* bits = work.out.data() + b * out_words;
+        bits[out_words - 1] &= last_mask;
+        auto* pixels = reinterpret_cast<std::uint32_t*>(target.bits + qsizetype(y_begin + int(b)) * target.line);
         // Run by run of set bits: dense rows are mostly long runs.
         for (std::size_t i = 0; i < out_words; ++i) {
-            std::uint64_t word = out[i];
+            std::uint64_t word = bits[i];
             while (word) {
                 const int from = __builtin_ctzll(word);
                 const std::uint64_t rest = ~(word >> from);
                 const int length = rest ? __builtin_ctzll(rest) : 64 - from;
-                std::fill_n(pixels + i * 64 + std::size_t(from), length, value);
+                fill_pixels(pixels + i * 64 + std::size_t(from), length, value);
                 word &= length + from >= 64 ? 0 : ~std::uint64_t(0) << (from + length);
             }
         }

@@ -15,6 +15,8 @@
 
 namespace VELK {
 
+class Thread_pool;
+
 // The centres of a batch of marks, one bit a pixel, over the image and a
 // margin around it. A centre lit twice is one mark: marks of one opaque
 // value give the same pixels however often and in whatever order they are
@@ -94,7 +96,9 @@ public:
     // where the stamp gives the painter's pixels, the rest put in
     // `for_the_painter` for the caller to draw with the painter. Lit
     // centres are cleared where they were handed back.
-    void draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoint>& for_the_painter);
+    // With a pool, its threads share the drawing.
+    void draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoint>& for_the_painter,
+                  Thread_pool* pool = nullptr);
 
 private:
     // The image behind a raster painter, as last checked.
@@ -177,6 +181,21 @@ private:
     Mark* mark_for(const QPainter& painter, PointStyle style, int s, QPainter::RenderHints hints, int scale);
 
     Target target;
+    // What draw_lit works in, one a band, kept from one redraw to the next.
+    struct Scratch {
+        std::vector<std::uint64_t> centres, out, row;
+        std::vector<std::vector<std::uint64_t>> spread;
+        std::vector<char> row_lit, out_lit;
+    };
+    std::vector<Scratch> scratch;
+    // The lengths of the prepared mark's runs, each once, and the index
+    // of each run's length among them.
+    struct Lit_plan {
+        std::vector<int> lengths;
+        std::vector<std::size_t> run_length;
+    };
+    // Draws the lit marks on device rows y_begin to y_end - 1.
+    void draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_begin, int y_end, Scratch& work);
     // The mark of the run that prepare() started.
     Mark* prepared = nullptr;
     // The marks of the last few drawing states, so that points drawn in

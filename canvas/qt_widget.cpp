@@ -2,6 +2,7 @@
 
 #include "canvas/print_setup.h"
 #include "canvas/qt_widget_layer.h"
+#include "canvas/thread_pool.h"
 
 #include <QEnterEvent>
 #include <QPaintEvent>
@@ -548,7 +549,7 @@ void Qt_widget::Point_batch::finish()
         centres.merge(canvas.thread_centres[std::size_t(i)]);
     std::vector<QPoint>& edge = canvas.edge_marks;
     edge.clear();
-    canvas.point_stamp.draw_lit(*canvas.painter, centres, edge);
+    canvas.point_stamp.draw_lit(*canvas.painter, centres, edge, threads > 0 ? &Thread_pool::shared() : nullptr);
     for (const QPoint& at : edge)
         canvas.paint_point_mark_checked(size, at.x(), at.y());
 }

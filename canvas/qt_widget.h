@@ -188,11 +188,11 @@ public:
                     area.light(int(fx), -int(fy));
 #endif
             }
-            // The points (xs[i], ys[i]) for i < n.
-            void light(const double* xs, const double* ys, int n) const
+            // The points (xy[2 i], xy[2 i + 1]) for i < n.
+            void light(const double* xy, std::size_t n) const
             {
-                for (int i = 0; i < n; ++i)
-                    light(xs[i], ys[i]);
+                for (std::size_t i = 0; i < n; ++i)
+                    light(xy[2 * i], xy[2 * i + 1]);
             }
         };
         Lighter lighter() const { return {x_min, x_scale, y_max, y_scale, centres.area()}; }

@@ -133,6 +133,13 @@ Qt_widget& draw_points(Qt_widget& w, ForwardIterator first, ForwardIterator beyo
     return internal::draw_points(w, first, beyond, count);
 }
 
+// Draws the n points whose coordinates xy holds one after the other, x0,
+// y0, x1, y1, ...: the pixels that draw_points draws for the same points in
+// the same order. An array, unlike a list, splits into parts without a walk:
+// from Point_batch::threads_from() points on, the pool's threads light it
+// all in parts.
+Qt_widget& draw_points_xy(Qt_widget& w, const double* xy, std::size_t n);
+
 template <class K>
 Qt_widget& operator<<(Qt_widget& w, const Line_2<K>& l)
 {

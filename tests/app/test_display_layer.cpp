@@ -116,6 +116,53 @@ bool same_bits(const VELK::Line_2<Rep>& l, const VELK::Line_2<Rep>& m)
     return std::memcmp(a, b, sizeof a) == 0;
 }
 
+void fill_disc(int n)
+{
+    VELK::Disc_point_generator<Rep> g(1.0, VELK::default_random_source);
+    for (int i = 0; i < n; ++i)
+        point_store.push_back(*g++);
+}
+
+// The store's change in each row of the tables below.
+void change_the_store(int change)
+{
+    switch (change) {
+    case 1:
+        point_edit::add_point(Point(0.3, 0.9));
+        break;
+    case 2:
+        point_store.back() = Point(0.5, -0.7);
+        break;
+    case 3:
+        point_store.clear();
+        fill_disc(300);
+        break;
+    case 4:
+        point_edit::move_point(150, Point(-0.8, 0.85));
+        break;
+    default:
+        break;
+    }
+}
+
+void add_store_changes()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("nothing, as in a pan or zoom") << 0;
+    QTest::newRow("a point added") << 1;
+    QTest::newRow("the last point replaced, counter untouched") << 2;
+    QTest::newRow("emptied and refilled with as many") << 3;
+    QTest::newRow("a point in the middle moved") << 4;
+}
+
+// Batches from this many points on use the drawing threads, for as long as
+// it lives.
+struct Threads_from {
+    explicit Threads_from(std::size_t points) { VELK::Qt_widget::Point_batch::set_threads_from(points); }
+    ~Threads_from() { VELK::Qt_widget::Point_batch::set_threads_from(before); }
+    const std::size_t before = VELK::Qt_widget::Point_batch::threads_from();
+};
+
 VELK::Line_2<Rep> fit_of_the_store()
 {
     VELK::Line_2<Rep> line;
@@ -133,46 +180,49 @@ private slots:
 
     void cleanup() { qDeleteAll(stray_windows()); }
 
-    void the_line_is_the_fit_of_the_store_data()
-    {
-        QTest::addColumn<int>("change");
-        QTest::newRow("nothing, as in a pan or zoom: the kept line") << 0;
-        QTest::newRow("a point added") << 1;
-        QTest::newRow("the last point replaced, counter untouched") << 2;
-        QTest::newRow("emptied and refilled with as many") << 3;
-    }
+    void the_line_is_the_fit_of_the_store_data() { add_store_changes(); }
 
     void the_line_is_the_fit_of_the_store()
     {
         // The line drawn is the fit of the store as it is, bit for bit; it
         // is fitted again only when the store changed.
         QFETCH(int, change);
-        auto fill = [](int n) {
-            VELK::Disc_point_generator<Rep> g(1.0, VELK::default_random_source);
-            for (int i = 0; i < n; ++i)
-                point_store.push_back(*g++);
-        };
-        fill(300);
+        fill_disc(300);
         Qt_layer_show_ch layer;
         const VELK::Line_2<Rep> first = layer.fitted_line();
         QVERIFY(same_bits(first, fit_of_the_store()));
-        switch (change) {
-        case 1:
-            point_edit::add_point(Point(0.3, 0.9));
-            break;
-        case 2:
-            point_store.back() = Point(0.5, -0.7);
-            break;
-        case 3:
-            point_store.clear();
-            fill(300);
-            break;
-        default:
-            break;
-        }
+        change_the_store(change);
         const VELK::Line_2<Rep> again = layer.fitted_line();
         QCOMPARE(again.identical(first), change == 0);
         QVERIFY(same_bits(again, fit_of_the_store()));
+    }
+
+    void the_points_drawn_are_the_store_as_it_is_data() { add_store_changes(); }
+
+    void the_points_drawn_are_the_store_as_it_is()
+    {
+        // Large stores are drawn from a copy of their coordinates, kept
+        // while the store is unchanged: after any change the picture is
+        // the one drawn from the store itself.
+        QFETCH(int, change);
+        fill_disc(300);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        QImage kept;
+        {
+            const Threads_from copied(2);
+            w.get_canvas()->redraw();
+            change_the_store(change);
+            w.get_canvas()->redraw();
+            kept = screen(w);
+        }
+        const Threads_from listed(0);
+        w.get_canvas()->redraw();
+        const QImage from_the_store = screen(w);
+        QVERIFY(count_pixels(from_the_store, is_blue) > 0);
+        QVERIFY(kept == from_the_store);
+        if (change == 4)
+            QVERIFY(any_near(kept, pixel_of(w, -0.8, 0.85), 1, is_blue));
     }
 
     void empty_store_shows_only_the_background()

@@ -638,17 +638,24 @@ void Test_point_stamp::many_points_match_the_painter_data()
     QTest::addColumn<qulonglong>("alone");  // points lit before threads join; 0: none join
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("array"); // from an array of coordinates, not a list
 
     const int disc = VELK::DISC;
     const int full = 100000;
-    QTest::newRow("the program's redraw, one thread") << 1.0 << disc << 2 << 0ull << 1.0 << full;
-    QTest::newRow("the program's redraw, threads") << 1.0 << disc << 2 << 1000ull << 1.0 << full;
-    QTest::newRow("zoomed in: marks across every edge") << 0.3 << disc << 2 << 1000ull << 1.0 << 20000;
-    QTest::newRow("zoomed out: many points a pixel") << 40.0 << disc << 2 << 1000ull << 1.0 << 20000;
-    QTest::newRow("square 5, pen 1") << 0.5 << int(VELK::SQUARE) << 1 << 0ull << 1.0 << 20000;
-    QTest::newRow("cross, pen 3") << 0.5 << int(VELK::CROSS) << 3 << 1000ull << 1.0 << 20000;
-    QTest::newRow("ratio 2, threads") << 1.0 << disc << 2 << 1000ull << 2.0 << 20000;
-    QTest::newRow("ratio 2, zoomed in") << 0.3 << disc << 2 << 0ull << 2.0 << 20000;
+    QTest::newRow("the program's redraw, one thread") << 1.0 << disc << 2 << 0ull << 1.0 << full << false;
+    QTest::newRow("the program's redraw, threads") << 1.0 << disc << 2 << 1000ull << 1.0 << full << false;
+    QTest::newRow("zoomed in: marks across every edge") << 0.3 << disc << 2 << 1000ull << 1.0 << 20000 << false;
+    QTest::newRow("zoomed out: many points a pixel") << 40.0 << disc << 2 << 1000ull << 1.0 << 20000 << false;
+    QTest::newRow("square 5, pen 1") << 0.5 << int(VELK::SQUARE) << 1 << 0ull << 1.0 << 20000 << false;
+    QTest::newRow("cross, pen 3") << 0.5 << int(VELK::CROSS) << 3 << 1000ull << 1.0 << 20000 << false;
+    QTest::newRow("ratio 2, threads") << 1.0 << disc << 2 << 1000ull << 2.0 << 20000 << false;
+    QTest::newRow("ratio 2, zoomed in") << 0.3 << disc << 2 << 0ull << 2.0 << 20000 << false;
+    QTest::newRow("array, one thread") << 1.0 << disc << 2 << 0ull << 1.0 << full << true;
+    QTest::newRow("array, threads") << 1.0 << disc << 2 << 1000ull << 1.0 << full << true;
+    QTest::newRow("array, zoomed in, threads") << 0.3 << disc << 2 << 1000ull << 1.0 << 20000 << true;
+    QTest::newRow("array, cross, pen 3, threads") << 0.5 << int(VELK::CROSS) << 3 << 1000ull << 1.0 << 20000 << true;
+    QTest::newRow("array, ratio 2, zoomed in, threads") << 0.3 << disc << 2 << 1000ull << 2.0 << 20000 << true;
+    QTest::newRow("array, ratio 3, cross, pen 1, threads") << 1.0 << int(VELK::CROSS) << 1 << 1000ull << 3.0 << 20000 << true;
 }
 
 void Test_point_stamp::many_points_match_the_painter()
@@ -661,6 +668,7 @@ void Test_point_stamp::many_points_match_the_painter()
     QFETCH(qulonglong, alone);
     QFETCH(qreal, ratio);
     QFETCH(int, count);
+    QFETCH(bool, array);
 
     using Point = VELK::Point_2<VELK::Cartesian<double>>;
     std::list<Point> points; // the point store's own kind of range
@@ -680,7 +688,14 @@ void Test_point_stamp::many_points_match_the_painter()
     QVERIFY(VELK::Qt_widget::Point_batch(*big).lighting()); // not the painter's way
     const std::size_t before = VELK::Qt_widget::Point_batch::threads_from();
     VELK::Qt_widget::Point_batch::set_threads_from(std::size_t(alone));
-    VELK::draw_points(*big, points.begin(), points.end(), points.size());
+    if (array) {
+        std::vector<double> xy;
+        for (const Point& p : points)
+            xy.insert(xy.end(), {p.x(), p.y()});
+        VELK::draw_points_xy(*big, xy.data(), points.size());
+    } else {
+        VELK::draw_points(*big, points.begin(), points.end(), points.size());
+    }
     VELK::Qt_widget::Point_batch::set_threads_from(before);
 
     for (const Point& p : points)
