@@ -2,6 +2,7 @@
 
 #include "app/point_file_io.h"
 #include "app/point_store.h"
+#include "app/store_copy.h"
 #include "kernel/fit_statistics.h"
 
 #include <QCommandLineOption>
@@ -199,18 +200,9 @@ Command_line parse_command_line(const QStringList& arguments)
 
 namespace {
 
-// A point of the fit's own, two doubles in place: the fit reads its points
-// straight from one contiguous array, with the same arithmetic in the same
-// order as over the point store, and frees them at once.
-struct Fit_point {
-    double px, py;
-    double x() const { return px; }
-    double y() const { return py; }
-};
-
 // About how many points text holds, from the lines of its first 64 KiB and
 // an eighth more, so that a file of even lines needs no second allocation.
-// Never more points than the text has bytes / sizeof(Fit_point): a text of
+// Never more points than the text has bytes / sizeof(Plain_point): a text of
 // blank lines or very short ones grows its array instead.
 std::size_t estimated_points(const char* text, std::size_t size)
 {
@@ -222,7 +214,7 @@ std::size_t estimated_points(const char* text, std::size_t size)
     if (sample == 0)
         return 0;
     const double estimate = double(lines + 1) * (double(size) / double(sample)) * 1.125;
-    return std::min(std::size_t(estimate), size / sizeof(Fit_point) + 1);
+    return std::min(std::size_t(estimate), size / sizeof(Plain_point) + 1);
 }
 
 } // namespace
@@ -230,7 +222,7 @@ std::size_t estimated_points(const char* text, std::size_t size)
 int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE* out, std::FILE* err)
 {
     const std::size_t size = std::size_t(bytes.size());
-    std::vector<Fit_point> points;
+    std::vector<Plain_point> points;
     points.reserve(estimated_points(bytes.constData(), size));
     const VELK::Point_file_result result =
         VELK::read_points_into(std::string_view(bytes.constData(), size),
@@ -239,7 +231,7 @@ int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE
         print(err, error_lines(name, result) + QLatin1Char('\n'));
         return exit_bad_data;
     }
-    const Fit f = VELK::fit_statistics_2<std::vector<Fit_point>::const_iterator, Rep>(points.cbegin(), points.cend());
+    const Fit f = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(points.cbegin(), points.cend());
     const std::string text = json ? json_text(f) : plain_text(f);
     std::fwrite(text.data(), 1, text.size(), out);
     return std::fflush(out) == 0 ? exit_ok : exit_bad_data;

@@ -1,6 +1,7 @@
 #include "app/overlay_layers.h"
 
 #include "app/point_store.h"
+#include "app/store_copy.h"
 #include "canvas/qt_widget.h"
 #include "canvas/qt_widget_output.h"
 
@@ -94,7 +95,10 @@ QString tick_label(double v, double step, double largest)
 void Fit_statistics_layer::draw()
 {
     if (!(key && key->current())) {
-        current = VELK::fit_statistics_2(point_store.begin(), point_store.end());
+        if (const std::vector<Plain_point>* copy = store_copy())
+            current = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(copy->begin(), copy->end());
+        else
+            current = VELK::fit_statistics_2(point_store.begin(), point_store.end());
         ++fit_count;
         key = Store_key::now();
     }

@@ -188,12 +188,6 @@ public:
                     area.light(int(fx), -int(fy));
 #endif
             }
-            // The points (xy[2 i], xy[2 i + 1]) for i < n.
-            void light(const double* xy, std::size_t n) const
-            {
-                for (std::size_t i = 0; i < n; ++i)
-                    light(xy[2 * i], xy[2 * i + 1]);
-            }
         };
         Lighter lighter() const { return {x_min, x_scale, y_max, y_scale, centres.area()}; }
 

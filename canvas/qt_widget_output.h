@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -79,6 +80,32 @@ void light_on_threads(Qt_widget::Point_batch& batch, ForwardIterator first, Forw
     });
 }
 
+// Lights the centres of [first, first + n) on the pool's threads and this
+// one. An array splits into parts without a walk: parts small enough that a
+// thread the machine keeps waiting holds up little, as the others take the
+// parts it does not.
+template <class RandomAccessIterator>
+void light_parts_on_threads(Qt_widget::Point_batch& batch, RandomAccessIterator first, std::size_t n)
+{
+    constexpr std::size_t part = 16384;
+    const std::size_t parts = (n + part - 1) / part;
+    std::atomic<std::size_t> taken{0};
+    Thread_pool& pool = Thread_pool::shared();
+    batch.use_threads(pool.workers());
+    pool.run([&](int thread) {
+        const Qt_widget::Point_batch::Lighter lighter = batch.lighter(thread);
+        for (std::size_t k = taken.fetch_add(1, std::memory_order_relaxed); k < parts;
+             k = taken.fetch_add(1, std::memory_order_relaxed)) {
+            const std::size_t from = k * part;
+            const std::size_t to = std::min(n, from + part);
+            for (RandomAccessIterator it = first + std::ptrdiff_t(from), end = first + std::ptrdiff_t(to); it != end;
+                 ++it)
+                lighter.light(it->x(), it->y());
+        }
+        batch.pack(thread);
+    });
+}
+
 // Draws [first, beyond), `count` points or 0 when not known.
 template <class InputIterator>
 Qt_widget& draw_points(Qt_widget& w, InputIterator first, InputIterator beyond, std::size_t count)
@@ -91,7 +118,10 @@ Qt_widget& draw_points(Qt_widget& w, InputIterator first, InputIterator beyond, 
         if constexpr (std::is_base_of_v<std::forward_iterator_tag, Category>)
             threads = from != 0 && count >= from && Thread_pool::shared().workers() > 0;
         if (threads) {
-            light_on_threads(batch, first, beyond);
+            if constexpr (std::is_base_of_v<std::random_access_iterator_tag, Category>)
+                light_parts_on_threads(batch, first, std::size_t(beyond - first));
+            else
+                light_on_threads(batch, first, beyond);
         } else {
             const Qt_widget::Point_batch::Lighter lighter = batch.lighter();
             for (; first != beyond; ++first)
@@ -127,18 +157,13 @@ Qt_widget& draw_points(Qt_widget& w, InputIterator first, InputIterator beyond)
 
 // The same for a range known to hold `count` points: from
 // Point_batch::threads_from() points on, the pool's threads share the work.
+// An array splits among them at once; a list is walked by this thread while
+// the others light the parts it has passed.
 template <class ForwardIterator>
 Qt_widget& draw_points(Qt_widget& w, ForwardIterator first, ForwardIterator beyond, std::size_t count)
 {
     return internal::draw_points(w, first, beyond, count);
 }
-
-// Draws the n points whose coordinates xy holds one after the other, x0,
-// y0, x1, y1, ...: the pixels that draw_points draws for the same points in
-// the same order. An array, unlike a list, splits into parts without a walk:
-// from Point_batch::threads_from() points on, the pool's threads light it
-// all in parts.
-Qt_widget& draw_points_xy(Qt_widget& w, const double* xy, std::size_t n);
 
 template <class K>
 Qt_widget& operator<<(Qt_widget& w, const Line_2<K>& l)

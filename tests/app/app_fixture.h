@@ -115,6 +115,15 @@ inline QList<MyWindow*> layer_windows()
 }
 
 // What the canvas shows on the screen.
+// Batches from this many points on use the drawing threads, and stores
+// from this size on are read from a copy of their points, for as long as it
+// lives.
+struct Threads_from {
+    explicit Threads_from(std::size_t points) { VELK::Qt_widget::Point_batch::set_threads_from(points); }
+    ~Threads_from() { VELK::Qt_widget::Point_batch::set_threads_from(before); }
+    const std::size_t before = VELK::Qt_widget::Point_batch::threads_from();
+};
+
 inline QImage screen(MyWindow& w) { return w.get_canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 inline bool is_blue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80; }

@@ -155,14 +155,6 @@ void add_store_changes()
     QTest::newRow("a point in the middle moved") << 4;
 }
 
-// Batches from this many points on use the drawing threads, for as long as
-// it lives.
-struct Threads_from {
-    explicit Threads_from(std::size_t points) { VELK::Qt_widget::Point_batch::set_threads_from(points); }
-    ~Threads_from() { VELK::Qt_widget::Point_batch::set_threads_from(before); }
-    const std::size_t before = VELK::Qt_widget::Point_batch::threads_from();
-};
-
 VELK::Line_2<Rep> fit_of_the_store()
 {
     VELK::Line_2<Rep> line;
@@ -186,22 +178,27 @@ private slots:
     {
         // The line drawn is the fit of the store as it is, bit for bit; it
         // is fitted again only when the store changed.
+        // Large stores are fitted from a copy of their coordinates, with
+        // the same result.
         QFETCH(int, change);
         fill_disc(300);
-        Qt_layer_show_ch layer;
-        const VELK::Line_2<Rep> first = layer.fitted_line();
-        QVERIFY(same_bits(first, fit_of_the_store()));
-        change_the_store(change);
-        const VELK::Line_2<Rep> again = layer.fitted_line();
-        QCOMPARE(again.identical(first), change == 0);
-        QVERIFY(same_bits(again, fit_of_the_store()));
+        for (const std::size_t copied_from : {std::size_t(0), std::size_t(2)}) {
+            const Threads_from copied(copied_from);
+            Qt_layer_show_ch layer;
+            const VELK::Line_2<Rep> first = layer.fitted_line();
+            QVERIFY(same_bits(first, fit_of_the_store()));
+            change_the_store(change);
+            const VELK::Line_2<Rep> again = layer.fitted_line();
+            QCOMPARE(again.identical(first), change == 0);
+            QVERIFY(same_bits(again, fit_of_the_store()));
+        }
     }
 
     void the_points_drawn_are_the_store_as_it_is_data() { add_store_changes(); }
 
     void the_points_drawn_are_the_store_as_it_is()
     {
-        // Large stores are drawn from a copy of their coordinates, kept
+        // Large stores are drawn from a copy of their points, kept
         // while the store is unchanged: after any change the picture is
         // the one drawn from the store itself.
         QFETCH(int, change);

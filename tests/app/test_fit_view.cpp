@@ -20,7 +20,10 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <list>
+#include <optional>
+#include <vector>
 
 using namespace app_test;
 
@@ -265,6 +268,30 @@ private slots:
         QTRY_COMPARE(w.get_seen_change_count(), change_count);
         QCOMPARE(layer.fits(), fits + 2);
         QCOMPARE(layer.statistics().centroid.y(), 0.0);
+    }
+
+    // A large store's numbers are worked out from a copy of its points:
+    // to the bit the numbers of the store itself.
+    void numbers_of_a_large_store()
+    {
+        std::optional<Threads_from> copied(2);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        QList<QPointF> points;
+        for (int i = 0; i < 200; ++i)
+            points.append(QPointF(std::sin(i * 0.7) * 0.9, std::cos(i * 1.3) * 0.4 + i * 1e-3));
+        set_points(w, points);
+        const Fit_stats got = w.get_fit_overlays().statistics.statistics();
+        copied.reset();
+        const Fit_stats expected = VELK::fit_statistics_2(point_store.begin(), point_store.end());
+        auto values = [](const Fit_stats& f) {
+            return std::vector<double>{f.centroid.x(), f.centroid.y(), f.xx, f.xy, f.yy, f.l1, f.l2,
+                                       f.line.a(), f.line.b(), f.line.c(), f.quality,
+                                       f.angle_stderr_degrees.value_or(-1)};
+        };
+        QCOMPARE(got.n, std::size_t(200));
+        const std::vector<double> a = values(got), b = values(expected);
+        QVERIFY(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
     }
 
     void overlays_start_off()

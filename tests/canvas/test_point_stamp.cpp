@@ -638,7 +638,7 @@ void Test_point_stamp::many_points_match_the_painter_data()
     QTest::addColumn<qulonglong>("alone");  // points lit before threads join; 0: none join
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<int>("count");
-    QTest::addColumn<bool>("array"); // from an array of coordinates, not a list
+    QTest::addColumn<bool>("array"); // from an array of plain points, not a list
 
     const int disc = VELK::DISC;
     const int full = 100000;
@@ -689,10 +689,15 @@ void Test_point_stamp::many_points_match_the_painter()
     const std::size_t before = VELK::Qt_widget::Point_batch::threads_from();
     VELK::Qt_widget::Point_batch::set_threads_from(std::size_t(alone));
     if (array) {
-        std::vector<double> xy;
+        struct Plain {
+            double px, py;
+            double x() const { return px; }
+            double y() const { return py; }
+        };
+        std::vector<Plain> plain;
         for (const Point& p : points)
-            xy.insert(xy.end(), {p.x(), p.y()});
-        VELK::draw_points_xy(*big, xy.data(), points.size());
+            plain.push_back({p.x(), p.y()});
+        VELK::draw_points(*big, plain.begin(), plain.end(), plain.size());
     } else {
         VELK::draw_points(*big, points.begin(), points.end(), points.size());
     }

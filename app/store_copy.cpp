@@ -1,0 +1,50 @@
+#include "app/store_copy.h"
+
+#include "canvas/qt_widget.h"
+
+#include <new>
+#include <optional>
+
+namespace {
+
+// Far beyond any store that fits in memory twice over: the list alone
+// takes some 48 bytes a point.
+constexpr std::size_t copied_up_to = std::size_t(1) << 27;
+
+struct Store_copy {
+    std::optional<Store_key> key;
+    std::vector<Plain_point> points;
+
+    void forget()
+    {
+        key.reset();
+        std::vector<Plain_point>().swap(points);
+    }
+};
+
+} // namespace
+
+const std::vector<Plain_point>* store_copy()
+{
+    static Store_copy copy;
+    const std::size_t from = VELK::Qt_widget::Point_batch::threads_from();
+    const std::size_t n = point_store.size();
+    if (from == 0 || n < from || n > copied_up_to) {
+        copy.forget();
+        return nullptr;
+    }
+    if (copy.key && copy.key->current())
+        return &copy.points;
+    copy.key.reset();
+    try {
+        copy.points.resize(n);
+    } catch (const std::bad_alloc&) {
+        copy.forget();
+        return nullptr;
+    }
+    Plain_point* to = copy.points.data();
+    for (const Point& p : point_store)
+        *to++ = {p.x(), p.y()};
+    copy.key = Store_key::now();
+    return &copy.points;
+}
