@@ -1,7 +1,9 @@
 #include "app/store_copy.h"
 
 #include "canvas/qt_widget.h"
+#include "canvas/thread_pool.h"
 
+#include <list>
 #include <new>
 #include <optional>
 
@@ -42,9 +44,18 @@ const std::vector<Plain_point>* store_copy()
         copy.forget();
         return nullptr;
     }
-    Plain_point* to = copy.points.data();
-    for (const Point& p : point_store)
-        *to++ = {p.x(), p.y()};
+    // Copied in parts on the drawing threads, as a redraw draws a list: a
+    // change of a large store costs about one walk of its links.
+    constexpr std::size_t part = 32768;
+    Plain_point* const points = copy.points.data();
+    VELK::Thread_pool::shared().for_parts(
+        point_store.cbegin(), point_store.cend(), n, part,
+        [&](int, std::size_t k, std::list<Point>::const_iterator it, std::size_t length) {
+            Plain_point* to = points + k * part;
+            for (std::size_t i = 0; i < length && it != point_store.cend(); ++i, ++it)
+                *to++ = {it->x(), it->y()};
+        },
+        [](int) {});
     copy.key = Store_key::now();
     return &copy.points;
 }

@@ -6,10 +6,8 @@
 #include "kernel/line_2.h"
 #include "kernel/point_2.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -20,64 +18,22 @@ namespace VELK {
 
 namespace internal {
 
-// Lights the centres of [first, beyond) on the pool's threads and this one.
-// A list cannot be cut into parts without walking it: this thread follows
-// its links, noting where each part of `part` points begins, while the
-// others light the parts noted so far; they sleep while they have caught
-// up. Following the links alone is much quicker than lighting, so the
-// walk ends about when the last part is lit. Reading the points from
-// several threads at once is safe: they are only read, never copied.
+// Lights the centres of [first, beyond), `count` points, on the pool's
+// threads and this one, which walks the list to cut it into parts.
 template <class ForwardIterator>
-void light_on_threads(Qt_widget::Point_batch& batch, ForwardIterator first, ForwardIterator beyond)
+void light_on_threads(Qt_widget::Point_batch& batch, ForwardIterator first, ForwardIterator beyond,
+                      std::size_t count)
 {
-    constexpr std::size_t part = 32768;
-    constexpr std::size_t max_parts = 4096;
     Thread_pool& pool = Thread_pool::shared();
     batch.use_threads(pool.workers());
-    std::vector<ForwardIterator> starts(max_parts, beyond);
-    std::mutex noting;
-    std::condition_variable noted_more;
-    std::size_t noted = 0; // guarded by noting
-    bool walked = false;   // guarded by noting
-    std::atomic<std::size_t> taken{0};
-
-    pool.run([&](int thread) {
-        const Qt_widget::Point_batch::Lighter lighter = batch.lighter(thread);
-        if (thread == 0) {
-            for (std::size_t k = 0; first != beyond && k < max_parts; ++k) {
-                starts[k] = first;
-                {
-                    const std::lock_guard<std::mutex> lock(noting);
-                    noted = k + 1;
-                }
-                noted_more.notify_all();
-                for (std::size_t i = 0; i < part && first != beyond; ++i)
-                    ++first;
-            }
-            {
-                const std::lock_guard<std::mutex> lock(noting);
-                walked = true;
-            }
-            noted_more.notify_all();
-            // Beyond the last part, on a store of more than a hundred
-            // million points: this thread lights the rest alone.
-            for (; first != beyond; ++first)
-                lighter.light(first->x(), first->y());
-        }
-        for (;;) {
-            const std::size_t k = taken.fetch_add(1, std::memory_order_relaxed);
-            {
-                std::unique_lock<std::mutex> lock(noting);
-                noted_more.wait(lock, [&] { return noted > k || walked; });
-                if (noted <= k)
-                    break;
-            }
-            ForwardIterator it = starts[k];
-            for (std::size_t i = 0; i < part && it != beyond; ++i, ++it)
+    pool.for_parts(
+        first, beyond, count, 32768,
+        [&](int thread, std::size_t, ForwardIterator it, std::size_t length) {
+            const Qt_widget::Point_batch::Lighter lighter = batch.lighter(thread);
+            for (std::size_t i = 0; i < length && it != beyond; ++i, ++it)
                 lighter.light(it->x(), it->y());
-        }
-        batch.pack(thread);
-    });
+        },
+        [&](int thread) { batch.pack(thread); });
 }
 
 // Lights the centres of [first, first + n) on the pool's threads and this
@@ -121,7 +77,7 @@ Qt_widget& draw_points(Qt_widget& w, InputIterator first, InputIterator beyond, 
             if constexpr (std::is_base_of_v<std::random_access_iterator_tag, Category>)
                 light_parts_on_threads(batch, first, std::size_t(beyond - first));
             else
-                light_on_threads(batch, first, beyond);
+                light_on_threads(batch, first, beyond, count);
         } else {
             const Qt_widget::Point_batch::Lighter lighter = batch.lighter();
             for (; first != beyond; ++first)

@@ -2,7 +2,11 @@
 // A few threads kept for the program's life, for drawing work that splits
 // into parts: starting threads for each redraw would cost more than they
 // save on all but the largest point sets.
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -29,6 +33,21 @@ public:
     // time; a job must not start another run.
     void run(const std::function<void(int)>& job);
 
+    // Runs job(thread, k, start, length) for every part k of [first,
+    // beyond), each part on one of the pool's threads or this one: parts of
+    // `part` elements, part k from element k * part on, as many as `count` elements make, the last one running on
+    // to beyond (its length SIZE_MAX: a job stops at beyond). Then
+    // after(thread) on each thread. A list cannot be cut into parts without
+    // walking it: this thread follows its links, noting where each part
+    // begins, while the others take the parts noted so far, and sleep while
+    // they have caught up; following the links alone is much quicker than
+    // any work on the elements, so the walk ends about when the last part
+    // is taken, and this thread takes parts too. Reading the elements from
+    // several threads at once must be safe.
+    template <class ForwardIterator, class Job, class After>
+    void for_parts(ForwardIterator first, ForwardIterator beyond, std::size_t count, std::size_t part, const Job& job,
+                   const After& after);
+
 private:
     void serve(int index);
 
@@ -42,5 +61,44 @@ private:
     bool stopping = false;
     std::vector<std::thread> threads;
 };
+
+template <class ForwardIterator, class Job, class After>
+void Thread_pool::for_parts(ForwardIterator first, ForwardIterator beyond, std::size_t count, std::size_t part,
+                            const Job& job, const After& after)
+{
+    part = std::max<std::size_t>(part, 1);
+    const std::size_t parts = std::max<std::size_t>(1, (count + part - 1) / part);
+    std::vector<ForwardIterator> starts(parts, beyond);
+    std::mutex noting;
+    std::condition_variable noted_more;
+    std::size_t noted = 0; // guarded by noting
+    std::atomic<std::size_t> taken{0};
+
+    run([&](int thread) {
+        if (thread == 0) {
+            for (std::size_t k = 0; k < parts; ++k) {
+                starts[k] = first;
+                {
+                    const std::lock_guard<std::mutex> lock(noting);
+                    noted = k + 1;
+                }
+                noted_more.notify_all();
+                for (std::size_t i = 0; k + 1 < parts && i < part && first != beyond; ++i)
+                    ++first;
+            }
+        }
+        for (;;) {
+            const std::size_t k = taken.fetch_add(1, std::memory_order_relaxed);
+            if (k >= parts)
+                break;
+            {
+                std::unique_lock<std::mutex> lock(noting);
+                noted_more.wait(lock, [&] { return noted > k; });
+            }
+            job(thread, k, starts[k], k + 1 < parts ? part : SIZE_MAX);
+        }
+        after(thread);
+    });
+}
 
 } // namespace VELK

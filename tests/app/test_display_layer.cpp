@@ -133,10 +133,12 @@ void change_the_store(int change)
     case 2:
         point_store.back() = Point(0.5, -0.7);
         break;
-    case 3:
+    case 3: {
+        const std::size_t n = point_store.size();
         point_store.clear();
-        fill_disc(300);
+        fill_disc(int(n));
         break;
+    }
     case 4:
         point_edit::move_point(150, Point(-0.8, 0.85));
         break;
@@ -178,10 +180,10 @@ private slots:
     {
         // The line drawn is the fit of the store as it is, bit for bit; it
         // is fitted again only when the store changed.
-        // Large stores are fitted from a copy of their coordinates, with
-        // the same result.
+        // Large stores are fitted from a copy of their points, with the
+        // same result: a copy made in several parts, on several threads.
         QFETCH(int, change);
-        fill_disc(300);
+        fill_disc(100000);
         for (const std::size_t copied_from : {std::size_t(0), std::size_t(2)}) {
             const Threads_from copied(copied_from);
             Qt_layer_show_ch layer;
