@@ -4,15 +4,18 @@
 // the copy of the pixmap to the screen. Every pan and zoom costs one.
 //
 // - BM_Redraw/N: the canvas as it is, the marks written straight into the
-//   pixmap's image.
+//   pixmap's image; the store unchanged from one redraw to the next, as in
+//   a pan or a zoom, so its fitted line, and from the drawing threads' size
+//   on the copy of its points, are kept.
 // - BM_RedrawPerPointEllipse/N: the same points, the same fit and line, with
 //   one painter drawEllipse per point: the reference.
 // - BM_RedrawHiDpi/N: BM_Redraw on a canvas of device pixel ratio 2, as on a
 //   screen of scale factor 2: four times the pixels.
-// - BM_RedrawOneThread/N: BM_Redraw without the drawing threads.
+// - BM_RedrawOneThread/N: BM_Redraw without the drawing threads, and so
+//   without the copy of the points: the list itself, on one thread.
 // - BM_RedrawAfterChange/N: BM_Redraw with the store changed before each
 //   redraw, as after a click: nothing kept from the last one, neither the
-//   fit nor the copy of the coordinates.
+//   fit nor the copy of the points.
 // - BM_StoreWalk/N: the floor, a bare loop summing x and y over the point
 //   store; a redraw cannot read the points faster.
 #include "app/point_store.h"

@@ -221,7 +221,8 @@ def compare_floor(args):
     """The redraw and fit goals as ratios within one run of pca_bench: the
     store walk is the floor."""
     bench = run_pca_bench(args.bench, "BM_StoreWalk/1000000$|BM_Redraw/1000000$|BM_Redraw/10000000$|"
-                          "BM_RedrawHiDpi/1000000$|BM_Fit/1000000$", args.repetitions)
+                          "BM_RedrawHiDpi/1000000$|BM_Fit/1000000$|BM_RedrawAfterChange/1000000$",
+                          args.repetitions)
     t = {name: row["real_time"] for name, row in bench.items()}
     walk = t["BM_StoreWalk/1000000"]
     redraw = t["BM_Redraw/1000000"]
@@ -239,6 +240,8 @@ def compare_floor(args):
         ratio("BM_Redraw/10000000 / BM_Redraw/1000000", t["BM_Redraw/10000000"] / redraw, 12),
         ratio("BM_RedrawHiDpi/1000000 / BM_Redraw/1000000", t["BM_RedrawHiDpi/1000000"] / redraw, 1.5),
         ratio("BM_Fit/1000000 / BM_StoreWalk/1000000", t["BM_Fit/1000000"] / walk, 2),
+        ("BM_RedrawAfterChange/1000000 / BM_StoreWalk/1000000 (after a click: copy, fit, draw)",
+         "%.2f" % (t["BM_RedrawAfterChange/1000000"] / walk)),
     ])
 
 
