@@ -55,7 +55,7 @@ const std::vector<Plain_point>* store_copy()
             for (std::size_t i = 0; i < length && it != point_store.cend(); ++i, ++it)
                 *to++ = {it->x(), it->y()};
         },
-        [](int) {});
+        [](int) {}, true); // drawn on the threads next
     copy.key = Store_key::now();
     return &copy.points;
 }

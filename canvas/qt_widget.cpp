@@ -544,7 +544,8 @@ void Qt_widget::Point_batch::finish()
     if (!lights)
         return;
     lights = false;
-    centres.pack();
+    // The threads' centres are packed on their threads; this thread's, when
+    // it lit alone, by draw_lit.
     for (int i = 0; i < threads; ++i)
         centres.merge(canvas.thread_centres[std::size_t(i)]);
     std::vector<QPoint>& edge = canvas.edge_marks;

@@ -33,7 +33,7 @@ void light_on_threads(Qt_widget::Point_batch& batch, ForwardIterator first, Forw
             for (std::size_t i = 0; i < length && it != beyond; ++i, ++it)
                 lighter.light(it->x(), it->y());
         },
-        [&](int thread) { batch.pack(thread); });
+        [&](int thread) { batch.pack(thread); }, true);
 }
 
 // Lights the centres of [first, first + n) on the pool's threads and this
@@ -59,7 +59,7 @@ void light_parts_on_threads(Qt_widget::Point_batch& batch, RandomAccessIterator 
                 lighter.light(it->x(), it->y());
         }
         batch.pack(thread);
-    });
+    }, true); // the lit marks are drawn on the threads next
 }
 
 // Draws [first, beyond), `count` points or 0 when not known.

@@ -1,6 +1,11 @@
 #include "canvas/thread_pool.h"
 
 #include <algorithm>
+#include <chrono>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace VELK {
 
@@ -27,26 +32,64 @@ Thread_pool::~Thread_pool()
         t.join();
 }
 
-void Thread_pool::run(const std::function<void(int)>& work)
+namespace {
+
+// Waits awake, up to `awake_for`, until done() holds; returns whether it
+// did.
+template <class Done>
+bool wait_awake(const Done& done, std::chrono::microseconds awake_for)
+{
+    const auto until = std::chrono::steady_clock::now() + awake_for;
+    for (int i = 0;; ++i) {
+        if (done())
+            return true;
+        if (i % 64 == 63 && std::chrono::steady_clock::now() > until)
+            return false;
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+    }
+}
+
+} // namespace
+
+// How long the caller of a run waits awake for the pool's threads to end
+// their parts, and how long those wait awake for a run that comes soon:
+// the gaps between the runs of one redraw are shorter.
+constexpr auto caller_awake = std::chrono::microseconds(100);
+constexpr auto next_run_awake = std::chrono::microseconds(500);
+
+void Thread_pool::run(const std::function<void(int)>& work, bool next_soon_)
 {
     const std::lock_guard<std::mutex> one_run(runs);
     {
         const std::lock_guard<std::mutex> lock(state);
         job = &work;
-        busy = workers();
-        ++generation;
+        busy.store(workers(), std::memory_order_relaxed);
+        next_soon.store(next_soon_, std::memory_order_relaxed);
+        generation.fetch_add(1, std::memory_order_release);
     }
     wake.notify_all();
     work(0);
-    std::unique_lock<std::mutex> lock(state);
-    finished.wait(lock, [this] { return busy == 0; });
-    job = nullptr;
+    auto all_done = [this] { return busy.load(std::memory_order_acquire) == 0; };
+    if (!wait_awake(all_done, caller_awake)) {
+        std::unique_lock<std::mutex> lock(state);
+        finished.wait(lock, all_done);
+    }
 }
 
 void Thread_pool::serve(int index)
 {
     unsigned long seen = 0;
+    bool soon = false;
     for (;;) {
+        if (soon)
+            wait_awake(
+                [&] {
+                    return generation.load(std::memory_order_acquire) != seen
+                           || stopping.load(std::memory_order_acquire);
+                },
+                next_run_awake);
         const std::function<void(int)>* work;
         {
             std::unique_lock<std::mutex> lock(state);
@@ -55,15 +98,15 @@ void Thread_pool::serve(int index)
                 return;
             seen = generation;
             work = job;
+            soon = next_soon;
         }
         (*work)(index);
-        bool last;
-        {
+        if (busy.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            // Under the lock: the caller either sees busy at 0 or is
+            // already waiting when told.
             const std::lock_guard<std::mutex> lock(state);
-            last = --busy == 0;
-        }
-        if (last)
             finished.notify_one();
+        }
     }
 }
 

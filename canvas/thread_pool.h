@@ -30,14 +30,17 @@ public:
 
     // Runs job(0) on the calling thread and job(1) to job(workers()) on the
     // pool's threads, and returns when every one has returned. One run at a
-    // time; a job must not start another run.
-    void run(const std::function<void(int)>& job);
+    // time; a job must not start another run. With next_soon the pool's
+    // threads wait for the next run awake, for a moment, rather than asleep:
+    // a thread put to sleep takes tens of microseconds to wake, as long as
+    // some parts of a redraw take.
+    void run(const std::function<void(int)>& job, bool next_soon = false);
 
     // Runs job(thread, k, start, length) for every part k of [first,
     // beyond), each part on one of the pool's threads or this one: parts of
     // `part` elements, part k from element k * part on, as many as `count` elements make, the last one running on
     // to beyond (its length SIZE_MAX: a job stops at beyond). Then
-    // after(thread) on each thread. A list cannot be cut into parts without
+    // after(thread) on each thread, and next_soon as for run(). A list cannot be cut into parts without
     // walking it: this thread follows its links, noting where each part
     // begins, while the others take the parts noted so far, and sleep while
     // they have caught up; following the links alone is much quicker than
@@ -46,25 +49,28 @@ public:
     // several threads at once must be safe.
     template <class ForwardIterator, class Job, class After>
     void for_parts(ForwardIterator first, ForwardIterator beyond, std::size_t count, std::size_t part, const Job& job,
-                   const After& after);
+                   const After& after, bool next_soon = false);
 
 private:
     void serve(int index);
 
     std::mutex runs;  // one run at a time
-    std::mutex state; // guards the fields below
+    std::mutex state; // guards job and the changes of generation and stopping
     std::condition_variable wake;
     std::condition_variable finished;
     const std::function<void(int)>* job = nullptr;
-    unsigned long generation = 0;
-    int busy = 0;
-    bool stopping = false;
+    // Read without the lock while a thread waits awake for the next run.
+    std::atomic<unsigned long> generation{0};
+    std::atomic<bool> next_soon{false};
+    std::atomic<bool> stopping{false};
+    // The pool's threads still running the current job.
+    std::atomic<int> busy{0};
     std::vector<std::thread> threads;
 };
 
 template <class ForwardIterator, class Job, class After>
 void Thread_pool::for_parts(ForwardIterator first, ForwardIterator beyond, std::size_t count, std::size_t part,
-                            const Job& job, const After& after)
+                            const Job& job, const After& after, bool next_soon)
 {
     part = std::max<std::size_t>(part, 1);
     const std::size_t parts = std::max<std::size_t>(1, (count + part - 1) / part);
@@ -98,7 +104,7 @@ void Thread_pool::for_parts(ForwardIterator first, ForwardIterator beyond, std::
             job(thread, k, starts[k], k + 1 < parts ? part : SIZE_MAX);
         }
         after(thread);
-    });
+    }, next_soon);
 }
 
 } // namespace VELK
