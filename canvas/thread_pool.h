@@ -38,9 +38,10 @@ public:
 
     // Runs job(thread, k, start, length) for every part k of [first,
     // beyond), each part on one of the pool's threads or this one: parts of
-    // `part` elements, part k from element k * part on, as many as `count` elements make, the last one running on
-    // to beyond (its length SIZE_MAX: a job stops at beyond). Then
-    // after(thread) on each thread, and next_soon as for run(). A list cannot be cut into parts without
+    // `part` elements, part k from element k * part on, as many as `count`
+    // elements make, the last one running on to beyond (its length
+    // SIZE_MAX: a job stops at beyond). Then after(thread) on each thread;
+    // next_soon as for run(). A list cannot be cut into parts without
     // walking it: this thread follows its links, noting where each part
     // begins, while the others take the parts noted so far, and sleep while
     // they have caught up; following the links alone is much quicker than
