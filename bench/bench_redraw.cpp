@@ -31,8 +31,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryFile>
 
 #include <cstdlib>
+#include <string>
 #include <list>
 #include <map>
 #include <memory>
@@ -40,7 +44,9 @@
 namespace {
 
 // One application for all the benchmarks, on the offscreen platform unless
-// the caller chose another. It is never destroyed: the benchmark library
+// the caller chose another, with two screens: one of scale factor 1 and,
+// to its right, one of scale factor 2, where a canvas draws as on a
+// high-resolution monitor. It is never destroyed: the benchmark library
 // owns main, and an application torn down among the static destructors
 // would outlive parts of the toolkit it needs.
 QApplication& application()
@@ -48,12 +54,31 @@ QApplication& application()
     static int argc = 1;
     static char name[] = "pca_bench";
     static char* argv[] = {name, nullptr};
+    static QTemporaryFile screens;
     static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            QByteArray platform = "offscreen";
+            if (screens.open()) {
+                screens.write(R"({"screens": [
+                    {"name": "plain", "x": 0, "y": 0, "width": 1600, "height": 1200},
+                    {"name": "double", "x": 1600, "y": 0, "width": 1600, "height": 1200, "dpr": 2}]})");
+                screens.flush();
+                platform += ":configfile=" + QFile::encodeName(screens.fileName());
+            }
+            qputenv("QT_QPA_PLATFORM", platform);
+        }
         return new QApplication(argc, argv);
     }();
     return *app;
+}
+
+// The screen of that scale factor, or nullptr.
+QScreen* screen_of_ratio(qreal ratio)
+{
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->devicePixelRatio() == ratio)
+            return s;
+    return nullptr;
 }
 
 // The point store holding n points drawn as "Generate points" draws them.
@@ -99,11 +124,16 @@ public:
     }
 };
 
-// A shown canvas set up as the main window sets up its own.
-std::unique_ptr<VELK::Qt_widget> shown_canvas(VELK::Qt_widget_layer& layer)
+// A shown canvas set up as the main window sets up its own, on a screen of
+// scale factor `ratio` when there is one.
+std::unique_ptr<VELK::Qt_widget> shown_canvas(VELK::Qt_widget_layer& layer, qreal ratio = 1)
 {
     application();
     auto canvas = std::make_unique<VELK::Qt_widget>();
+    if (QScreen* screen = screen_of_ratio(ratio)) {
+        canvas->setScreen(screen);
+        canvas->move(screen->geometry().topLeft() + QPoint(50, 50));
+    }
     canvas->resize(500, 500);
     canvas->show();
     QCoreApplication::processEvents();
@@ -119,8 +149,14 @@ void redraw_benchmark(benchmark::State& state, qreal ratio = 1, bool changed = f
     const auto n = std::size_t(state.range(0));
     fill_point_store(n);
     Layer layer;
-    const auto canvas = shown_canvas(layer);
-    canvas->set_pixel_ratio(ratio);
+    const auto canvas = shown_canvas(layer, ratio);
+    // Without a screen of that ratio, the canvas's pixmap still gets it,
+    // and the copy to the screen scales it.
+    if (canvas->devicePixelRatioF() != ratio) {
+        canvas->set_pixel_ratio(ratio);
+        state.SetLabel("pixmap of ratio " + std::to_string(ratio) + " on a screen of ratio "
+                       + std::to_string(canvas->devicePixelRatioF()));
+    }
     if (!canvas->isVisible() || canvas->size() != QSize(500, 500)) {
         state.SkipWithError("the canvas is not shown at 500 by 500");
         return;
