@@ -36,10 +36,10 @@
 #include <QTemporaryFile>
 
 #include <cstdlib>
-#include <string>
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
