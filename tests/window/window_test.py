@@ -20,6 +20,7 @@ import ctypes
 import ctypes
 import math
 import os
+import random
 import re
 import select
 import shutil
@@ -550,15 +551,16 @@ FIRST_VIEW = (-1.0, 1.0, -1.0, 1.0)
 RESET_VIEW = (-1.1, 1.1, -1.1, 1.1)
 
 
-def start(s, scale=None):
-    """Starts X and the program; with a scale, the program draws at that
-    scale factor on a screen large enough for its window."""
+def start(s, scale=None, args=()):
+    """Starts X and the program, with these arguments; with a scale, the
+    program draws at that scale factor on a screen large enough for its
+    window."""
     if scale:
         s.start_x(screen="2600x1600x24")
         s.env["QT_SCALE_FACTOR"] = str(scale)
     else:
         s.start_x()
-    s.start_app()
+    s.start_app(args)
     img = s.wait_shot(lambda i: find_white_area(i, s.main_rect) is not None, "the white canvas")
     time.sleep(0.5)          # let the first redraw and the toolbars' layout settle
     img = s.settled(s.main_rect, "the main window to settle")
@@ -852,11 +854,23 @@ def bench_click(s, points=1000, clicks=12):
     """Click to pixels: with `points` points in the store, the time from a
     click's press until its point is on the screen, read as fast as Xlib
     gives a small square around the click. Prints each click's time; a shot
-    of the square takes a fraction of a millisecond."""
-    lay, img = start(s)
-    for _ in range(points // 200):
-        s.key(s.main, "ctrl+g")
-    s.wait_shot(lambda im: len(canvas_points(im, lay)) > 100, "generated points")
+    of the square takes a fraction of a millisecond. Up to 20 000 points
+    are generated with Ctrl+G; more are opened from a file, in a disc in the
+    view's lower right quarter, away from the clicks."""
+    if points <= 20000:
+        lay, img = start(s)
+        for _ in range(points // 200):
+            s.key(s.main, "ctrl+g")
+    else:
+        path = os.path.join(s.out, "bench-click-points.csv")
+        random.seed(1)
+        with open(path, "w") as f:
+            f.write("x,y\n-1,-1\n1,1\n")
+            for _ in range(points - 2):
+                r, a = 0.5 * math.sqrt(random.random()), random.random() * 2 * math.pi
+                f.write("%.6f,%.6f\n" % (0.5 + r * math.cos(a), -0.5 + r * math.sin(a)))
+        lay, img = start(s, args=[path])
+    s.wait_shot(lambda im: len(canvas_points(im, lay)) > (100 if points <= 20000 else 2), "the points")
     s.settled(lay.canvas)
     x0, y0, x1, y1 = lay.canvas
     spots = [(x0 + 20 + 30 * (i % 4), y0 + 20 + 30 * (i // 4)) for i in range(clicks)]   # beyond the disc
