@@ -2,6 +2,7 @@
 
 #include "app/point_store.h"
 #include "app/store_copy.h"
+#include "canvas/clip_segment.h"
 #include "canvas/qt_widget.h"
 #include "canvas/qt_widget_output.h"
 
@@ -42,29 +43,13 @@ bool clip(QPointF& a, QPointF& b, const QRectF& box)
 {
     if (!(std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y())))
         return false;
-    double t0 = 0, t1 = 1;
-    const double ex = b.x() - a.x(), ey = b.y() - a.y();
-    if (!(std::isfinite(ex) && std::isfinite(ey)))
+    if (!(std::isfinite(b.x() - a.x()) && std::isfinite(b.y() - a.y())))
         return false;
-    const double p[4] = {-ex, ex, -ey, ey};
-    const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    const QPointF start = a;
-    a = QPointF(start.x() + t0 * ex, start.y() + t0 * ey);
-    b = QPointF(start.x() + t1 * ex, start.y() + t1 * ey);
+    double x1 = a.x(), y1 = a.y(), x2 = b.x(), y2 = b.y();
+    if (!VELK::clip_segment(x1, y1, x2, y2, box.left(), box.top(), box.right(), box.bottom()))
+        return false;
+    a = QPointF(x1, y1);
+    b = QPointF(x2, y2);
     return true;
 }
 

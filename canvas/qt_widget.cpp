@@ -1,5 +1,6 @@
 #include "canvas/qt_widget.h"
 
+#include "canvas/clip_segment.h"
 #include "canvas/print_setup.h"
 #include "canvas/qt_widget_layer.h"
 #include "canvas/thread_pool.h"
@@ -653,26 +654,9 @@ void Qt_widget::draw_world_line(double px, double py, double dx, double dy)
     const double m = 16 + painter->pen().widthF();
     const double lo_x = -m, hi_x = painter->device()->width() + m;
     const double lo_y = -m, hi_y = painter->device()->height() + m;
-    double t0 = 0, t1 = 1;
-    const double ex = fx2 - fx1, ey = fy2 - fy1;
-    const double p[4] = {-ex, ex, -ey, ey};
-    const double q[4] = {fx1 - lo_x, hi_x - fx1, fy1 - lo_y, hi_y - fy1};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-    }
-    if (!(t0 <= t1))
+    double cx1 = fx1, cy1 = fy1, cx2 = fx2, cy2 = fy2;
+    if (!clip_segment(cx1, cy1, cx2, cy2, lo_x, lo_y, hi_x, hi_y))
         return;
-    const double cx1 = fx1 + t0 * ex, cy1 = fy1 + t0 * ey;
-    const double cx2 = fx1 + t1 * ex, cy2 = fy1 + t1 * ey;
     if (exact)
         painter->drawLine(QLineF(cx1, cy1, cx2, cy2));
     else
@@ -689,15 +673,7 @@ void Qt_widget::redraw()
     }
     clear_pixmap(painter->background().color());
     lock();
-    emit redraw_on_back();
-    for (Qt_widget_layer* l : layers)
-        if (l->is_active())
-            l->draw();
-    for (Qt_widget_layer* l : standard_layers)
-        if (l->is_active())
-            l->draw();
-    emit custom_redraw();
-    emit redraw_on_front();
+    draw_layers(true);
     unlock();
 }
 
@@ -730,12 +706,7 @@ void Qt_widget::print_to_ps()
         painter->setClipRect(QRect(0, 0, width(), height()));
         lock();
         locked = true;
-        emit redraw_on_back();
-        for (Qt_widget_layer* l : layers)
-            if (l->is_active())
-                l->draw();
-        emit custom_redraw();
-        emit redraw_on_front();
+        draw_layers(false);
         painter = screen_painter;
     });
     painter = screen_painter;
@@ -920,6 +891,20 @@ void Qt_widget::leaveEvent(QEvent* e)
     dispatch([e](Qt_widget_layer* l) { l->leaveEvent(e); });
 }
 
+void Qt_widget::draw_layers(bool with_standard)
+{
+    emit redraw_on_back();
+    for (Qt_widget_layer* l : layers)
+        if (l->is_active())
+            l->draw();
+    if (with_standard)
+        for (Qt_widget_layer* l : standard_layers)
+            if (l->is_active())
+                l->draw();
+    emit custom_redraw();
+    emit redraw_on_front();
+}
+
 void Qt_widget::draw_user_layers(QPainter& target)
 {
     QPainter* screen_painter = painter;
@@ -933,12 +918,7 @@ void Qt_widget::draw_user_layers(QPainter& target)
     target.setClipRect(area);
     painter = &target;
     lock();
-    emit redraw_on_back();
-    for (Qt_widget_layer* l : layers)
-        if (l->is_active())
-            l->draw();
-    emit custom_redraw();
-    emit redraw_on_front();
+    draw_layers(false);
     painter = screen_painter;
     unlock();
 }

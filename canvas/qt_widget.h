@@ -319,6 +319,11 @@ private:
     // How far off the device a mark of size s can still touch it.
     int mark_reach(int s) const;
     void clear_pixmap(const QColor& c);
+    // The drawing of every redraw, print and picture, in order: the
+    // redraw_on_back signal, the active user layers, with with_standard the
+    // active standard layers (the tools' feedback, on screen only), then
+    // custom_redraw and redraw_on_front.
+    void draw_layers(bool with_standard);
     // The painter's own drawing of a mark of size s, skipping marks wholly
     // off the device.
     void paint_point_mark_checked(int s, int px, int py);
