@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 
@@ -52,43 +53,55 @@ FT scaled_mean(ForwardIterator first, ForwardIterator beyond, Coordinate coordin
     return std::min(std::max(mean, lo), hi);
 }
 
+// The plain sums of the coordinates of a range's points, in order, their
+// ranges, and the count: a count wider than 32 bits, so that no range wraps
+// it.
+template <class FT>
+struct Coordinate_sums {
+    FT sx = 0, sy = 0;
+    FT lo_x = std::numeric_limits<FT>::infinity(), hi_x = -lo_x;
+    FT lo_y = lo_x, hi_y = hi_x;
+    std::size_t n = 0;
+
+    // Of the first `limit` points of [first, beyond), or all when fewer.
+    template <class ForwardIterator>
+    Coordinate_sums(ForwardIterator first, ForwardIterator beyond, std::size_t limit = SIZE_MAX)
+    {
+        for (ForwardIterator it = first; it != beyond && n < limit; ++it, ++n) {
+            const auto& p = *it;
+            const FT x = p.x();
+            const FT y = p.y();
+            sx += x;
+            sy += y;
+            lo_x = std::min(lo_x, x);
+            hi_x = std::max(hi_x, x);
+            lo_y = std::min(lo_y, y);
+            hi_y = std::max(hi_y, y);
+        }
+    }
+};
+
 // The centroid of any range whose elements have x() and y().
 template <class K, class ForwardIterator>
 Point_2<K> centroid(ForwardIterator first, ForwardIterator beyond)
 {
     using FT = typename K::FT;
 
-    // Plain sums in order; a count wider than 32 bits so that no range wraps it.
     // The rounding of the sums may take the mean just outside the values'
     // range; it is held within it, so that a coordinate that is the same in
     // every point gives exactly that value, and offsets from it of exactly 0.
-    FT sx = 0;
-    FT sy = 0;
-    FT lo_x = std::numeric_limits<FT>::infinity(), hi_x = -lo_x;
-    FT lo_y = lo_x, hi_y = hi_x;
-    std::size_t n = 0;
-    for (ForwardIterator it = first; it != beyond; ++it) {
-        const auto& p = *it;
-        const FT x = p.x();
-        const FT y = p.y();
-        sx += x;
-        sy += y;
-        lo_x = std::min(lo_x, x);
-        hi_x = std::max(hi_x, x);
-        lo_y = std::min(lo_y, y);
-        hi_y = std::max(hi_y, y);
-        ++n;
-    }
+    const Coordinate_sums<FT> sums(first, beyond);
+    const std::size_t n = sums.n;
     const FT dn = FT(n);
-    FT cx = sx / dn;
-    FT cy = sy / dn;
+    FT cx = sums.sx / dn;
+    FT cy = sums.sy / dn;
 
     // Finite coordinates whose sum overflowed: take that mean again, scaled.
-    if (!std::isfinite(sx))
+    if (!std::isfinite(sums.sx))
         cx = scaled_mean<FT>(first, beyond, [](const auto& p) { return p.x(); }, n);
-    if (!std::isfinite(sy))
+    if (!std::isfinite(sums.sy))
         cy = scaled_mean<FT>(first, beyond, [](const auto& p) { return p.y(); }, n);
-    return Point_2<K>(within(cx, lo_x, hi_x), within(cy, lo_y, hi_y));
+    return Point_2<K>(within(cx, sums.lo_x, sums.hi_x), within(cy, sums.lo_y, sums.hi_y));
 }
 
 } // namespace internal

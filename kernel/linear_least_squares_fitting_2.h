@@ -174,24 +174,9 @@ Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond
     // The provisional centre is held within the sample's range: a coordinate
     // that is the same in every point is then the centre itself, and its
     // offsets are exactly 0.
-    FT kx = 0;
-    FT ky = 0;
-    FT lo_x = std::numeric_limits<FT>::infinity(), hi_x = -lo_x;
-    FT lo_y = lo_x, hi_y = hi_x;
-    std::size_t sample = 0;
-    for (ForwardIterator it = first; it != beyond && sample < centre_sample; ++it, ++sample) {
-        const auto& p = *it;
-        const FT x = p.x();
-        const FT y = p.y();
-        kx += x;
-        ky += y;
-        lo_x = std::min(lo_x, x);
-        hi_x = std::max(hi_x, x);
-        lo_y = std::min(lo_y, y);
-        hi_y = std::max(hi_y, y);
-    }
-    kx = within(kx / FT(sample), lo_x, hi_x);
-    ky = within(ky / FT(sample), lo_y, hi_y);
+    const Coordinate_sums<FT> first_points(first, beyond, centre_sample);
+    const FT kx = within(first_points.sx / FT(first_points.n), first_points.lo_x, first_points.hi_x);
+    const FT ky = within(first_points.sy / FT(first_points.n), first_points.lo_y, first_points.hi_y);
 
     Offset_sums<FT> sums;
     for (ForwardIterator it = first; it != beyond; ++it) {
