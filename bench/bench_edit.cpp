@@ -10,6 +10,7 @@
 //   store, to read the others against in the same run.
 #include "app/point_edit.h"
 #include "app/point_store.h"
+#include "bench/store_walk.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,15 +66,8 @@ void BM_AddPoint(benchmark::State& state)
 void BM_EditStoreWalk(benchmark::State& state)
 {
     fill(std::size_t(state.range(0)));
-    for (auto _ : state) {
-        double x = 0, y = 0;
-        for (const Point& p : point_store) {
-            x += p.x();
-            y += p.y();
-        }
-        benchmark::DoNotOptimize(x);
-        benchmark::DoNotOptimize(y);
-    }
+    for (auto _ : state)
+        walk_point_store();
 }
 
 } // namespace

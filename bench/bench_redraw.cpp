@@ -19,6 +19,7 @@
 // - BM_StoreWalk/N: the floor, a bare loop summing x and y over the point
 //   store; a redraw cannot read the points faster.
 #include "app/point_store.h"
+#include "bench/store_walk.h"
 #include "app/qt_layer_show_ch.h"
 #include "canvas/point_stamp.h"
 #include "canvas/qt_widget.h"
@@ -187,15 +188,8 @@ void BM_StoreWalk(benchmark::State& state)
 {
     const auto n = std::size_t(state.range(0));
     fill_point_store(n);
-    for (auto _ : state) {
-        double x = 0, y = 0;
-        for (const Point& p : point_store) {
-            x += p.x();
-            y += p.y();
-        }
-        benchmark::DoNotOptimize(x);
-        benchmark::DoNotOptimize(y);
-    }
+    for (auto _ : state)
+        walk_point_store();
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(n));
 }
 void BM_RedrawPerPointEllipse(benchmark::State& state) { redraw_benchmark<Per_point_ellipse_layer>(state); }
