@@ -80,10 +80,7 @@ QString tick_label(double v, double step, double largest)
 void Fit_statistics_layer::draw()
 {
     if (!(key && key->current())) {
-        if (const std::vector<Plain_point>* copy = store_copy())
-            current = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(copy->begin(), copy->end());
-        else
-            current = VELK::fit_statistics_2(point_store.begin(), point_store.end());
+        current = store_statistics();
         ++fit_count;
         key = Store_key::now();
     }

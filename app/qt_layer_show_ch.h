@@ -5,8 +5,6 @@
 #include "canvas/qt_widget_layer.h"
 #include "kernel/line_2.h"
 
-#include <optional>
-
 class Qt_layer_show_ch : public VELK::Qt_widget_layer {
 public:
     Qt_layer_show_ch() = default;
@@ -14,15 +12,7 @@ public:
     void draw() override;
 
     // The least-squares line of the point store, which must hold at least
-    // two points: fitted again only when the store changed since the last
-    // fit, so a pan or a zoom redraws without it.
+    // two points: the store's kept fit (store_statistics()), so a pan or a
+    // zoom redraws without fitting again.
     const VELK::Line_2<Rep>& fitted_line();
-
-private:
-    // The last fit, and what it was of.
-    struct Fit {
-        Store_key key;
-        VELK::Line_2<Rep> line;
-    };
-    std::optional<Fit> fit;
 };

@@ -59,3 +59,17 @@ const std::vector<Plain_point>* store_copy()
     copy.key = Store_key::now();
     return &copy.points;
 }
+
+const VELK::Fit_statistics<Rep>& store_statistics()
+{
+    static std::optional<Store_key> key;
+    static VELK::Fit_statistics<Rep> statistics;
+    if (key && key->current())
+        return statistics;
+    if (const std::vector<Plain_point>* copy = store_copy())
+        statistics = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(copy->begin(), copy->end());
+    else
+        statistics = VELK::fit_statistics_2(point_store.begin(), point_store.end());
+    key = Store_key::now();
+    return statistics;
+}

@@ -5,6 +5,7 @@
 // in order at memory speed. Kept while the store is unchanged, so a pan or
 // a zoom reads the copy again, and shared by every window.
 #include "app/point_store.h"
+#include "kernel/fit_statistics.h"
 
 #include <vector>
 
@@ -22,3 +23,9 @@ struct Plain_point {
 // redraws use the drawing threads) or too large to copy. 16 bytes a point
 // beside the list's own.
 const std::vector<Plain_point>* store_copy();
+
+// The fit's numbers of the store as it is now, its line among them (the
+// line linear_least_squares_fitting_2 gives, to the bit): worked out once
+// for every window and every layer that shows them while the store is
+// unchanged, from the copy where there is one.
+const VELK::Fit_statistics<Rep>& store_statistics();
