@@ -32,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryFile>
@@ -62,9 +63,17 @@ QApplication& application()
             if (screens.open()) {
                 screens.write(R"({"screens": [
                     {"name": "plain", "x": 0, "y": 0, "width": 1600, "height": 1200},
-                    {"name": "double", "x": 1600, "y": 0, "width": 1600, "height": 1200, "dpr": 2}]})");
+                    {"name": "double", "x": 1600, "y": 0, "width": 1600, "height": 1200}]})");
                 screens.flush();
                 platform += ":configfile=" + QFile::encodeName(screens.fileName());
+                // The second screen's factor as the toolkit's own scaling
+                // gives it, as on a high-resolution monitor: the window's
+                // backing store then has twice the pixels each way, and the
+                // pixmap goes to it one to one. A ratio set in the screen's
+                // description alone leaves the offscreen backing store at
+                // one pixel a logical pixel, and the copy scales down.
+                if (qEnvironmentVariableIsEmpty("QT_SCREEN_SCALE_FACTORS"))
+                    qputenv("QT_SCREEN_SCALE_FACTORS", "plain=1;double=2");
             }
             qputenv("QT_QPA_PLATFORM", platform);
         }
@@ -157,6 +166,10 @@ void redraw_benchmark(benchmark::State& state, qreal ratio = 1, bool changed = f
         canvas->set_pixel_ratio(ratio);
         state.SetLabel("pixmap of ratio " + std::to_string(ratio) + " on a screen of ratio "
                        + std::to_string(canvas->devicePixelRatioF()));
+    } else if (QBackingStore* store = canvas->backingStore();
+               store && store->paintDevice() && store->paintDevice()->devicePixelRatio() != ratio) {
+        state.SetLabel("a screen of ratio " + std::to_string(ratio) + " with a backing store of ratio "
+                       + std::to_string(store->paintDevice()->devicePixelRatio()));
     }
     if (!canvas->isVisible() || canvas->size() != QSize(500, 500)) {
         state.SkipWithError("the canvas is not shown at 500 by 500");
