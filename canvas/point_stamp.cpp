@@ -560,6 +560,12 @@ void or_shifted_down(const std::uint64_t* __restrict from, std::size_t from_word
 // n pixels from p on, of value v.
 void fill_pixels(std::uint32_t* p, int n, std::uint32_t v)
 {
+    // A value of four equal bytes, white say, is the library's memset,
+    // which uses the widest stores the processor has.
+    if (n >= 16 && v == (v & 0xffu) * 0x01010101u) {
+        std::memset(p, int(v & 0xffu), std::size_t(n) * 4);
+        return;
+    }
 #if defined(__SSE2__)
     const __m128i four = _mm_set1_epi32(int(v));
     for (; n >= 4; n -= 4, p += 4)
@@ -614,7 +620,15 @@ bool Point_stamp::begin_lit(Lit_centres& lit, int reach)
     return true;
 }
 
-void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoint>& for_the_painter, Thread_pool* pool)
+bool Point_stamp::fills_plainly(const QPainter& painter, const QColor& c)
+{
+    return c.isValid() && c.alpha() == 255 && !painter.hasClipping()
+           && painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.opacity() == 1.0
+           && whole_scale(painter) != 0;
+}
+
+void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoint>& for_the_painter, Thread_pool* pool,
+                           const QColor* background)
 {
     Mark& mark = *prepared;
     const long long k = mark.scale;
@@ -655,6 +669,17 @@ void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoi
         plan.run_length.push_back(std::size_t(std::find(plan.lengths.begin(), plan.lengths.end(),
                                                         run.right - run.left + 1)
                                               - plan.lengths.begin()));
+    if (background) {
+        // The value the painter's own fill leaves in an image of this
+        // format.
+        QImage one(1, 1, target.format);
+        {
+            QPainter fill(&one);
+            fill.fillRect(0, 0, 1, 1, *background);
+        }
+        plan.whole_rows = true;
+        plan.background = *reinterpret_cast<const std::uint32_t*>(one.constScanLine(0));
+    }
 
     // Bands of device rows, each drawn from the centres that reach it: on
     // the pool's threads when the batch used them, since at a ratio of 2
@@ -667,8 +692,10 @@ void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoi
         const int y_end = int(std::int64_t(target.height) * (i + 1) / bands);
         draw_band(lit, plan, y_begin, y_end, scratch[std::size_t(i)]);
     };
+    // The threads then wait awake for the copy of the picture to the
+    // screen, which follows when the drawing ends.
     if (pool)
-        pool->run(band);
+        pool->run(band, true);
     else
         band(0);
 }
@@ -686,8 +713,13 @@ void Point_stamp::draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_
     auto floor_div = [k](long long a) { return a >= 0 ? a / k : -((-a + k - 1) / k); };
     const long long first_row = std::max(0LL, floor_div(y_begin - mark.bottom - device_y0 + k - 1));
     const long long last_row = std::min(lit.h - 1LL, floor_div(y_end - 1 - mark.top - device_y0));
-    if (first_row > last_row)
+    if (first_row > last_row) {
+        if (plan.whole_rows)
+            for (int y = y_begin; y < y_end; ++y)
+                fill_pixels(reinterpret_cast<std::uint32_t*>(target.bits + qsizetype(y) * target.line), target.width,
+                            plan.background);
         return;
+    }
     const std::size_t rows = std::size_t(last_row - first_row + 1);
 
     // The lit centres in device pixels: at a scale k, centre (px, py) is
@@ -770,22 +802,33 @@ void Point_stamp::draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_
     const std::uint64_t last_mask = target.width % 64 ? (std::uint64_t(1) << (target.width % 64)) - 1 : ~std::uint64_t(0);
     const std::uint32_t value = mark.values.front();
     for (std::size_t b = 0; b < band_rows; ++b) {
-        if (!work.out_lit[b])
+        auto* pixels = reinterpret_cast<std::uint32_t*>(target.bits + qsizetype(y_begin + int(b)) * target.line);
+        if (!work.out_lit[b]) {
+            if (plan.whole_rows)
+                fill_pixels(pixels, target.width, plan.background);
             continue;
+        }
         std::uint64_t* bits = work.out.data() + b * out_words;
         bits[out_words - 1] &= last_mask;
-        auto* pixels = reinterpret_cast<std::uint32_t*>(target.bits + qsizetype(y_begin + int(b)) * target.line);
-        // Run by run of set bits: dense rows are mostly long runs.
+        // Run by run of set bits: dense rows are mostly long runs. Written
+        // whole, the row takes the background up to each run.
+        int written = 0;
         for (std::size_t i = 0; i < out_words; ++i) {
             std::uint64_t word = bits[i];
             while (word) {
                 const int from = __builtin_ctzll(word);
                 const std::uint64_t rest = ~(word >> from);
                 const int length = rest ? __builtin_ctzll(rest) : 64 - from;
-                fill_pixels(pixels + i * 64 + std::size_t(from), length, value);
+                const int start = int(i * 64) + from;
+                if (plan.whole_rows)
+                    fill_pixels(pixels + written, start - written, plan.background);
+                fill_pixels(pixels + start, length, value);
+                written = start + length;
                 word &= length + from >= 64 ? 0 : ~std::uint64_t(0) << (from + length);
             }
         }
+        if (plan.whole_rows)
+            fill_pixels(pixels + written, target.width - written, plan.background);
     }
 }
 

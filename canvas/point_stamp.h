@@ -96,9 +96,17 @@ public:
     // where the stamp gives the painter's pixels, the rest put in
     // `for_the_painter` for the caller to draw with the painter. Lit
     // centres are cleared where they were handed back.
-    // With a pool, its threads share the drawing.
+    // With a pool, its threads share the drawing. With a background, the
+    // image is first as if the painter had filled it all with that opaque
+    // colour (which fills_plainly() must allow): each row is then written
+    // whole, background and marks in one pass.
     void draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoint>& for_the_painter,
-                  Thread_pool* pool = nullptr);
+                  Thread_pool* pool = nullptr, const QColor* background = nullptr);
+
+    // Whether the painter, as it stands, fills its whole device with colour
+    // c as one value: c opaque, nothing clipped, plainly copied, and the
+    // device mapped by a whole scale.
+    static bool fills_plainly(const QPainter& painter, const QColor& c);
 
 private:
     // The image behind a raster painter, as last checked.
@@ -193,6 +201,9 @@ private:
     struct Lit_plan {
         std::vector<int> lengths;
         std::vector<std::size_t> run_length;
+        // Whether rows are written whole, with this value between marks.
+        bool whole_rows = false;
+        std::uint32_t background = 0;
     };
     // Draws the lit marks on device rows y_begin to y_end - 1.
     void draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_begin, int y_end, Scratch& work);

@@ -3,9 +3,11 @@
 #include "canvas/clip_segment.h"
 #include "canvas/print_setup.h"
 #include "canvas/qt_widget_layer.h"
+#include "canvas/screen_copy.h"
 #include "canvas/thread_pool.h"
 
 #include <QEnterEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPrinter>
 #include <QResizeEvent>
@@ -51,6 +53,11 @@ struct Painter_state {
     QTransform transform;
     QPainter::RenderHints hints;
 };
+
+// From this size of picture (a quarter of a megabyte: a canvas of 256 by
+// 256 device pixels) the threads' copy to the screen pays for handing the
+// rows out.
+constexpr qsizetype copy_threads_from = 256 * 1024;
 
 } // namespace
 
@@ -368,18 +375,48 @@ void Qt_widget::clear_pixmap(const QColor& c)
         painter->fillRect(QRect(0, 0, pixmap->width(), pixmap->height()), c);
 }
 
+void Qt_widget::do_pending_clear()
+{
+    // Only the pixmap's painter clears it: while another painter stands in
+    // (a print, a picture), the clearing waits for it to return.
+    if (painter->device() != pixmap)
+        return;
+    clear_pending = false;
+    // The fill the redraw would have made: the painter may have changed
+    // since (an exclusive-or for the points, say).
+    painter->save();
+    painter->resetTransform();
+    painter->setClipping(false);
+    painter->setOpacity(1.0);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    clear_pixmap(pending_background);
+    painter->restore();
+}
+
 void Qt_widget::paintEvent(QPaintEvent*)
 {
+    settle_clear();
     // The painter is closed while its pixmap is copied to the screen. The
     // raster operation and the clipping are not kept: after a paint the
     // painter copies and does not clip.
     const bool on_pixmap = painter->isActive() && painter->device() == pixmap;
     if (on_pixmap) {
         const Painter_state state(*painter);
+        // The image behind a raster pixmap, which stays while the pixmap
+        // is left alone: a large one is copied by the drawing threads when
+        // they are awake, as they are after drawing many points.
+        const QImage* picture = nullptr;
+        if (QPaintEngine* engine = painter->paintEngine(); engine && engine->type() == QPaintEngine::Raster
+            && engine->paintDevice() && engine->paintDevice()->devType() == QInternal::Image)
+            picture = static_cast<const QImage*>(engine->paintDevice());
         painter->end();
         {
             QPainter screen(this);
-            screen.drawPixmap(0, 0, *pixmap);
+            Thread_pool& pool = Thread_pool::shared();
+            const bool on_threads = picture && picture->sizeInBytes() >= copy_threads_from && pool.awake()
+                                    && copy_to_screen(screen, *picture, pool);
+            if (!on_threads)
+                screen.drawPixmap(0, 0, *pixmap);
         }
         painter->begin(pixmap);
         state.restore(*painter);
@@ -392,6 +429,7 @@ void Qt_widget::paintEvent(QPaintEvent*)
 
 void Qt_widget::resize_pixmap()
 {
+    settle_clear();
     const bool on_pixmap = painter->device() == pixmap;
     if (!on_pixmap) {
         // Printing: the pixmap painter is closed; resize the pixmap only.
@@ -443,6 +481,7 @@ QPainter::CompositionMode Qt_widget::rasterOp() const { return painter->composit
 
 void Qt_widget::setBackgroundColor(const QColor& c)
 {
+    settle_clear();
     QPalette pal = palette();
     pal.setColor(QPalette::Window, c);
     setPalette(pal);
@@ -491,6 +530,7 @@ int Qt_widget::mark_size(unsigned int point_size)
 
 void Qt_widget::draw_point_mark(int px, int py)
 {
+    settle_clear();
     const int s = mark_size(point_size);
     // Written straight into the pixmap whenever the painter's state allows
     // it: a redraw draws every point of the store.
@@ -503,6 +543,7 @@ Qt_widget::Point_run::Point_run(Qt_widget& canvas)
     : canvas(canvas), size(mark_size(canvas.point_size)),
       stamped(canvas.point_stamp.prepare(*canvas.painter, canvas.point_style, size))
 {
+    canvas.settle_clear();
 }
 
 Qt_widget::Point_batch::Point_batch(Qt_widget& canvas)
@@ -511,6 +552,10 @@ Qt_widget::Point_batch::Point_batch(Qt_widget& canvas)
       x_scale(canvas.xscale), y_max(canvas.ymax), y_scale(canvas.yscale)
 {
     lights = stamped && canvas.point_stamp.begin_lit(centres, canvas.mark_reach(size));
+    // Points drawn as they come need the background under them; lit ones
+    // can take it with them at finish().
+    if (!lights)
+        canvas.settle_clear();
 }
 
 // A million points take a few milliseconds to walk; threads pay from some
@@ -551,7 +596,12 @@ void Qt_widget::Point_batch::finish()
         centres.merge(canvas.thread_centres[std::size_t(i)]);
     std::vector<QPoint>& edge = canvas.edge_marks;
     edge.clear();
-    canvas.point_stamp.draw_lit(*canvas.painter, centres, edge, threads > 0 ? &Thread_pool::shared() : nullptr);
+    // Nothing has drawn since the redraw put off its clearing: the lit
+    // marks are written with the background.
+    const bool with_background = canvas.clear_pending && canvas.painter->device() == canvas.pixmap;
+    canvas.clear_pending = canvas.clear_pending && !with_background;
+    canvas.point_stamp.draw_lit(*canvas.painter, centres, edge, threads > 0 ? &Thread_pool::shared() : nullptr,
+                                with_background ? &canvas.pending_background : nullptr);
     for (const QPoint& at : edge)
         canvas.paint_point_mark_checked(size, at.x(), at.y());
 }
@@ -613,6 +663,7 @@ struct Smoothing {
 
 void Qt_widget::draw_world_line(double px, double py, double dx, double dy)
 {
+    settle_clear();
     if (dx == 0 && dy == 0)
         return;
     // A smooth line runs through the very places of its ends, at any
@@ -671,14 +722,22 @@ void Qt_widget::redraw()
         redraw_pending = true;
         return;
     }
-    clear_pixmap(painter->background().color());
+    const QColor background = painter->background().color();
+    if (painter->device() == pixmap && Point_stamp::fills_plainly(*painter, background)) {
+        clear_pending = true;
+        pending_background = background;
+    } else {
+        clear_pixmap(background);
+    }
     lock();
     draw_layers(true);
+    settle_clear();
     unlock();
 }
 
 void Qt_widget::print_to_ps()
 {
+    settle_clear();
     if (!run_print_setup(*printer, this))
         return;
     // The screen painter is closed for the length of the print: a layer
@@ -907,6 +966,7 @@ void Qt_widget::draw_layers(bool with_standard)
 
 void Qt_widget::draw_user_layers(QPainter& target)
 {
+    settle_clear();
     QPainter* screen_painter = painter;
     target.setPen(screen_painter->pen());
     target.setBrush(screen_painter->brush());

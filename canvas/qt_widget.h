@@ -104,7 +104,13 @@ public:
     void do_paint();
     unsigned int get_lock_count() const { return lock_count; }
 
-    QPainter& get_painter() { return *painter; }
+    // The painter, for drawing: a clearing that a redraw put off is done
+    // first.
+    QPainter& get_painter()
+    {
+        settle_clear();
+        return *painter;
+    }
     const QPixmap& get_pixmap() const { return *pixmap; }
 
     void setColor(QColor c);
@@ -319,6 +325,19 @@ private:
     // How far off the device a mark of size s can still touch it.
     int mark_reach(int s) const;
     void clear_pixmap(const QColor& c);
+    // A redraw puts off clearing the pixmap until something draws: when
+    // the points of a large set come first, their marks are written with
+    // the background, in one pass over the pixels, instead of after it.
+    // Whatever draws into the pixmap settles it first; the redraw settles
+    // it at its end.
+    void settle_clear()
+    {
+        if (clear_pending)
+            do_pending_clear();
+    }
+    void do_pending_clear();
+    bool clear_pending = false;
+    QColor pending_background;
     // The drawing of every redraw, print and picture, in order: the
     // redraw_on_back signal, the active user layers, with with_standard the
     // active standard layers (the tools' feedback, on screen only), then

@@ -83,13 +83,16 @@ void Thread_pool::serve(int index)
     unsigned long seen = 0;
     bool soon = false;
     for (;;) {
-        if (soon)
+        if (soon) {
+            waiting_awake.fetch_add(1, std::memory_order_acq_rel);
             wait_awake(
                 [&] {
                     return generation.load(std::memory_order_acquire) != seen
                            || stopping.load(std::memory_order_acquire);
                 },
                 next_run_awake);
+            waiting_awake.fetch_sub(1, std::memory_order_acq_rel);
+        }
         const std::function<void(int)>* work;
         {
             std::unique_lock<std::mutex> lock(state);

@@ -28,6 +28,11 @@ public:
     // Threads besides the caller's.
     int workers() const { return int(threads.size()); }
 
+    // Whether every one of the pool's threads waits awake for a run, told
+    // one follows soon: a run started now begins at once, and work too
+    // short to be worth waking them for is then worth giving them.
+    bool awake() const { return !threads.empty() && waiting_awake.load(std::memory_order_acquire) == workers(); }
+
     // Runs job(0) on the calling thread and job(1) to job(workers()) on the
     // pool's threads, and returns when every one has returned. One run at a
     // time; a job must not start another run. With next_soon the pool's
@@ -66,6 +71,8 @@ private:
     std::atomic<bool> stopping{false};
     // The pool's threads still running the current job.
     std::atomic<int> busy{0};
+    // The pool's threads waiting awake for the next run.
+    std::atomic<int> waiting_awake{0};
     std::vector<std::thread> threads;
 };
 

@@ -215,6 +215,8 @@ private slots:
     void many_points_match_the_painter();
     void marks_keep_their_logical_size_data();
     void marks_keep_their_logical_size();
+    void redraw_clears_under_the_marks_data();
+    void redraw_clears_under_the_marks();
 
 private:
     // Draws every test position with the canvas and with the reference in
@@ -708,6 +710,113 @@ void Test_point_stamp::many_points_match_the_painter()
     const QImage got = big->get_pixmap().toImage();
     const QImage expected = ref.picture();
     QCOMPARE(got.size(), QSize(500, 500) * ratio);
+    if (got != expected)
+        QFAIL(qPrintable(first_difference(got, expected)));
+}
+
+namespace {
+
+// What draws in a redraw before the points do.
+enum First { nothing_first, painter_first, mark_first, back_hook_first, no_points, xor_points };
+
+// A layer that draws what it is given.
+class Drawing_layer : public VELK::Qt_widget_layer {
+public:
+    std::function<void()> drawing;
+    void draw() override { drawing(); }
+};
+
+} // namespace
+
+void Test_point_stamp::redraw_clears_under_the_marks_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<qulonglong>("alone"); // points lit before threads join; 0: none join
+    QTest::addColumn<qreal>("ratio");
+
+    QTest::newRow("points first, one thread") << int(nothing_first) << 0ull << 1.0;
+    QTest::newRow("points first, threads") << int(nothing_first) << 1000ull << 1.0;
+    QTest::newRow("points first, ratio 2, threads") << int(nothing_first) << 1000ull << 2.0;
+    QTest::newRow("a layer's painter first") << int(painter_first) << 1000ull << 1.0;
+    QTest::newRow("a layer's painter first, ratio 2") << int(painter_first) << 0ull << 2.0;
+    QTest::newRow("a point mark first") << int(mark_first) << 1000ull << 1.0;
+    QTest::newRow("the back hook draws first") << int(back_hook_first) << 1000ull << 1.0;
+    QTest::newRow("no points: cleared all the same") << int(no_points) << 1000ull << 2.0;
+    QTest::newRow("exclusive-or points, drawn as they come") << int(xor_points) << 0ull << 1.0;
+}
+
+void Test_point_stamp::redraw_clears_under_the_marks()
+{
+    // A redraw starts from the background, whatever drew first: a redraw
+    // whose points come first writes the background with their marks, and
+    // anything that draws before them settles the clearing first. The
+    // picture is the painter's: the background, what came first, then
+    // each mark.
+    QFETCH(int, first);
+    QFETCH(qulonglong, alone);
+    QFETCH(qreal, ratio);
+
+    using Point = VELK::Point_2<VELK::Cartesian<double>>;
+    std::list<Point> points;
+    QRandomGenerator random(5);
+    for (int i = 0; i < 20000; ++i)
+        points.emplace_back(random.bounded(2.4) - 1.2, random.bounded(2.4) - 1.2);
+
+    const auto c = shown_canvas(300, 200);
+    c->set_pixel_ratio(ratio);
+    // The points fill the middle; what comes first shows at the corner.
+    c->set_window(-3, 3, -3, 3);
+    c->get_painter().drawImage(QRect(0, 0, 300, 200), noise(300, 200)); // the last picture
+    const QRect corner(5, 5, 40, 30);
+    const QPoint mark_at(20, 170);
+
+    Drawing_layer before, marks;
+    before.drawing = [&] {
+        if (first == painter_first)
+            c->get_painter().fillRect(corner, Qt::green);
+        if (first == mark_first) {
+            *c << VELK::BLUE << VELK::LineWidth(2) << VELK::PointSize(3) << VELK::DISC;
+            c->draw_point_mark(mark_at.x(), mark_at.y());
+        }
+    };
+    marks.drawing = [&] {
+        *c << VELK::BLUE << VELK::LineWidth(2) << VELK::PointSize(3) << VELK::DISC;
+        if (first == xor_points)
+            c->setRasterOp(QPainter::RasterOp_SourceXorDestination);
+        if (first != no_points)
+            VELK::draw_points(*c, points.begin(), points.end(), points.size());
+        c->setRasterOp(QPainter::CompositionMode_SourceOver);
+    };
+    const QMetaObject::Connection hook = QObject::connect(c.get(), &VELK::Qt_widget::redraw_on_back, [&] {
+        if (first == back_hook_first)
+            c->get_painter().fillRect(corner, Qt::green);
+    });
+    c->attach(&before);
+    c->attach(&marks);
+    const std::size_t threads_before = VELK::Qt_widget::Point_batch::threads_from();
+    VELK::Qt_widget::Point_batch::set_threads_from(std::size_t(alone));
+    c->redraw();
+    VELK::Qt_widget::Point_batch::set_threads_from(threads_before);
+    QObject::disconnect(hook);
+
+    const QImage got = c->get_pixmap().toImage();
+    QImage expected(got.size(), got.format());
+    expected.setDevicePixelRatio(ratio);
+    {
+        QPainter p(&expected);
+        p.fillRect(QRect(0, 0, 300, 200), Qt::white);
+        if (first == painter_first || first == back_hook_first)
+            p.fillRect(corner, Qt::green);
+        p.setPen(c->get_painter().pen());
+        p.setBrush(c->get_painter().brush());
+        if (first == mark_first)
+            reference_mark(p, VELK::DISC, 3, mark_at.x(), mark_at.y());
+        if (first == xor_points)
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        if (first != no_points)
+            for (const Point& pt : points)
+                reference_mark(p, VELK::DISC, 3, c->x_pixel(pt.x()), c->y_pixel(pt.y()));
+    }
     if (got != expected)
         QFAIL(qPrintable(first_difference(got, expected)));
 }

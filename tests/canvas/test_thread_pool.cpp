@@ -3,6 +3,7 @@
 // pool runs.
 #include "velk_test.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include "canvas/thread_pool.h"
@@ -59,6 +60,33 @@ private slots:
             QCOMPARE(seen[std::size_t(i)].load(), 1);
         for (const int a : afters)
             QCOMPARE(a, 1);
+    }
+
+    void awake_only_when_a_run_follows()
+    {
+        // Told a run follows, the threads wait for it awake, and say so for
+        // that moment; after a run that nothing follows they sleep. A busy
+        // machine may keep a thread from waiting at all, so the first is
+        // tried more than once.
+        VELK::Thread_pool none(0);
+        none.run([](int) {}, true);
+        QVERIFY(!none.awake());
+
+        VELK::Thread_pool pool(3);
+        pool.run([](int) {});
+        QVERIFY(!pool.awake());
+        bool seen = false;
+        for (int round = 0; round < 200 && !seen; ++round) {
+            pool.run([](int) {}, true);
+            QElapsedTimer waited;
+            waited.start();
+            while (!seen && waited.nsecsElapsed() < 300000)
+                seen = pool.awake();
+        }
+        QVERIFY(seen);
+        pool.run([](int) {});
+        QTest::qSleep(5);
+        QVERIFY(!pool.awake());
     }
 
     void runs_back_to_back()
