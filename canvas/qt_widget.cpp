@@ -412,9 +412,9 @@ void Qt_widget::paintEvent(QPaintEvent*)
         painter->end();
         {
             QPainter screen(this);
-            Thread_pool& pool = Thread_pool::shared();
-            const bool on_threads = picture && picture->sizeInBytes() >= copy_threads_from && pool.awake()
-                                    && copy_to_screen(screen, *picture, pool);
+            Thread_pool* pool = Thread_pool::shared_if_started();
+            const bool on_threads = picture && picture->sizeInBytes() >= copy_threads_from && pool && pool->awake()
+                                    && copy_to_screen(screen, *picture, *pool);
             if (!on_threads)
                 screen.drawPixmap(0, 0, *pixmap);
         }

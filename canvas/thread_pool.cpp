@@ -9,9 +9,12 @@
 
 namespace VELK {
 
+std::atomic<Thread_pool*> Thread_pool::started{nullptr};
+
 Thread_pool& Thread_pool::shared()
 {
     static Thread_pool pool(int(std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1)));
+    started.store(&pool, std::memory_order_release);
     return pool;
 }
 

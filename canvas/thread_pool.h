@@ -19,6 +19,9 @@ public:
     // The pool of the process, started on first use: one thread fewer than
     // the machine has, at most three: the walk of a list is one thread's, and three keep up with it.
     static Thread_pool& shared();
+    // The pool of the process if something has started it, or nullptr:
+    // for work that uses the threads only when they are there anyway.
+    static Thread_pool* shared_if_started() { return started.load(std::memory_order_acquire); }
 
     explicit Thread_pool(int threads);
     ~Thread_pool();
@@ -74,6 +77,7 @@ private:
     // The pool's threads waiting awake for the next run.
     std::atomic<int> waiting_awake{0};
     std::vector<std::thread> threads;
+    static std::atomic<Thread_pool*> started;
 };
 
 template <class ForwardIterator, class Job, class After>
