@@ -326,8 +326,8 @@ private:
     int mark_reach(int s) const;
     void clear_pixmap(const QColor& c);
     // A redraw puts off clearing the pixmap until something draws: when
-    // the points of a large set come first, their marks are written with
-    // the background, in one pass over the pixels, instead of after it.
+    // lit points come first, their marks are written with the background,
+    // in one pass over the pixels, instead of after it.
     // Whatever draws into the pixmap settles it first; the redraw settles
     // it at its end.
     void settle_clear()
