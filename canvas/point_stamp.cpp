@@ -81,18 +81,25 @@ bool is_32_bit(QImage::Format f)
 
 } // namespace
 
-bool Point_stamp::find_target(const QPainter& painter)
+QImage* raster_image(const QPainter& painter)
 {
     // Only the raster engine draws into an image we can reach: a raster
-    // pixmap's engine reports the image behind it as its device. Printers,
-    // pictures and other engines go through the painter.
+    // pixmap's engine reports the image behind it as its device.
     QPaintEngine* engine = painter.paintEngine(); // none while the painter is not active
     if (!engine || engine->type() != QPaintEngine::Raster)
-        return false;
+        return nullptr;
     QPaintDevice* device = engine->paintDevice();
     if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    return static_cast<QImage*>(device);
+}
+
+bool Point_stamp::find_target(const QPainter& painter)
+{
+    // Printers, pictures and other engines go through the painter.
+    QImage* image = raster_image(painter);
+    if (!image)
         return false;
-    QImage* image = static_cast<QImage*>(device);
     // The cache key changes with the image's data and with every detach,
     // which the painter does when it begins: the same key, the same buffer
     // of the same shape that the engine draws into.

@@ -70,6 +70,11 @@ public:
 // looks like. Styles with an area note the painter's brush and put it back.
 void paint_point_mark(QPainter& painter, PointStyle style, int s, int px, int py);
 
+// The image that a painter's raster engine draws into (for a raster pixmap,
+// the image behind it), or nullptr: printers, pictures, other engines, a
+// painter that is not active.
+QImage* raster_image(const QPainter& painter);
+
 class Point_stamp {
 public:
     // Writes the mark that paint_point_mark would draw at (px, py) straight

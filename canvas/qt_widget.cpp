@@ -7,7 +7,6 @@
 #include "canvas/thread_pool.h"
 
 #include <QEnterEvent>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPrinter>
 #include <QResizeEvent>
@@ -405,10 +404,7 @@ void Qt_widget::paintEvent(QPaintEvent*)
         // The image behind a raster pixmap, which stays while the pixmap
         // is left alone: a large one is copied by the drawing threads when
         // they are awake, as they are after drawing many points.
-        const QImage* picture = nullptr;
-        if (QPaintEngine* engine = painter->paintEngine(); engine && engine->type() == QPaintEngine::Raster
-            && engine->paintDevice() && engine->paintDevice()->devType() == QInternal::Image)
-            picture = static_cast<const QImage*>(engine->paintDevice());
+        const QImage* picture = raster_image(*painter);
         painter->end();
         {
             QPainter screen(this);
@@ -599,7 +595,8 @@ void Qt_widget::Point_batch::finish()
     // Nothing has drawn since the redraw put off its clearing: the lit
     // marks are written with the background.
     const bool with_background = canvas.clear_pending && canvas.painter->device() == canvas.pixmap;
-    canvas.clear_pending = canvas.clear_pending && !with_background;
+    if (with_background)
+        canvas.clear_pending = false;
     canvas.point_stamp.draw_lit(*canvas.painter, centres, edge, threads > 0 ? &Thread_pool::shared() : nullptr,
                                 with_background ? &canvas.pending_background : nullptr);
     for (const QPoint& at : edge)

@@ -1,5 +1,6 @@
 #include "canvas/screen_copy.h"
 
+#include "canvas/point_stamp.h"
 #include "canvas/thread_pool.h"
 
 #include <QPaintEngine>
@@ -13,13 +14,9 @@ namespace VELK {
 
 bool copy_to_screen(QPainter& screen, const QImage& picture, Thread_pool& pool)
 {
-    QPaintEngine* engine = screen.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || picture.isNull())
+    QImage* target = raster_image(screen);
+    if (!target || picture.isNull())
         return false;
-    QPaintDevice* device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image)
-        return false;
-    auto* target = static_cast<QImage*>(device);
     // Same format, no alpha: the painter copies such pixels unchanged.
     if (target->format() != picture.format() || picture.depth() != 32 || picture.hasAlphaChannel()
         || !target->isDetached())
@@ -41,7 +38,7 @@ bool copy_to_screen(QPainter& screen, const QImage& picture, Thread_pool& pool)
         return false;
     // Only where the toolkit lets the painter draw: a system clip, when
     // there is one, holds all of it.
-    const QRegion allowed = engine->systemClip();
+    const QRegion allowed = screen.paintEngine()->systemClip();
     if (!allowed.isEmpty() && !(QRegion(to) - allowed).isEmpty())
         return false;
 
