@@ -3,6 +3,7 @@
 #include "app/generator_dialog.h"
 #include "app/fit_panel.h"
 #include "app/icons.h"
+#include "app/picture_export.h"
 #include "app/point_document.h"
 #include "app/point_edit.h"
 #include "app/point_file_io.h"
@@ -23,12 +24,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QMimeData>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QSaveFile>
-#include <QSvgGenerator>
 #include <QUrl>
 #include <QEvent>
 #include <QKeySequence>
@@ -441,75 +437,9 @@ void MyWindow::update_title()
     setWindowModified(Point_document::instance().modified());
 }
 
-QImage MyWindow::picture()
-{
-    QImage image(canvas->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    canvas->draw_user_layers(painter);
-    painter.end();
-    return image;
-}
+QImage MyWindow::picture() { return canvas_picture(*canvas); }
 
-bool MyWindow::export_picture_to(const QString& file, QString& error)
-{
-    const QString suffix = QFileInfo(file).suffix().toLower();
-    if (suffix != QLatin1String("png") && suffix != QLatin1String("svg") && suffix != QLatin1String("pdf")) {
-        error = QStringLiteral("%1: the name must end in .png, .svg or .pdf").arg(file);
-        return false;
-    }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("%1: %2").arg(file, out.errorString());
-        return false;
-    }
-    const QSize size = canvas->size();
-    bool drawn = true;
-    if (suffix == QLatin1String("png")) {
-        QImageWriter writer(&out, "png");
-        drawn = writer.write(picture());
-        if (!drawn)
-            error = QStringLiteral("%1: %2").arg(file, writer.errorString());
-    } else if (suffix == QLatin1String("svg")) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&out);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(demo_title);
-        QPainter painter;
-        drawn = painter.begin(&svg);
-        if (drawn) {
-            canvas->draw_user_layers(painter);
-            painter.end();
-        }
-    } else {
-        QPdfWriter pdf(&out);
-        pdf.setTitle(demo_title);
-        pdf.setCreator(demo_title);
-        QPainter painter;
-        drawn = painter.begin(&pdf);
-        if (drawn) {
-            // The picture scaled to the page's printable area, its aspect kept.
-            const QRect page = painter.viewport();
-            const double scale = std::min(double(page.width()) / size.width(), double(page.height()) / size.height());
-            painter.translate((page.width() - size.width() * scale) / 2, (page.height() - size.height() * scale) / 2);
-            painter.scale(scale, scale);
-            canvas->draw_user_layers(painter);
-            painter.end();
-        }
-    }
-    if (!drawn) {
-        if (error.isEmpty())
-            error = QStringLiteral("%1: the picture could not be drawn").arg(file);
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        error = QStringLiteral("%1: %2").arg(file, out.errorString());
-        return false;
-    }
-    return true;
-}
+bool MyWindow::export_picture_to(const QString& file, QString& error) { return ::export_picture(*canvas, file, error); }
 
 void MyWindow::export_picture()
 {

@@ -20,14 +20,13 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
-// The drawing device's area in the painter's coordinates, grown by a margin
-// wider than any pen, so that clipped ends never show.
-QRectF device_box(QPainter& painter)
+// The canvas's area in its pixel coordinates, grown by a margin wider than
+// any pen, so that clipped ends never show. The same on the screen and in a
+// picture, whatever the size of the picture's device.
+QRectF device_box(const VELK::Qt_widget& c)
 {
-    const QPaintDevice* d = painter.device();
-    const double ratio = d->devicePixelRatioF();
     const double margin = 16;
-    return QRectF(-margin, -margin, d->width() / ratio + 2 * margin, d->height() / ratio + 2 * margin);
+    return QRectF(-margin, -margin, c.width() + 2 * margin, c.height() + 2 * margin);
 }
 
 // A world point in the painter's coordinates, in doubles: far outside the
@@ -109,7 +108,7 @@ void Residuals_layer::paint(VELK::Qt_widget& canvas, const Fit_stats& s)
         return;
     QPainter& painter = canvas.get_painter();
     painter.setPen(QPen(colour, 1));
-    const QRectF box = device_box(painter);
+    const QRectF box = device_box(canvas);
     const double cx = s.centroid.x(), cy = s.centroid.y();
     const double ux = s.direction.x(), uy = s.direction.y();
     QVector<QLineF> lines;
@@ -140,7 +139,7 @@ void Spread_ellipse_layer::paint(VELK::Qt_widget& canvas, const Fit_stats& s)
         return;
     QPainter& painter = canvas.get_painter();
     painter.setPen(QPen(colour, 1));
-    const QRectF box = device_box(painter);
+    const QRectF box = device_box(canvas);
     const double cx = s.centroid.x(), cy = s.centroid.y();
     const double ux = s.direction.x(), uy = s.direction.y();
     constexpr int steps = 180;
@@ -179,9 +178,10 @@ void Axes_layer::paint(VELK::Qt_widget& canvas, const Fit_stats&)
     QPainter& painter = canvas.get_painter();
     painter.setPen(QPen(colour, 1));
     painter.setBrush(Qt::NoBrush);
-    const QPaintDevice* d = painter.device();
-    const double width = d->width() / d->devicePixelRatioF();
-    const double height = d->height() / d->devicePixelRatioF();
+    // The canvas's size, not the device's: a picture or a page scales the
+    // canvas's pixels, and the ticks are the screen's.
+    const double width = canvas.width();
+    const double height = canvas.height();
     const double x_min = canvas.x_min(), x_max = canvas.x_max();
     const double y_min = canvas.y_min(), y_max = canvas.y_max();
     if (!(x_max > x_min && y_max > y_min))
@@ -190,12 +190,22 @@ void Axes_layer::paint(VELK::Qt_widget& canvas, const Fit_stats&)
     // Through the origin, or along the nearer edge when it is out of view.
     const double axis_x = std::clamp(0.0, x_min, x_max);
     const double axis_y = std::clamp(0.0, y_min, y_max);
-    const double px = std::clamp(device_point(canvas, axis_x, 0).x(), 0.0, width - 1);
-    const double py = std::clamp(device_point(canvas, 0, axis_y).y(), 0.0, height - 1);
+    double px = std::clamp(device_point(canvas, axis_x, 0).x(), 0.0, width - 1);
+    double py = std::clamp(device_point(canvas, 0, axis_y).y(), 0.0, height - 1);
+    // A one-pixel line between two rows of pixels would grey both where it
+    // is smoothed (as an SVG viewer does): the axes run along the middle
+    // of a row and of a column.
+    const auto crisp = [](double v) { return std::floor(v) + 0.5; };
+    px = crisp(px);
+    py = crisp(py);
     painter.drawLine(QLineF(0, py, width, py));
     painter.drawLine(QLineF(px, 0, px, height));
 
-    const QFontMetricsF metrics(painter.font());
+    // The labels as they are drawn on this device; the steps are measured
+    // with the screen's font, so that a picture has the screen's ticks
+    // whatever the size of its text.
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const QFontMetricsF screen_metrics(canvas.font());
     const double tick = 4;
     const double x_largest = std::max(std::fabs(x_min), std::fabs(x_max));
     const double y_largest = std::max(std::fabs(y_min), std::fabs(y_max));
@@ -222,13 +232,14 @@ void Axes_layer::paint(VELK::Qt_widget& canvas, const Fit_stats&)
     };
 
     const auto text_width = [&](const QString& t) { return metrics.horizontalAdvance(t); };
-    const auto text_height = [&](const QString&) { return metrics.height(); };
+    const auto screen_width = [&](const QString& t) { return screen_metrics.horizontalAdvance(t); };
+    const auto screen_height = [&](const QString&) { return screen_metrics.height(); };
 
     // x: labels below the axis, above it along the bottom edge.
-    const auto [xs, x_step] = ticks(x_min, x_max, width, x_largest, 80, text_width);
+    const auto [xs, x_step] = ticks(x_min, x_max, width, x_largest, 80, screen_width);
     const bool labels_above = py + tick + metrics.height() > height;
     for (double v : xs) {
-        const double x = device_point(canvas, v, 0).x();
+        const double x = crisp(device_point(canvas, v, 0).x());
         painter.drawLine(QLineF(x, py - tick, x, py + tick));
         if (v == 0 && axis_x == 0 && axis_y == 0)
             continue; // the origin is labelled once, on the y axis
@@ -239,9 +250,9 @@ void Axes_layer::paint(VELK::Qt_widget& canvas, const Fit_stats&)
     }
 
     // y: labels left of the axis, right of it along the left edge.
-    const auto [ys, y_step] = ticks(y_min, y_max, height, y_largest, 50, text_height);
+    const auto [ys, y_step] = ticks(y_min, y_max, height, y_largest, 50, screen_height);
     for (double v : ys) {
-        const double y = device_point(canvas, 0, v).y();
+        const double y = crisp(device_point(canvas, 0, v).y());
         painter.drawLine(QLineF(px - tick, y, px + tick, y));
         const QString label = tick_label(v, y_step, y_largest);
         const double w = text_width(label);

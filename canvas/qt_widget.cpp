@@ -634,8 +634,7 @@ void Qt_widget::paint_point_mark_checked(int s, int px, int py)
 
 bool Qt_widget::smoothing_now() const
 {
-    return smooth && painter->device() == pixmap
-           && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+    return smooth && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 namespace {
@@ -699,9 +698,10 @@ void Qt_widget::draw_world_line(double px, double py, double dx, double dy)
     }
     // An end far off the device: clip the segment to the device grown by a
     // margin first, so the painter never sees coordinates it cannot hold.
+    // The canvas's own area: a picture's device is larger or smaller.
     const double m = 16 + painter->pen().widthF();
-    const double lo_x = -m, hi_x = painter->device()->width() + m;
-    const double lo_y = -m, hi_y = painter->device()->height() + m;
+    const double lo_x = -m, hi_x = width() + m;
+    const double lo_y = -m, hi_y = height() + m;
     double cx1 = fx1, cy1 = fy1, cx2 = fx2, cy2 = fy2;
     if (!clip_segment(cx1, cy1, cx2, cy2, lo_x, lo_y, hi_x, hi_y))
         return;
@@ -742,6 +742,7 @@ void Qt_widget::print_to_ps()
     // must not happen under an open painter. Redraws wait until the end.
     QPainter* screen_painter = painter;
     const Painter_state screen_state(*screen_painter);
+    const Picture_settings settings = picture_settings();
     const QPainter::CompositionMode screen_mode = screen_painter->compositionMode();
     const bool screen_clipping = screen_painter->hasClipping();
     const QRegion screen_clip = screen_painter->clipRegion();
@@ -750,20 +751,11 @@ void Qt_widget::print_to_ps()
     redraw_pending = false;
     bool locked = false;
     const QString failure = print_checked(*printer, [&](QPainter& print_painter) {
-        // The page starts with the screen's pen, brush, font and
-        // background, so the printout matches the picture (the line width,
-        // say).
-        print_painter.setPen(screen_state.pen);
-        print_painter.setBrush(screen_state.brush);
-        print_painter.setFont(screen_state.font);
-        print_painter.setBackground(screen_state.background);
-        painter = &print_painter;
-        painter->setClipping(true);
-        painter->setClipRect(QRect(0, 0, width(), height()));
         lock();
         locked = true;
-        draw_layers(false);
-        painter = screen_painter;
+        // The page is the printer's printable area; the paper is not
+        // cleared.
+        paint_picture(print_painter, QRectF(print_painter.viewport()), false, settings);
     });
     painter = screen_painter;
     printing = false;
@@ -961,22 +953,67 @@ void Qt_widget::draw_layers(bool with_standard)
     emit redraw_on_front();
 }
 
-void Qt_widget::draw_user_layers(QPainter& target)
+Qt_widget::Picture_settings Qt_widget::picture_settings() const
 {
-    settle_clear();
+    const QFont font = painter->font();
+    // The font as the screen painter resolved it, for the pixmap's dots
+    // per inch.
+    const qreal dpi = pixmap->logicalDpiY();
+    const qreal pixels = font.pixelSize() > 0 ? qreal(font.pixelSize()) : font.pointSizeF() * dpi / 72;
+    return {painter->pen().widthF(), font, pixels, dpi, painter->background().color()};
+}
+
+void Qt_widget::paint_picture(QPainter& target, const QRectF& area, bool with_background,
+                              const Picture_settings& settings)
+{
+    const double w = std::max(1, width()), h = std::max(1, height());
+    const double s = std::min(area.width() / w, area.height() / h);
+    if (!(s > 0) || !std::isfinite(s))
+        return;
+    target.translate(area.x() + (area.width() - w * s) / 2, area.y() + (area.height() - h * s) / 2);
+    target.scale(s, s);
+
+    // A new painter's state, not what the screen's last drawing left
+    // (its pen's colour, a brush, a raster operation). The line width is
+    // the canvas's own, set once for all drawing: a new painter's would
+    // draw every line thinner than the screen does.
+    QPen pen;
+    pen.setWidthF(settings.line_width);
+    target.setPen(pen);
+    target.setBrush(Qt::NoBrush);
+    target.setBackground(settings.background);
+
+    // The font resolves for the output's dots per inch, in the painter's
+    // units before the scaling. How much larger a pixel of the canvas is on
+    // the output than on the screen: 1 for an image of the canvas's size,
+    // about 1.6 for an A4 page.
+    const QPaintDevice* device = target.device();
+    const qreal device_dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : settings.dpi;
+    const QTransform& scaled = target.worldTransform();
+    const double units = std::sqrt(std::fabs(scaled.determinant()));
+    const double enlargement = units * settings.dpi / device_dpi;
+    const double pixels = settings.font_pixels / std::max(1.0, enlargement);
+    QFont font = settings.font;
+    if (pixels > 0 && std::isfinite(pixels))
+        font.setPointSizeF(pixels * 72 / device_dpi);
+    target.setFont(font);
+
+    const QRectF canvas_area(0, 0, w, h);
+    if (with_background)
+        target.fillRect(canvas_area, settings.background);
+    target.setClipRect(canvas_area);
     QPainter* screen_painter = painter;
-    target.setPen(screen_painter->pen());
-    target.setBrush(screen_painter->brush());
-    target.setFont(screen_painter->font());
-    target.setBackground(screen_painter->background());
-    const QRect area(0, 0, width(), height());
-    target.fillRect(area, screen_painter->background());
-    target.setClipping(true);
-    target.setClipRect(area);
     painter = &target;
-    lock();
     draw_layers(false);
     painter = screen_painter;
+}
+
+void Qt_widget::draw_picture(QPainter& target, const QRectF& area)
+{
+    settle_clear();
+    const Picture_settings settings = picture_settings();
+    lock();
+    paint_picture(target, area, true, settings);
     unlock();
 }
 

@@ -8,6 +8,7 @@
 
 #include <QBrush>
 #include <QEvent>
+#include <QFont>
 #include <QMetaType>
 #include <QPainter>
 #include <QWidget>
@@ -233,9 +234,9 @@ public:
     // across the effective window, without repainting.
     void draw_world_line(double px, double py, double dx, double dy);
 
-    // Lines drawn with the copy operation into the pixmap (the fitted line,
-    // overlays) are antialiased while this is on; exclusive-or feedback and
-    // printing never are. Off for a new canvas.
+    // Lines drawn with the copy operation (the fitted line, overlays) are
+    // antialiased while this is on, on the screen, in pictures and in
+    // printouts alike; exclusive-or feedback never is. Off for a new canvas.
     void set_smooth_lines(bool on) { smooth = on; }
     bool smooth_lines() const { return smooth; }
     // Whether a line drawn now is antialiased by the rule above; a layer
@@ -265,11 +266,16 @@ public:
     // those addressed to the canvas object itself.
     static bool reaches_layers(QEvent::Type type);
 
-    // Draws what printing prints, the background and the user layers, with
-    // the screen's pen, brush and font, through target: a picture of the
-    // canvas in its pixel coordinates, for an image, a drawing or a page
-    // that target's own transformation scales.
-    void draw_user_layers(QPainter& target);
+    // Draws the picture that the exports and printing make: the background
+    // and the active user layers, the canvas's area scaled into area (in
+    // target's coordinates) with its aspect kept and centred. The layers
+    // draw in the canvas's pixel coordinates, so the picture shows what the
+    // screen shows, the same ticks and overlays at the same places. target
+    // starts as a new painter does, with the canvas's line width and
+    // background colour and the screen's font at the size that looks right
+    // on the output: as large against the picture as on the screen, but no
+    // larger than its point size on an enlarged picture (a page).
+    void draw_picture(QPainter& target, const QRectF& area);
 
 public slots:
     void print_to_ps();
@@ -343,6 +349,20 @@ private:
     // active standard layers (the tools' feedback, on screen only), then
     // custom_redraw and redraw_on_front.
     void draw_layers(bool with_standard);
+    // What a picture takes from the screen painter, noted while it is open.
+    struct Picture_settings {
+        qreal line_width;
+        QFont font;
+        // The font's height in pixels on the screen, and the screen's dots
+        // per inch.
+        qreal font_pixels;
+        qreal dpi;
+        QColor background;
+    };
+    Picture_settings picture_settings() const;
+    // draw_picture's drawing, within the caller's lock; the background is
+    // filled when with_background.
+    void paint_picture(QPainter& target, const QRectF& area, bool with_background, const Picture_settings& settings);
     // The painter's own drawing of a mark of size s, skipping marks wholly
     // off the device.
     void paint_point_mark_checked(int s, int px, int py);

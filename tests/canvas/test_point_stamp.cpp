@@ -496,6 +496,11 @@ void Test_point_stamp::printing_draws_with_the_printer()
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(expected_pdf);
         QPainter p(&printer);
+        // The canvas scaled to the printable area, its aspect kept, centred.
+        const QRectF page(p.viewport());
+        const double s = std::min(page.width() / W, page.height() / H);
+        p.translate(page.x() + (page.width() - W * s) / 2, page.y() + (page.height() - H * s) / 2);
+        p.scale(s, s);
         p.setPen(QPen(QColor(0, 0, 255), 2, Qt::SolidLine));
         p.setClipping(true);
         p.setClipRect(QRect(0, 0, W, H));
