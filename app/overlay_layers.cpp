@@ -93,6 +93,8 @@ void Fit_overlay_layer::draw()
         return;
     QPainter& painter = widget->get_painter();
     painter.save();
+    // Smooth Lines smooths the overlays as it does the fitted line.
+    painter.setRenderHint(QPainter::Antialiasing, widget->smoothing_now());
     paint(*widget, source.statistics());
     painter.restore();
 }

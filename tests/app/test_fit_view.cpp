@@ -49,13 +49,44 @@ void set_points(MyWindow& w, const QList<QPointF>& points)
 
 QAction* view_entry(MyWindow& w, const char* text) { return menu_action(w, "&View", QString::fromUtf8(text)); }
 
-// Near an overlay's colour: its lines are drawn without smoothing, so their
-// pixels have the colour itself.
+// How far p lies from c towards the white background: 0 for c itself, 1 for
+// white, as a line's edge smoothed over the background has it; -1 when p
+// is not between the two.
+double towards_white(const QColor& c, QRgb p)
+{
+    double lo = 2, hi = -2;
+    for (const auto& [mine, seen] : {std::pair{c.red(), qRed(p)}, {c.green(), qGreen(p)}, {c.blue(), qBlue(p)}}) {
+        if (255 - mine < 60) {
+            // Too close to white to tell how far: only near its own value.
+            if (seen < mine - 12)
+                return -1;
+            continue;
+        }
+        const double t = double(seen - mine) / (255 - mine);
+        lo = std::min(lo, t);
+        hi = std::max(hi, t);
+    }
+    if (hi - lo > 0.08 || lo < -0.1)
+        return -1;
+    return std::max(0.0, (lo + hi) / 2);
+}
+
+// An overlay's colour, or its line's smoothed edge where at least 40 % of
+// the pixel is covered.
 std::function<bool(QRgb)> colour_of(const QColor& c)
 {
     return [c](QRgb p) {
-        return std::abs(qRed(p) - c.red()) <= 12 && std::abs(qGreen(p) - c.green()) <= 12
-               && std::abs(qBlue(p) - c.blue()) <= 12;
+        const double t = towards_white(c, p);
+        return t >= 0 && t <= 0.6;
+    };
+}
+
+// A shade between the colour and the background, as only smoothing makes.
+std::function<bool(QRgb)> shade_of(const QColor& c)
+{
+    return [c](QRgb p) {
+        const double t = towards_white(c, p);
+        return t > 0.15 && t < 0.85;
     };
 }
 
@@ -67,6 +98,11 @@ const QList<QPointF> cross{{-0.6, 0}, {0.6, 0}, {0, 0.4}, {0, -0.4}};
 // Four points whose fit is the diagonal y = x and whose regression of y on x
 // has slope 8/17, both through the origin.
 const QList<QPointF> diagonal{{-0.5, -0.5}, {0.3, -0.3}, {-0.3, 0.3}, {0.5, 0.5}};
+
+// Points off a slanted line, whose residuals and ellipses run at no
+// multiple of 45°: lines along a pixel diagonal come out as whole pixels
+// even when smoothed.
+const QList<QPointF> slanted{{-0.7, -0.1}, {-0.2, 0.3}, {0.1, -0.35}, {0.4, 0.45}, {0.75, 0.1}};
 
 } // namespace
 
@@ -305,8 +341,8 @@ private slots:
         QVERIFY(!o.residuals.is_shown() && !o.ordinary.is_shown() && !o.ellipse.is_shown() && !o.axes.is_shown());
     }
 
-    // Each overlay draws where it should, in its own colour, under the
-    // points, and nothing when it is off.
+    // Each overlay draws where it should, in its own colour (smoothed, as
+    // Smooth Lines is on), under the points, and nothing when it is off.
     void residuals()
     {
         MyWindow w(500, 500);
@@ -373,10 +409,21 @@ private slots:
         QVERIFY(!any_near(img, pixel_of(w, 0, 2.5 * b), 3, orange));
     }
 
+    void axes_data()
+    {
+        QTest::addColumn<bool>("smooth");
+        QTest::newRow("smooth") << true;
+        QTest::newRow("not smooth") << false;
+    }
+
     void axes()
     {
+        QFETCH(bool, smooth);
         MyWindow w(500, 500);
         show_and_settle(w);
+        QAction* smooth_lines = view_entry(w, "&Smooth Lines");
+        if (smooth_lines->isChecked() != smooth)
+            smooth_lines->trigger();
         w.get_canvas()->set_window(-1, 1, -1, 1);
         QCOMPARE(count_pixels(screen(w), is_dark), 0);
         view_entry(w, "Show &Axes")->trigger();
@@ -393,11 +440,59 @@ private slots:
                 label += is_dark(img.pixel(x, y));
         QVERIFY2(label > 10, qPrintable(QString::number(label)));
 
+        // Smoothed or not, the axes run along whole pixels: nothing grey
+        // beside them between the ticks.
+        for (int beside : {-1, 1}) {
+            QVERIFY(is_white(img.pixel(origin.x() + beside, origin.y() - 75)));
+            QVERIFY(is_white(img.pixel(origin.x() + 60, origin.y() + beside)));
+        }
+
         // Out of view, the axes run along the window's edges.
         w.get_canvas()->set_window(5, 7, 5, 7);
         img = screen(w);
         QVERIFY(is_dark(img.pixel(0, img.height() / 2)));
         QVERIFY(is_dark(img.pixel(img.width() / 2, img.height() - 1)));
+    }
+
+    // Smooth Lines smooths the overlays' lines as it does the fitted line:
+    // with it on they have shades between their colour and the background,
+    // with it off none.
+    void overlays_follow_smooth_lines_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<bool>("smooth");
+        for (bool smooth : {true, false}) {
+            const char* state = smooth ? "smooth" : "not smooth";
+            QTest::newRow(qPrintable(QString("residuals, %1").arg(state)))
+                << "Show &Residuals" << Residuals_layer::colour << slanted << smooth;
+            QTest::newRow(qPrintable(QString("ordinary regression, %1").arg(state)))
+                << "Show &Ordinary Regression" << Ordinary_regression_layer::colour << slanted << smooth;
+            QTest::newRow(qPrintable(QString("spread ellipse, %1").arg(state)))
+                << "Show Spread &Ellipse" << Spread_ellipse_layer::colour << slanted << smooth;
+        }
+    }
+
+    void overlays_follow_smooth_lines()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QColor, colour);
+        QFETCH(QList<QPointF>, points);
+        QFETCH(bool, smooth);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        set_points(w, points);
+        w.get_canvas()->set_window(-1, 1, -1, 1);
+        QAction* smooth_lines = view_entry(w, "&Smooth Lines");
+        if (smooth_lines->isChecked() != smooth)
+            smooth_lines->trigger();
+        view_entry(w, qPrintable(entry))->trigger();
+        const QImage img = screen(w);
+        const int full = count_pixels(img, colour_of(colour));
+        const int shades = count_pixels(img, shade_of(colour));
+        QVERIFY2(full > 50, qPrintable(QString::number(full)));
+        QVERIFY2(smooth ? shades > 30 : shades == 0, qPrintable(QString("%1 shades").arg(shades)));
     }
 
     // Ticks at round numbers at least so many pixels apart, whatever the zoom.
