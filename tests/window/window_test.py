@@ -1598,7 +1598,7 @@ def picture_colours(img):
 
 def check_export(s):
     """Export Picture writes a PNG, an SVG and a PDF that show the points and
-    their line."""
+    their line; with the axes on, the PDF's labels are the screen's."""
     folder = tempfile.mkdtemp(prefix="window-test-export-")
     try:
         lay, img = start(s)
@@ -1624,8 +1624,37 @@ def check_export(s):
             if name.endswith(".png"):
                 s.expect((picture.width, picture.height) == lay.size(),
                          "the PNG is %dx%d, the canvas %dx%d" % ((picture.width, picture.height) + lay.size()))
+
+        # With the axes on, the PDF's labels are those of the screen's ticks,
+        # 0.5 apart at this view, at the size of the screen's text in points
+        # (about 11 pt high), not glyphs that cover the plot.
+        s.key(s.main, "alt+v", "a")
+        s.wait_shot(lambda im: im.count(lay.canvas, AXES_GREY) > 150, "the axes to show")
+        path = os.path.join(folder, "axes.pdf")
+        s.key(s.main, "alt+f")
+        s.xdo("key", "--delay", "50", "e")     # &Export Picture...
+        file_dialog(s, "Export Picture", path)
+        s.poll(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "axes.pdf to be written")
+        words = pdf_words(path)
+        labels = sorted(text for text, high in words)
+        s.expect({"-1.0", "-0.5", "0.5", "1.0"} <= set(labels) and "0.2" not in labels and "0.25" not in labels,
+                 "the PDF's labels are the screen's ticks: %s" % " ".join(labels))
+        for text, high in words:
+            s.expect(6 < high < 14, "the label %s is %.1f pt high on the page" % (text, high))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+AXES_GREY = OVERLAYS[3][2]
+
+
+def pdf_words(path):
+    """The words of a PDF's text, each with its box's height in points."""
+    html = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, timeout=60,
+                          check=True).stdout.decode()
+    return [(m.group(3), float(m.group(2)) - float(m.group(1)))
+            for m in re.finditer(r'<word xMin="[-0-9.]+" yMin="([-0-9.]+)" xMax="[-0-9.]+" yMax="([-0-9.]+)">([^<]*)</word>',
+                                 html)]
 
 
 CHECKS = {
