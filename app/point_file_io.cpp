@@ -1,7 +1,8 @@
 #include "app/point_file_io.h"
 
+#include "app/file_write.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cerrno>
@@ -97,53 +98,17 @@ std::string point_file_text(const std::list<Point>& points)
                               [](const Point& p) { return VELK::Point_xy{p.x(), p.y()}; });
 }
 
-namespace {
-
-// Writes straight into a character device such as /dev/full: a temporary
-// file renamed over it would replace the device node itself.
-bool write_device(const QString& path, const std::string& text, QString& error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool save_file_bytes(const QString& path, const std::string& text, QString& error)
 {
-    struct stat st;
-    const QByteArray native = QFile::encodeName(path);
-    if (::stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        if (S_ISCHR(st.st_mode))
-            return write_device(path, text, error);
-        error = QStringLiteral("%1: not a regular file").arg(path);
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return write_file_safely(
+        path,
+        [&text](QIODevice& out, QString& write_error) {
+            if (out.write(text.data(), qint64(text.size())) == qint64(text.size()))
+                return true;
+            write_error = out.errorString();
+            return false;
+        },
+        error);
 }
 
 QString error_lines(const QString& name, const VELK::Point_file_result& result)

@@ -31,8 +31,8 @@ VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& 
 // The text of a point file holding points.
 std::string point_file_text(const std::list<Point>& points);
 
-// Writes text to path through a temporary file that replaces it only when
-// everything was written; on failure the old file is untouched.
+// Writes text to path by write_file_safely: a target that is not a
+// regular file is refused, and on failure the old file is untouched.
 bool save_file_bytes(const QString& path, const std::string& text, QString& error);
 
 // The errors of a result, one per line as "NAME:LINE:COLUMN: message", and

@@ -270,9 +270,11 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing folder") << "missing/points.csv" << "points.csv";
-        QTest::newRow("full disk") << "/dev/full" << "No space left on device";
-        QTest::newRow("file size limit") << "old.csv" << "old.csv";
+        QTest::newRow("missing folder") << "missing/points.csv" << "points.csv: No such file or directory";
+        // A device is not a file to save to: it is refused before anything
+        // is written (it was once written into, which a full device failed).
+        QTest::newRow("device") << "/dev/full" << "/dev/full: not a regular file";
+        QTest::newRow("file size limit") << "old.csv" << "old.csv: File too large";
     }
 
     void failed_save_keeps_the_old_file()
