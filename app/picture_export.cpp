@@ -1,5 +1,6 @@
 #include "app/picture_export.h"
 
+#include "app/file_write.h"
 #include "app/point_store.h"
 #include "canvas/qt_widget.h"
 
@@ -8,7 +9,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 QImage canvas_picture(VELK::Qt_widget& canvas)
@@ -82,20 +82,17 @@ bool export_picture(VELK::Qt_widget& canvas, const QString& file, QString& error
         error = QStringLiteral("%1: the name must end in .png, .svg or .pdf").arg(file);
         return false;
     }
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("%1: %2").arg(file, out.errorString());
-        return false;
-    }
-    QString why;
-    if (!draw_picture_to(canvas, format, out, why)) {
-        error = QStringLiteral("%1: %2").arg(file, why.isEmpty() ? QStringLiteral("the picture could not be drawn") : why);
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        error = QStringLiteral("%1: %2").arg(file, out.errorString());
-        return false;
-    }
-    return true;
+    // Written as the points are saved: a target that is not a regular file
+    // is refused, a failed write (a full disk) leaves nothing of its name
+    // and says why.
+    return write_file_safely(
+        file,
+        [&](QIODevice& out, QString& why) {
+            if (draw_picture_to(canvas, format, out, why))
+                return true;
+            if (why.isEmpty())
+                why = QStringLiteral("the picture could not be drawn");
+            return false;
+        },
+        error);
 }

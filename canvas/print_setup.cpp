@@ -10,7 +10,11 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace VELK {
 
@@ -58,6 +62,24 @@ bool output_complete(const QString& path)
     if (!ok || xref < 0 || xref > size - 4 || !f.seek(xref))
         return false;
     return f.read(4) == "xref";
+}
+
+// The system's own words for why path cannot grow (a full disk, a file
+// size limit), found by adding one byte at its end; empty when it can grow
+// now. A printer writes its file itself and keeps the cause to itself.
+QString growth_failure(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const char byte = 0;
+    ssize_t n;
+    do
+        n = ::write(fd, &byte, 1);
+    while (n < 0 && errno == EINTR);
+    const int code = errno;
+    ::close(fd);
+    return n == 1 ? QString() : QString::fromLocal8Bit(std::strerror(code));
 }
 
 } // namespace
@@ -124,9 +146,12 @@ QString print_checked(QPrinter& printer, const std::function<void(QPainter&)>& p
         } else {
             paint(painter);
             const bool ended = painter.end() && printer.printerState() != QPrinter::Error;
-            if (!ended || !output_complete(partial))
-                why = QStringLiteral("%1 could not be written in full: the disk is full or the file too large.").arg(shown);
-            else
+            if (!ended || !output_complete(partial)) {
+                QString cause = growth_failure(partial);
+                if (cause.isEmpty())
+                    cause = QStringLiteral("the disk is full or the file too large");
+                why = QStringLiteral("%1 could not be written in full: %2.").arg(shown, cause);
+            } else
                 done = true;
         }
     }

@@ -37,8 +37,9 @@ void report_print_failure(QWidget* parent, const QString& message);
 // printout goes to a temporary file beside the output file and replaces it
 // only once it is complete, so a failed print leaves what was there.
 // Returns an empty text when the printout is complete; otherwise
-// "Printing failed: ..." naming the file and why, for report_print_failure
-// (paint has then not run, or its output is gone).
+// "Printing failed: ..." naming the file and why, the system's own cause
+// where there is one ("No space left on device", "File too large"), for
+// report_print_failure (paint has then not run, or its output is gone).
 QString print_checked(QPrinter& printer, const std::function<void(QPainter&)>& paint);
 
 } // namespace VELK

@@ -6,6 +6,7 @@
 
 #include "app/settings.h"
 #include "canvas/print_setup.h"
+#include "print_failure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace app_test;
 
@@ -364,6 +366,74 @@ private slots:
         QCOMPARE(canvas.color(), QColor(VELK::GREEN.to_qcolor()));
         QCOMPARE(canvas.get_painter().brush().color(), QColor(Qt::yellow));
         canvas.setRasterOp(QPainter::CompositionMode_SourceOver);
+    }
+
+    // A picture that cannot be written, for a file size limit (as a full
+    // disk) or for a target that is not a regular file, says why, in the
+    // system's words, and leaves no file of its name: a FIFO stays a FIFO,
+    // nothing written into it.
+    void failed_writes_say_why_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<QString>("cause");
+        for (const char* output : {"png", "svg", "pdf", "print"}) {
+            QTest::newRow(qPrintable(QString("%1, a file size limit").arg(output))) << output << false << "File too large";
+            QTest::newRow(qPrintable(QString("%1, a FIFO").arg(output))) << output << true << "not a regular file";
+        }
+    }
+
+    void failed_writes_say_why()
+    {
+        QFETCH(QString, output);
+        QFETCH(bool, fifo);
+        QFETCH(QString, cause);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        point_edit::replace_points(scattered_points(), point_edit::new_name);
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name = "picture." + (output == "print" ? QString("pdf") : output);
+        const QString path = dir.filePath(name);
+        print_failure::Print_to guard(path);
+        // The error of one attempt; empty when the file was written.
+        const auto attempt = [&]() -> QString {
+            if (output == "print") {
+                guard.reports.clear();
+                choose(w, "&File", "Print");
+                return guard.reports.join('\n');
+            }
+            QString error;
+            return w.export_picture_to(path, error) ? QString() : error;
+        };
+
+        if (fifo) {
+            print_failure::Fifo pipe(path);
+            QVERIFY(pipe.ok());
+            const QString error = attempt();
+            QVERIFY2(error.contains(path) && error.contains(cause), qPrintable(error));
+            QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+            QCOMPARE(pipe.written(), 0);
+            QCOMPARE(print_failure::entries(dir.path()), QStringList{name});
+            return;
+        }
+        const int result = print_failure::with_file_size_limit(2048, [&] {
+            const QString error = attempt();
+            if (!(error.contains(path) && error.contains(cause))) {
+                std::fprintf(stderr, "the message: %s\n", qPrintable(error));
+                return 1;
+            }
+            if (!print_failure::entries(dir.path()).isEmpty()) {
+                std::fprintf(stderr, "left: %s\n", qPrintable(print_failure::entries(dir.path()).join(' ')));
+                return 2;
+            }
+            return 0;
+        });
+        QCOMPARE(result, 0);
+        // Without the limit the same picture is written.
+        QCOMPARE(attempt(), QString());
+        QVERIFY(QFileInfo(path).size() > 2048);
     }
 
     void cancelled_print_does_nothing()
