@@ -7,7 +7,7 @@ JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX   ?= /usr/local
 
-.PHONY: all build deps configure run test check-sanitize check-tsan screenshot bench fuzz install uninstall package clean
+.PHONY: all build program deps configure run test check-sanitize check-tsan screenshot bench fuzz install uninstall package clean
 
 all: build
 
@@ -22,13 +22,19 @@ configure: $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Only the program and the copy of its help pages beside it, not the tests,
+# the benchmarks or the fuzz targets.
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target pca_demo
+
 # Without a display the program could not open its window: say so in one
-# line and fail, before anything is installed or built.
+# line and fail, before anything is installed or built. ARGS go to the
+# program (make run ARGS=points.csv).
 run:
 	$(if $(DISPLAY)$(WAYLAND_DISPLAY),,$(error make run needs a display: DISPLAY and WAYLAND_DISPLAY are unset (make screenshot works without one)))
 	@scripts/install-deps
-	@$(MAKE) --no-print-directory build
-	./$(BUILD)/pca_demo
+	@$(MAKE) --no-print-directory program
+	$(abspath $(BUILD))/pca_demo $(ARGS)
 
 test: deps
 	@$(MAKE) --no-print-directory build
@@ -57,8 +63,7 @@ check-tsan: deps
 # generates points and saves the main window as $(BUILD)/screenshot.png, then
 # with the fit panel open as $(BUILD)/screenshot-fit-panel.png.
 screenshot: deps
-	@$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD) -j $(JOBS) --target pca_demo
+	@$(MAKE) --no-print-directory program
 	/usr/bin/python3 tests/window/window_test.py --program $(BUILD)/pca_demo --source . --out $(BUILD) \
 	  --screenshot $(BUILD)/screenshot.png
 

@@ -74,8 +74,17 @@ set(CPACK_PACKAGE_DESCRIPTION "Put points on a canvas and watch the line that fi
 through their centroid along the principal axis of their covariance, the
 direction in which the points spread the most.
 
-Points are added by clicking or generated at random in the unit disc; the
-view can be zoomed, panned, focused on a point or a region and stepped back
-and forward through its history; several windows show the same points, and
-the points and their line can be printed.")
+Points are clicked in, moved and deleted, generated at random, opened or
+added from point files (delimited text: commas, semicolons with decimal
+commas, tabs or blanks, with an optional header), pasted, dropped on a
+window and saved again; every change can be undone. A panel gives the fit
+in numbers: centroid, angle and its standard error, the line's equation,
+the spreads, quality and residual RMS. The residuals, the ordinary
+regression line, the spread ellipses and the axes can be drawn under the
+points. The view zooms, pans and steps through its history, several
+windows show the same points, and the picture is exported as PNG, SVG or
+PDF, printed or copied.
+
+On the command line, pca-demo --fit FILE prints the fit of a file or of the
+standard input, as text or as JSON, without a display.")
 include(CPack)

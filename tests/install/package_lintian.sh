@@ -15,6 +15,14 @@ echo "Depends: $depends"
 for lib in libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 libc6 qt6-qpa-plugins; do
   case "$depends" in *"$lib"*) ;; *) echo "FAIL: Depends names no $lib"; exit 1 ;; esac
 done
+# The description tells of the files, the command line and the export, not
+# only of clicking and generating points.
+description=$(dpkg-deb -f "$deb" Description)
+for word in "point files" "--fit" "JSON" "SVG" "undone"; do
+  case "$description" in *"$word"*) ;; *) echo "FAIL: the package's description says nothing of $word"; exit 1 ;; esac
+done
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/pca-demo/copyright | grep -qx 'License: MIT' ||
+  { echo "FAIL: the package's copyright file gives no MIT licence"; exit 1; }
 # lintian says that it should not run as root; that line is not a finding.
 rc=0
 report=$(lintian --fail-on error,warning "$deb" 2>&1) || rc=$?

@@ -1596,6 +1596,9 @@ def picture_colours(img):
     return img.count((0, 0, img.width, img.height), is_blue), img.count((0, 0, img.width, img.height), is_red)
 
 
+PICTURE_TOOL = None    # --picture-tool
+
+
 def check_export(s):
     """Export Picture writes a PNG, an SVG and a PDF that show the points and
     their line; with the axes on, the PDF's labels are the screen's."""
@@ -1613,9 +1616,14 @@ def check_export(s):
             s.poll(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "%s to be written" % name)
             if name.endswith(".pdf"):
                 tool = ["pdftoppm", "-r", "60", "-singlefile", path]
+            elif PICTURE_TOOL:
+                tool = [PICTURE_TOOL, path]
             else:
-                tool = ["convert", path, "ppm:-"]
-            raw = subprocess.run(tool, capture_output=True, timeout=60, check=True).stdout
+                raise CheckFailed("--picture-tool is needed to read %s" % name)
+            r = subprocess.run(tool, capture_output=True, timeout=60)
+            if r.returncode != 0:
+                raise CheckFailed("%s could not read %s: %s" % (tool[0], name, r.stderr.decode(errors="replace").strip()))
+            raw = r.stdout
             picture = Image.from_ppm(raw)
             if os.environ.get("WINDOW_TEST_KEEP"):
                 picture.save_png(os.path.join(s.out, "window-test-export-%s.png" % name.replace(".", "-")))
@@ -1710,6 +1718,8 @@ def main():
     p.add_argument("--cwd", help="the program's working directory (default: --source)")
     p.add_argument("--tag", help="added to the names of the files a check leaves, when one check runs twice")
     p.add_argument("--list", action="store_true", help="list the checks")
+    p.add_argument("--picture-tool", metavar="PROGRAM",
+                   help="writes a PNG or SVG file as PPM (tests/window/picture_to_ppm), for the export check")
     p.add_argument("--bench-click", type=int, metavar="POINTS",
                    help="benchmark mode, no check: time from clicks to their points on the screen with POINTS "
                         "points in the store")
@@ -1721,6 +1731,8 @@ def main():
     if not a.program:
         p.error("--program is required")
     program = os.path.abspath(a.program)
+    global PICTURE_TOOL
+    PICTURE_TOOL = a.picture_tool and os.path.abspath(a.picture_tool)
     source = os.path.abspath(a.source)
     out = os.path.abspath(a.out)
     os.makedirs(out, exist_ok=True)
