@@ -91,6 +91,9 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
 {
     canvas = new VELK::Qt_widget(this);
     setCentralWidget(canvas);
+    // The caption, with the place of the mark of unsaved points; the first
+    // window and those of "New Window" set their own.
+    setWindowTitle(demo_title + QStringLiteral("[*]"));
 
     QTimer* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MyWindow::timer_done);
@@ -337,7 +340,8 @@ void MyWindow::new_window()
     MyWindow* other = new MyWindow(500, 500);
     other->setAttribute(Qt::WA_DeleteOnClose);
     connect(qApp, &QCoreApplication::aboutToQuit, other, [other] { delete other; });
-    other->setWindowTitle(QStringLiteral("Layer"));
+    other->setWindowTitle(QStringLiteral("Layer[*]"));
+    other->update_title();
     other->canvas->clear_history();
     other->canvas->set_window(-1.1, 1.1, -1.1, 1.1);
     other->show();
@@ -429,15 +433,12 @@ void MyWindow::show_document_title()
 
 void MyWindow::update_title()
 {
-    if (!document_title)
-        return;
-    const QString file = Point_document::instance().file();
-    if (file.isEmpty()) {
-        setWindowTitle(demo_title);
-        setWindowModified(false);
-        return;
+    // Every window marks unsaved points; the first one also names their file.
+    if (document_title) {
+        const QString file = Point_document::instance().file();
+        setWindowTitle(file.isEmpty() ? demo_title + QStringLiteral("[*]")
+                                      : QFileInfo(file).fileName() + QStringLiteral("[*] - ") + demo_title);
     }
-    setWindowTitle(QFileInfo(file).fileName() + QStringLiteral("[*] - ") + demo_title);
     setWindowModified(Point_document::instance().modified());
 }
 

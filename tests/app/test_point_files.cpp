@@ -468,17 +468,33 @@ private slots:
         QVERIFY(shows_blue_and_red(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32)));
     }
 
+    // Untitled points that changed are marked as a file's are, in the first
+    // window and in those of "New Window".
     void title_without_a_file()
     {
         MyWindow w(500, 500);
         show_as_first_window(w);
+        QCOMPARE(w.windowTitle(), QString("Principal Component Analysis[*]"));
+        QVERIFY(!w.isWindowModified());
+        choose(w, "&File", "New &Window");
+        QCOMPARE(layer_windows().size(), 1);
+        MyWindow& layer = *layer_windows().first();
+        QVERIFY(!layer.isWindowModified());
         choose(w, "&Draw", "&Generate points");
-        QCOMPARE(w.windowTitle(), QString("Principal Component Analysis"));
+        QCOMPARE(w.windowTitle(), QString("Principal Component Analysis[*]"));
+        QVERIFY(w.isWindowModified());
+        QVERIFY(layer.isWindowModified());
         QVERIFY(write_all(path("t.csv"), "1,2\n"));
         QVERIFY(w.open_files({path("t.csv")}, false));
         QCOMPARE(w.windowTitle(), QString("t.csv[*] - Principal Component Analysis"));
+        QVERIFY(!w.isWindowModified());
+        QVERIFY(!layer.isWindowModified());
         choose(w, "&File", "&New");
-        QCOMPARE(w.windowTitle(), QString("Principal Component Analysis"));
+        QCOMPARE(w.windowTitle(), QString("Principal Component Analysis[*]"));
+        QVERIFY(!w.isWindowModified());
+        choose(layer, "&Draw", "&Generate points");
+        QVERIFY(w.isWindowModified());
+        QVERIFY(layer.isWindowModified());
     }
 };
 
