@@ -167,10 +167,11 @@ void MyWindow::create_menus()
     file->addAction(QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { quit_all(this); });
 
     // Undo and redo of the shared point store: the entries name the step
-    // ("&Undo Generate points") and are enabled exactly when there is one.
+    // ("&Undo Generate points") and are enabled exactly when there is one;
+    // Undo says when older steps were dropped.
     QMenu* edit = new QMenu(QStringLiteral("&Edit"), this);
     menuBar()->addMenu(edit);
-    QAction* undo = point_undo_stack().createUndoAction(edit, QStringLiteral("&Undo"));
+    QAction* undo = point_edit::create_undo_action(edit);
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     edit->addAction(undo);
     QAction* redo = point_undo_stack().createRedoAction(edit, QStringLiteral("&Redo"));
@@ -296,11 +297,11 @@ void MyWindow::add_edit_entries(QMenu* edit)
 
 void MyWindow::new_instance()
 {
-    Point_document::instance().forget_file();
     canvas->lock();
-    // Emptying an empty store is no step to undo, but the windows still
-    // redraw as after any "New".
-    if (!point_edit::replace_points({}, point_edit::new_name))
+    // The points then belong to no file; undo gives the file back.
+    // Emptying an empty store of no file is no step to undo, but the
+    // windows still redraw as after any "New".
+    if (!point_edit::replace_points({}, point_edit::new_name, QString()))
         ++change_count;
     canvas->clear_history();
     canvas->set_window(-1.1, 1.1, -1.1, 1.1);
