@@ -531,7 +531,12 @@ void MyWindow::copy_points()
 
 void MyWindow::copy_picture() { QGuiApplication::clipboard()->setImage(picture()); }
 
-void MyWindow::paste_points() { Point_document::instance().paste(this); }
+void MyWindow::paste_points()
+{
+    // As Open and Add: the view then shows every point.
+    if (Point_document::instance().paste(this))
+        view_all_points();
+}
 
 namespace {
 

@@ -253,6 +253,7 @@ private slots:
         set_store("5 6");
         const QByteArray text = "x;y\r\n1;2\r\n3,5;4\r\n";
         QVERIFY(write_all(path("two.csv"), text));
+        const int views = history_size(w);
 
         if (how == "add") {
             chosen << path("two.csv");
@@ -273,6 +274,12 @@ private slots:
         QCOMPARE(errors, QStringList());
         QCOMPARE(store_text(), expected);
         QCOMPARE(point_undo_stack().undoText(), step);
+        // The view shows every point, the ones far out of the first view
+        // too, as one new view of the history.
+        QCOMPARE(history_size(w), views + 1);
+        VELK::Qt_widget* c = w.get_canvas();
+        for (const Point& p : point_store)
+            QVERIFY(c->x_min() < p.x() && p.x() < c->x_max() && c->y_min() < p.y() && p.y() < c->y_max());
         point_undo_stack().undo();
         QCOMPARE(store_text(), QString("5 6"));
     }
