@@ -50,15 +50,18 @@ struct History {
     std::uint64_t empty = 0;      // the state while the stack holds no step
     Document document;
     std::size_t budget = default_budget();
+    std::size_t held = 0; // what the steps on the stack hold, in bytes
     // While the stack is built anew from kept steps: pushing them changes
     // nothing.
     bool rebuilding = false;
 };
 
+// Lives as long as the process: the stack's steps, which count in it, go
+// with the stack at the very end.
 History& history()
 {
-    static History h;
-    return h;
+    static History* h = new History;
+    return *h;
 }
 
 void store_changed()
@@ -75,16 +78,20 @@ class Point_step : public QUndoCommand {
 public:
     using QUndoCommand::QUndoCommand;
 
+    ~Point_step() override { history().held -= counted; }
+
     void redo() final
     {
         if (!history().rebuilding)
             apply();
+        recount();
     }
 
     void undo() final
     {
         if (!history().rebuilding)
             revert();
+        recount();
     }
 
     // The bytes of the points this step holds besides the store.
@@ -98,6 +105,8 @@ public:
         std::unique_ptr<Point_step> t = take_contents();
         t->before = before;
         t->after = after;
+        recount();
+        t->recount();
         return t;
     }
 
@@ -108,6 +117,18 @@ protected:
     virtual void apply() = 0;
     virtual void revert() = 0;
     virtual std::unique_ptr<Point_step> take_contents() = 0;
+
+private:
+    // Brings the history's count up to what this step holds now: after
+    // each change of what it holds, so that the count costs nothing to read.
+    void recount()
+    {
+        const std::size_t now = held_bytes();
+        history().held = history().held - counted + now;
+        counted = now;
+    }
+
+    std::size_t counted = 0; // what this step adds to the history's count
 };
 
 QUndoStack& stack() { return point_undo_stack(); }
@@ -174,10 +195,7 @@ public:
     // The document the step gives, or none when it keeps the one there is.
     std::optional<Document> document;
 
-    std::size_t held_bytes() const override
-    {
-        return held.size() * held_point_bytes + (document ? std::size_t(document->file.size()) * sizeof(QChar) : 0);
-    }
+    std::size_t held_bytes() const override { return held.size() * held_point_bytes; }
 
 protected:
     void apply() override { swap_in(); }
@@ -426,13 +444,7 @@ std::size_t history_budget() { return history().budget; }
 
 void set_history_budget(std::size_t bytes) { history().budget = bytes; }
 
-std::size_t history_bytes()
-{
-    std::size_t total = 0;
-    for (int i = 0; i < stack().count(); ++i)
-        total += step_at(i).held_bytes();
-    return total;
-}
+std::size_t history_bytes() { return history().held; }
 
 bool older_steps_dropped() { return bottom_state() != history().start; }
 

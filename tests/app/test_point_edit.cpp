@@ -230,6 +230,7 @@ private slots:
         }
         QUndoStack& stack = point_undo_stack();
         QCOMPARE(stack.count(), 3);
+        QCOMPARE(point_edit::history_bytes(), 3 * one_open);
         for (int k = 11; k >= 9; --k) {
             QVERIFY(stack.canUndo());
             stack.undo();
@@ -239,6 +240,7 @@ private slots:
         }
         QVERIFY(!stack.canUndo());
         QVERIFY(point_edit::older_steps_dropped());
+        QCOMPARE(point_edit::history_bytes(), 3 * one_open);
         while (stack.canRedo())
             stack.redo();
         QVERIFY(store_is_column(12));
@@ -253,6 +255,8 @@ private slots:
         stack.undo();
         QVERIFY(store_is_column(12));
         QVERIFY(!point_edit::changed_since_saved());
+        point_edit::forget_steps();
+        QCOMPARE(point_edit::history_bytes(), std::size_t(0));
     }
 
     // Once nothing older is left to undo, the Undo entry says why rather
