@@ -29,12 +29,12 @@ constexpr std::size_t held_point_bytes =
 
 std::size_t default_budget()
 {
-    std::size_t budget = std::size_t(1) << 30;
+    const unsigned long long gib = 1ull << 30;
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long page = sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && page > 0)
-        budget = std::size_t(std::min<unsigned long long>(budget, (unsigned long long)(pages) * (unsigned long long)(page) / 4));
-    return budget;
+    if (pages <= 0 || page <= 0)
+        return std::size_t(gib);
+    return std::size_t(std::min(gib, (unsigned long long)(pages) * (unsigned long long)(page) / 4));
 }
 
 // The document: the file the points belong to, and the state in which they
