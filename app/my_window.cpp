@@ -87,6 +87,9 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
 {
     canvas = new VELK::Qt_widget(this);
     setCentralWidget(canvas);
+    // The caption, with the place of the mark of unsaved points; the first
+    // window and those of "New Window" set their own.
+    setWindowTitle(demo_title + QStringLiteral("[*]"));
 
     QTimer* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MyWindow::timer_done);
@@ -160,10 +163,11 @@ void MyWindow::create_menus()
     file->addAction(QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { quit_all(this); });
 
     // Undo and redo of the shared point store: the entries name the step
-    // ("&Undo Generate points") and are enabled exactly when there is one.
+    // ("&Undo Generate points") and are enabled exactly when there is one;
+    // Undo says when older steps were dropped.
     QMenu* edit = new QMenu(QStringLiteral("&Edit"), this);
     menuBar()->addMenu(edit);
-    QAction* undo = point_undo_stack().createUndoAction(edit, QStringLiteral("&Undo"));
+    QAction* undo = point_edit::create_undo_action(edit);
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     edit->addAction(undo);
     QAction* redo = point_undo_stack().createRedoAction(edit, QStringLiteral("&Redo"));
@@ -289,11 +293,11 @@ void MyWindow::add_edit_entries(QMenu* edit)
 
 void MyWindow::new_instance()
 {
-    Point_document::instance().forget_file();
     canvas->lock();
-    // Emptying an empty store is no step to undo, but the windows still
-    // redraw as after any "New".
-    if (!point_edit::replace_points({}, point_edit::new_name))
+    // The points then belong to no file; undo gives the file back.
+    // Emptying an empty store of no file is no step to undo, but the
+    // windows still redraw as after any "New".
+    if (!point_edit::replace_points({}, point_edit::new_name, QString()))
         ++change_count;
     canvas->clear_history();
     canvas->set_window(-1.1, 1.1, -1.1, 1.1);
@@ -333,7 +337,8 @@ void MyWindow::new_window()
     MyWindow* other = new MyWindow(500, 500);
     other->setAttribute(Qt::WA_DeleteOnClose);
     connect(qApp, &QCoreApplication::aboutToQuit, other, [other] { delete other; });
-    other->setWindowTitle(QStringLiteral("Layer"));
+    other->setWindowTitle(QStringLiteral("Layer[*]"));
+    other->update_title();
     other->canvas->clear_history();
     other->canvas->set_window(-1.1, 1.1, -1.1, 1.1);
     other->show();
@@ -425,15 +430,12 @@ void MyWindow::show_document_title()
 
 void MyWindow::update_title()
 {
-    if (!document_title)
-        return;
-    const QString file = Point_document::instance().file();
-    if (file.isEmpty()) {
-        setWindowTitle(demo_title);
-        setWindowModified(false);
-        return;
+    // Every window marks unsaved points; the first one also names their file.
+    if (document_title) {
+        const QString file = Point_document::instance().file();
+        setWindowTitle(file.isEmpty() ? demo_title + QStringLiteral("[*]")
+                                      : QFileInfo(file).fileName() + QStringLiteral("[*] - ") + demo_title);
     }
-    setWindowTitle(QFileInfo(file).fileName() + QStringLiteral("[*] - ") + demo_title);
     setWindowModified(Point_document::instance().modified());
 }
 
@@ -459,7 +461,12 @@ void MyWindow::copy_points()
 
 void MyWindow::copy_picture() { QGuiApplication::clipboard()->setImage(picture()); }
 
-void MyWindow::paste_points() { Point_document::instance().paste(this); }
+void MyWindow::paste_points()
+{
+    // As Open and Add: the view then shows every point.
+    if (Point_document::instance().paste(this))
+        view_all_points();
+}
 
 namespace {
 

@@ -116,15 +116,20 @@ Point_document& Point_document::instance()
 
 Point_document::Point_document()
 {
-    connect(&point_undo_stack(), &QUndoStack::cleanChanged, this, &Point_document::changed);
+    // Every change of the points may change the modified state; the file
+    // and the state the points are in follow the stack's index, which moves
+    // once a step is done, undone or redone.
     connect(&Point_store_notifier::instance(), &Point_store_notifier::changed, this, &Point_document::changed);
+    connect(&point_undo_stack(), &QUndoStack::indexChanged, this, &Point_document::changed);
 }
 
-bool Point_document::modified() const { return !point_undo_stack().isClean() && !point_store.empty(); }
+QString Point_document::file() const { return point_edit::document_file(); }
+
+bool Point_document::modified() const { return point_edit::changed_since_saved() && !point_store.empty(); }
 
 void Point_document::set_file(const QString& file)
 {
-    path = file;
+    point_edit::saved_as(file);
     emit changed();
 }
 
@@ -157,11 +162,9 @@ bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
         return false;
     if (add)
         return point_edit::add_points(std::move(points), step);
-    point_edit::replace_points(std::move(points), step);
-    point_undo_stack().setClean();
     // Several files together have no one file to be saved to.
-    set_file(files.size() == 1 ? QFileInfo(files.constFirst()).absoluteFilePath() : QString());
-    return true;
+    return point_edit::replace_points(std::move(points), step,
+                                      files.size() == 1 ? QFileInfo(files.constFirst()).absoluteFilePath() : QString());
 }
 
 bool Point_document::paste(QWidget* parent)
@@ -202,16 +205,15 @@ bool Point_document::save(QWidget* parent, const QString& file)
         show_error(parent, step, QStringLiteral("The points were not saved.\n\n") + error);
         return false;
     }
-    point_undo_stack().setClean();
     set_file(QFileInfo(file).absoluteFilePath());
     return true;
 }
 
 bool Point_document::save_or_ask(QWidget* parent)
 {
-    if (path.isEmpty())
+    if (file().isEmpty())
         return save_as(parent);
-    return save(parent, path);
+    return save(parent, file());
 }
 
 bool Point_document::save_as(QWidget* parent)

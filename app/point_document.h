@@ -47,8 +47,9 @@ public:
     static Point_document& instance();
 
     // The file the points were last opened from or saved to; empty when
-    // none.
-    QString file() const { return path; }
+    // none. Undo and redo of "Open Points" and "New" bring back the file
+    // that goes with the points they show.
+    QString file() const;
     // Whether the points changed since they were last opened or saved (or
     // since the start), and there are points to lose.
     bool modified() const;
@@ -71,7 +72,7 @@ public:
     // Before points would be lost: true when they may go (saved, discarded,
     // or nothing to lose), false when the user cancelled.
     bool confirm_discard(QWidget* parent);
-    // The points no longer belong to a file ("New").
+    // The points as they are belong to no file and count as unchanged.
     void forget_file();
 
 signals:
@@ -79,7 +80,6 @@ signals:
 
 private:
     Point_document();
+    // The points as they are now are file's.
     void set_file(const QString& file);
-
-    QString path;
 };

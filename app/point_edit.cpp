@@ -1,10 +1,17 @@
 #include "app/point_edit.h"
 
+#include <QAction>
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <memory>
 #include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -12,30 +19,152 @@ namespace {
 // click for as long as the program runs.
 constexpr int undo_limit = 1000;
 
+// What a point held by a step costs: its list node (two links and the
+// handle) and its coordinates, each a heap block with the allocator's word
+// in front, in 16-byte granules. 64 bytes on a 64-bit system, as the fit
+// benchmark's bytes_per_point measures for a list of points.
+constexpr std::size_t heap_block(std::size_t n) { return (n + sizeof(void*) + 15) / 16 * 16; }
+constexpr std::size_t held_point_bytes =
+    heap_block(2 * sizeof(void*) + sizeof(Point)) + heap_block(sizeof(VELK::Point_2_rep<Rep>));
+
+std::size_t default_budget()
+{
+    const unsigned long long gib = 1ull << 30;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page <= 0)
+        return std::size_t(gib);
+    return std::size_t(std::min(gib, (unsigned long long)(pages) * (unsigned long long)(page) / 4));
+}
+
+// The document: the file the points belong to, and the state in which they
+// were as it holds them.
+struct Document {
+    QString file;
+    std::uint64_t saved = 0;
+};
+
+struct History {
+    std::uint64_t last_state = 0; // the last state number given out
+    std::uint64_t start = 0;      // the state the history began in
+    std::uint64_t empty = 0;      // the state while the stack holds no step
+    Document document;
+    std::size_t budget = default_budget();
+    std::size_t held = 0; // what the steps on the stack hold, in bytes
+    // While the stack is built anew from kept steps: pushing them changes
+    // nothing.
+    bool rebuilding = false;
+};
+
+// Lives as long as the process: the stack's steps, which count in it, go
+// with the stack at the very end.
+History& history()
+{
+    static History* h = new History;
+    return *h;
+}
+
 void store_changed()
 {
     ++change_count;
     emit Point_store_notifier::instance().changed();
 }
 
-// Each step checks the store against what it expects before touching it:
-// code that changed the list behind the stack's back must not make a step
-// walk past the end.
-
-class Add_points : public QUndoCommand {
+// Every step on the stack: the states it goes between, the memory it holds,
+// and how to hand its contents to a new step. Each step checks the store
+// against what it expects before touching it: code that changed the list
+// behind the stack's back must not make a step walk past the end.
+class Point_step : public QUndoCommand {
 public:
-    Add_points(std::list<Point> points, const QString& name) : QUndoCommand(name), held(std::move(points))
+    using QUndoCommand::QUndoCommand;
+
+    ~Point_step() override { history().held -= counted; }
+
+    void redo() final
+    {
+        if (!history().rebuilding)
+            apply();
+        recount();
+    }
+
+    void undo() final
+    {
+        if (!history().rebuilding)
+            revert();
+        recount();
+    }
+
+    // The bytes of the points this step holds besides the store.
+    virtual std::size_t held_bytes() const = 0;
+
+    // A step that does what this one does with this one's points, leaving
+    // this one empty: what the stack is built anew from when older steps
+    // are dropped.
+    std::unique_ptr<Point_step> take()
+    {
+        std::unique_ptr<Point_step> t = take_contents();
+        t->before = before;
+        t->after = after;
+        recount();
+        t->recount();
+        return t;
+    }
+
+    std::uint64_t before = 0; // the state this step starts from
+    std::uint64_t after = 0;  // the state it leads to
+
+protected:
+    virtual void apply() = 0;
+    virtual void revert() = 0;
+    virtual std::unique_ptr<Point_step> take_contents() = 0;
+
+private:
+    // Brings the history's count up to what this step holds now: after
+    // each change of what it holds, so that the count costs nothing to read.
+    void recount()
+    {
+        const std::size_t now = held_bytes();
+        history().held = history().held - counted + now;
+        counted = now;
+    }
+
+    std::size_t counted = 0; // what this step adds to the history's count
+};
+
+QUndoStack& stack() { return point_undo_stack(); }
+
+// The step at index i of the stack. Every step there is one of this file's,
+// made non-const by the stack that owns it.
+Point_step& step_at(int i) { return const_cast<Point_step&>(static_cast<const Point_step&>(*stack().command(i))); }
+
+// The state the points are in now: after the step below the stack's index.
+std::uint64_t current_state()
+{
+    if (stack().index() > 0)
+        return step_at(stack().index() - 1).after;
+    return stack().count() > 0 ? step_at(0).before : history().empty;
+}
+
+// The state under the stack's first step: the oldest undo can reach.
+std::uint64_t bottom_state() { return stack().count() > 0 ? step_at(0).before : history().empty; }
+
+class Add_points : public Point_step {
+public:
+    Add_points(std::list<Point> points, const QString& name) : Point_step(name), held(std::move(points))
     {
         count = held.size();
     }
 
-    void redo() override
+    std::size_t held_bytes() const override { return held.size() * held_point_bytes; }
+
+protected:
+    void apply() override
     {
         point_store.splice(point_store.end(), held);
         store_changed();
     }
 
-    void undo() override
+    void revert() override
     {
         if (point_store.size() < count)
             return;
@@ -43,33 +172,59 @@ public:
         store_changed();
     }
 
+    std::unique_ptr<Point_step> take_contents() override
+    {
+        auto t = std::make_unique<Add_points>(std::list<Point>(), text());
+        t->held.swap(held);
+        t->count = count;
+        return t;
+    }
+
 private:
     std::list<Point> held;
     std::size_t count = 0;
 };
 
-// Swapping lists is constant time, whatever the sizes.
-class Replace_points : public QUndoCommand {
+// Swapping lists is constant time, whatever the sizes. A step that changes
+// the file swaps the document too, so that a save made on either side of
+// the step is still known after undo and redo.
+class Replace_points : public Point_step {
 public:
-    Replace_points(std::list<Point> points, const QString& name) : QUndoCommand(name), held(std::move(points)) {}
+    Replace_points(std::list<Point> points, const QString& name) : Point_step(name), held(std::move(points)) {}
 
-    void redo() override { swap_in(); }
-    void undo() override { swap_in(); }
+    // The document the step gives, or none when it keeps the one there is.
+    std::optional<Document> document;
+
+    std::size_t held_bytes() const override { return held.size() * held_point_bytes; }
+
+protected:
+    void apply() override { swap_in(); }
+    void revert() override { swap_in(); }
+
+    std::unique_ptr<Point_step> take_contents() override
+    {
+        auto t = std::make_unique<Replace_points>(std::list<Point>(), text());
+        t->held.swap(held);
+        t->document = std::move(document);
+        return t;
+    }
 
 private:
     void swap_in()
     {
         point_store.swap(held);
+        if (document)
+            std::swap(*document, history().document);
         store_changed();
     }
 
     std::list<Point> held;
 };
 
-class Move_point : public QUndoCommand {
+class Move_point : public Point_step {
 public:
     Move_point(std::size_t index_, const Point& to_, int drag_)
-        : QUndoCommand(point_edit::move_point_name), index(index_), to(to_), drag(drag_)
+        : Point_step(point_edit::move_point_name), index(index_), to(to_), drag(drag_)
     {
     }
 
@@ -78,13 +233,17 @@ public:
     bool mergeWith(const QUndoCommand* other) override
     {
         const auto* o = static_cast<const Move_point*>(other);
-        if (drag == 0 || o->drag != drag || o->index != index)
+        if (history().rebuilding || drag == 0 || o->drag != drag || o->index != index)
             return false;
         to = o->to;
+        after = o->after;
         return true;
     }
 
-    void redo() override
+    std::size_t held_bytes() const override { return 2 * held_point_bytes; }
+
+protected:
+    void apply() override
     {
         if (index >= point_store.size())
             return;
@@ -94,12 +253,19 @@ public:
         store_changed();
     }
 
-    void undo() override
+    void revert() override
     {
         if (index >= point_store.size())
             return;
         *std::next(point_store.begin(), std::ptrdiff_t(index)) = from;
         store_changed();
+    }
+
+    std::unique_ptr<Point_step> take_contents() override
+    {
+        auto t = std::make_unique<Move_point>(index, to, drag);
+        t->from = from;
+        return t;
     }
 
 private:
@@ -109,11 +275,14 @@ private:
     int drag;
 };
 
-class Delete_point : public QUndoCommand {
+class Delete_point : public Point_step {
 public:
-    explicit Delete_point(std::size_t index_) : QUndoCommand(point_edit::delete_point_name), index(index_) {}
+    explicit Delete_point(std::size_t index_) : Point_step(point_edit::delete_point_name), index(index_) {}
 
-    void redo() override
+    std::size_t held_bytes() const override { return held.size() * held_point_bytes; }
+
+protected:
+    void apply() override
     {
         if (index >= point_store.size())
             return;
@@ -121,7 +290,7 @@ public:
         store_changed();
     }
 
-    void undo() override
+    void revert() override
     {
         if (held.empty() || index > point_store.size())
             return;
@@ -129,10 +298,66 @@ public:
         store_changed();
     }
 
+    std::unique_ptr<Point_step> take_contents() override
+    {
+        auto t = std::make_unique<Delete_point>(index);
+        t->held.swap(held);
+        return t;
+    }
+
 private:
     std::size_t index;
     std::list<Point> held;
 };
+
+// Gives the step the states it goes between: from the present one to a new
+// one (a drag's merged step takes the new one over).
+void number(Point_step& s)
+{
+    s.before = current_state();
+    s.after = ++history().last_state;
+}
+
+// Drops the oldest steps below the stack's index while the steps hold more
+// than the budget. The stack cannot drop steps from its bottom itself, so
+// the kept steps hand their contents to new ones and the stack is built
+// anew from those, changing neither the points nor the document.
+void keep_within_budget()
+{
+    History& h = history();
+    std::size_t total = point_edit::history_bytes();
+    if (total <= h.budget)
+        return;
+    const int index = stack().index();
+    int drop = 0;
+    while (drop < index && total > h.budget)
+        total -= step_at(drop++).held_bytes();
+    if (drop == 0)
+        return;
+    std::vector<std::unique_ptr<Point_step>> kept;
+    for (int i = drop; i < stack().count(); ++i)
+        kept.push_back(step_at(i).take());
+    h.empty = step_at(drop - 1).after;
+    h.rebuilding = true;
+    stack().clear();
+    for (std::unique_ptr<Point_step>& s : kept)
+        stack().push(s.release());
+    stack().setIndex(index - drop);
+    h.rebuilding = false;
+}
+
+// Pushes a step numbered already.
+void push_numbered(Point_step* s)
+{
+    stack().push(s);
+    keep_within_budget();
+}
+
+void push(Point_step* s)
+{
+    number(*s);
+    push_numbered(s);
+}
 
 } // namespace
 
@@ -155,21 +380,26 @@ QUndoStack& point_undo_stack()
 
 namespace point_edit {
 
-void add_point(const Point& p) { point_undo_stack().push(new Add_points(std::list<Point>{p}, add_point_name)); }
+void add_point(const Point& p) { push(new Add_points(std::list<Point>{p}, add_point_name)); }
 
 bool add_points(std::list<Point> points, const QString& name)
 {
     if (points.empty())
         return false;
-    point_undo_stack().push(new Add_points(std::move(points), name));
+    push(new Add_points(std::move(points), name));
     return true;
 }
 
-bool replace_points(std::list<Point> points, const QString& name)
+bool replace_points(std::list<Point> points, const QString& name, std::optional<QString> file)
 {
-    if (points.empty() && point_store.empty())
+    const bool new_file = file && *file != history().document.file;
+    if (points.empty() && point_store.empty() && !new_file)
         return false;
-    point_undo_stack().push(new Replace_points(std::move(points), name));
+    auto* s = new Replace_points(std::move(points), name);
+    number(*s);
+    if (file)
+        s->document = Document{*file, s->after};
+    push_numbered(s);
     return true;
 }
 
@@ -177,7 +407,7 @@ bool move_point(std::size_t index, const Point& to, int drag)
 {
     if (index >= point_store.size())
         return false;
-    point_undo_stack().push(new Move_point(index, to, drag));
+    push(new Move_point(index, to, drag));
     return true;
 }
 
@@ -193,10 +423,57 @@ bool delete_point(std::size_t index)
 {
     if (index >= point_store.size())
         return false;
-    point_undo_stack().push(new Delete_point(index));
+    push(new Delete_point(index));
     return true;
 }
 
-void forget_steps() { point_undo_stack().clear(); }
+void forget_steps()
+{
+    History& h = history();
+    h.start = h.empty = current_state();
+    stack().clear();
+}
+
+QString document_file() { return history().document.file; }
+
+bool changed_since_saved() { return current_state() != history().document.saved; }
+
+void saved_as(const QString& file) { history().document = Document{file, current_state()}; }
+
+std::size_t history_budget() { return history().budget; }
+
+void set_history_budget(std::size_t bytes) { history().budget = bytes; }
+
+std::size_t history_bytes() { return history().held; }
+
+bool older_steps_dropped() { return bottom_state() != history().start; }
+
+QAction* create_undo_action(QObject* parent)
+{
+    auto* a = new QAction(QStringLiteral("&Undo"), parent);
+    const auto update = [a] {
+        const bool can = stack().canUndo();
+        a->setEnabled(can);
+        QString tip;
+        if (can) {
+            a->setText(QStringLiteral("&Undo ") + stack().undoText());
+        } else if (older_steps_dropped()) {
+            a->setText(QStringLiteral("&Undo (older steps dropped)"));
+            tip = QStringLiteral("The older steps were dropped to keep the undo history within %1 steps and %2 MB of "
+                                 "memory.")
+                      .arg(undo_limit)
+                      .arg(history().budget >> 20);
+        } else {
+            a->setText(QStringLiteral("&Undo"));
+        }
+        a->setToolTip(tip);
+        a->setStatusTip(tip);
+    };
+    QObject::connect(&stack(), &QUndoStack::indexChanged, a, update);
+    QObject::connect(&stack(), &QUndoStack::undoTextChanged, a, update);
+    QObject::connect(a, &QAction::triggered, &stack(), &QUndoStack::undo);
+    update();
+    return a;
+}
 
 } // namespace point_edit

@@ -6,6 +6,18 @@
 //
 // Code that only reads the store walks point_store directly; code that
 // changes it calls one of the functions below, never the list itself.
+//
+// The steps also carry the document: the file the points belong to and
+// whether they are as that file holds them. Every state of the points the
+// stack can go back or forward to has a number of its own; the document
+// keeps the number of the state last opened or saved, so that after any
+// undo or redo the title, the modified mark and Save refer to the file whose
+// points are shown.
+//
+// The history is bounded twice: by 1000 steps, and by the memory the steps
+// hold (the points that undo or redo would bring back). Beyond either, the
+// oldest steps are dropped, and the Edit menu's Undo entry says so once
+// nothing older is left to undo.
 #include "app/point_store.h"
 
 #include <QObject>
@@ -13,7 +25,9 @@
 
 #include <cstddef>
 #include <list>
+#include <optional>
 
+class QAction;
 class QUndoStack;
 
 // Process-wide: emits changed() after every change of the point store
@@ -51,9 +65,12 @@ void add_point(const Point& p);
 bool add_points(std::list<Point> points, const QString& name);
 
 // Replaces the whole store by points as one step named name ("New" with no
-// points, "Open Points"). Returns false, and adds no step, when the store
-// and points are both empty.
-bool replace_points(std::list<Point> points, const QString& name);
+// points, "Open Points"). With a file (empty for none, as after "New"), the
+// step also makes the points that file's, as they are after the step;
+// undoing it gives back the file and the saved state from before. Returns
+// false, and adds no step, when nothing would change: the store and points
+// both empty, and the file the document's already.
+bool replace_points(std::list<Point> points, const QString& name, std::optional<QString> file = std::nullopt);
 
 // Moves the point at index (its place in point_store) to to. Calls that
 // pass the same non-zero drag, one after the other, make one step, so a
@@ -71,5 +88,29 @@ bool delete_point(std::size_t index);
 // Forgets every step (the points stay): for a store that starts over
 // outside the stack, as the tests do.
 void forget_steps();
+
+// The file the points were last opened from or saved to; empty for none.
+QString document_file();
+// Whether the points differ from the state last opened or saved (or, with
+// no file, from the start or the last "New").
+bool changed_since_saved();
+// The points as they are now are file's (empty for none): after a save.
+// Not a step.
+void saved_as(const QString& file);
+
+// The most memory, in bytes, that the steps may hold; beyond it the oldest
+// steps are dropped when a step is added. At first the smaller of 1 GiB and
+// a quarter of the machine's memory.
+std::size_t history_budget();
+void set_history_budget(std::size_t bytes);
+// The memory the steps hold now, as the budget counts it.
+std::size_t history_bytes();
+// Whether steps older than the stack's first were dropped, so that undo
+// cannot go back as far as the history began.
+bool older_steps_dropped();
+
+// The Edit menu's "Undo" entry: "&Undo" and the step's name while there is
+// one to undo; disabled and saying so once the older steps were dropped.
+QAction* create_undo_action(QObject* parent);
 
 } // namespace point_edit

@@ -8,6 +8,9 @@
 //   limit, so the oldest step goes each time: independent of N.
 // - BM_EditStoreWalk/N: the floor, a bare loop summing x and y over the
 //   store, to read the others against in the same run.
+// - BM_OpenTwelveTimes/MB: "Open Points" of a million points twelve times
+//   with the undo history's budget at MB megabytes: the resident memory the
+//   process grows by, against what the history counts it holds.
 #include "app/point_edit.h"
 #include "app/point_store.h"
 #include "bench/store_walk.h"
@@ -16,9 +19,22 @@
 
 #include <QUndoStack>
 
+#include <fstream>
 #include <list>
 
+#include <malloc.h>
+#include <unistd.h>
+
 namespace {
+
+// Resident memory of this process, in bytes.
+double resident_bytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
 
 void fill(std::size_t n)
 {
@@ -70,9 +86,38 @@ void BM_EditStoreWalk(benchmark::State& state)
         walk_point_store();
 }
 
+void BM_OpenTwelveTimes(benchmark::State& state)
+{
+    const std::size_t budget = point_edit::history_budget();
+    point_edit::set_history_budget(std::size_t(state.range(0)) << 20);
+    double growth = 0, held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(0);
+        malloc_trim(0);
+        const double before = resident_bytes();
+        state.ResumeTiming();
+        for (int k = 0; k < 12; ++k) {
+            std::list<Point> points;
+            for (int i = 0; i < 1000000; ++i)
+                points.push_back(Point(k, i));
+            point_edit::replace_points(std::move(points), QStringLiteral("Open Points"), QStringLiteral("f"));
+        }
+        state.PauseTiming();
+        growth = resident_bytes() - before;
+        held = double(point_edit::history_bytes());
+        fill(0);
+        state.ResumeTiming();
+    }
+    state.counters["resident_growth_MB"] = growth / 1e6;
+    state.counters["history_MB"] = held / 1e6;
+    point_edit::set_history_budget(budget);
+}
+
 } // namespace
 
 BENCHMARK(BM_DragStep)->Arg(1000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_DeleteAndUndo)->Arg(1000)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_AddPoint)->Arg(1000)->Arg(1000000);
 BENCHMARK(BM_EditStoreWalk)->Arg(1000)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_OpenTwelveTimes)->Arg(256)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -109,7 +109,7 @@ inline QList<MyWindow*> layer_windows()
     QList<MyWindow*> found;
     for (QWidget* t : QApplication::topLevelWidgets())
         if (auto* w = qobject_cast<MyWindow*>(t))
-            if (w->windowTitle() == QLatin1String("Layer"))
+            if (w->windowTitle() == QLatin1String("Layer[*]"))
                 found.append(w);
     return found;
 }

@@ -83,7 +83,8 @@ private slots:
         show_as_first_window(w);
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(demo_title, QStringLiteral("Principal Component Analysis"));
-        QCOMPARE(w.windowTitle(), demo_title);
+        QCOMPARE(w.windowTitle(), demo_title + "[*]");
+        QVERIFY(!w.isWindowModified());
         QVERIFY(w.hasMouseTracking());
         QVERIFY(!w.windowIcon().isNull());
         QVERIFY(w.windowIcon().availableSizes().contains(QSize(16, 16)));

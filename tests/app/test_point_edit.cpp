@@ -63,10 +63,28 @@ const std::vector<Step>& steps()
 
 const Points start = {{1, 1}, {2, 2}, {3, 3}};
 
+// A thousand points on the vertical line x = k.
+std::list<Point> column(int k)
+{
+    std::list<Point> out;
+    for (int i = 0; i < 1000; ++i)
+        out.push_back(Point(k, i));
+    return out;
+}
+
+bool store_is_column(int k)
+{
+    return point_store.size() == 1000 && point_store.front().x() == k && point_store.back().x() == k;
+}
+
+void open_column(int k) { point_edit::replace_points(column(k), QStringLiteral("Open Points"), QString("f%1").arg(k)); }
+
 } // namespace
 
 class Test_point_edit : public QObject {
     Q_OBJECT
+
+    const std::size_t first_budget = point_edit::history_budget();
 
 private slots:
     void init()
@@ -75,7 +93,11 @@ private slots:
         point_store = list_of(start);
     }
 
-    void cleanup() { qDeleteAll(stray_windows()); }
+    void cleanup()
+    {
+        qDeleteAll(stray_windows());
+        point_edit::set_history_budget(first_budget);
+    }
 
     void every_step_undoes_and_redoes_in_every_window_data()
     {
@@ -187,6 +209,109 @@ private slots:
         while (point_undo_stack().canRedo())
             point_undo_stack().redo();
         QVERIFY(point_store.size() <= 5);
+    }
+
+    // The history holds at most its budget of memory. Twelve opens of a
+    // thousand points each, under a budget of three and a half opens'
+    // points: the three newest stay, each undo bringing back its points and
+    // its file; the older ones are gone, and the points they held with them.
+    void a_small_budget_drops_the_oldest_steps()
+    {
+        QVERIFY(first_budget > 0 && first_budget <= std::size_t(1) << 30);
+        point_store = column(0);
+        point_edit::forget_steps();
+        open_column(1);
+        const std::size_t one_open = point_edit::history_bytes();
+        QVERIFY(one_open >= 1000 * 2 * sizeof(double));
+        point_edit::set_history_budget(one_open * 7 / 2);
+        for (int k = 2; k <= 12; ++k) {
+            open_column(k);
+            QVERIFY(point_edit::history_bytes() <= point_edit::history_budget());
+        }
+        QUndoStack& stack = point_undo_stack();
+        QCOMPARE(stack.count(), 3);
+        QCOMPARE(point_edit::history_bytes(), 3 * one_open);
+        for (int k = 11; k >= 9; --k) {
+            QVERIFY(stack.canUndo());
+            stack.undo();
+            QVERIFY(store_is_column(k));
+            QCOMPARE(point_edit::document_file(), QString("f%1").arg(k));
+            QVERIFY(!point_edit::changed_since_saved());
+        }
+        QVERIFY(!stack.canUndo());
+        QVERIFY(point_edit::older_steps_dropped());
+        QCOMPARE(point_edit::history_bytes(), 3 * one_open);
+        while (stack.canRedo())
+            stack.redo();
+        QVERIFY(store_is_column(12));
+        QCOMPARE(point_edit::document_file(), QString("f12"));
+        QVERIFY(!point_edit::changed_since_saved());
+        // Steps go on as before: a drag is still one step.
+        const int drag = point_edit::new_drag();
+        point_edit::move_point(0, Point(-1, -1), drag);
+        point_edit::move_point(0, Point(-2, -2), drag);
+        QCOMPARE(stack.count(), 4);
+        QVERIFY(point_edit::changed_since_saved());
+        stack.undo();
+        QVERIFY(store_is_column(12));
+        QVERIFY(!point_edit::changed_since_saved());
+        point_edit::forget_steps();
+        QCOMPARE(point_edit::history_bytes(), std::size_t(0));
+    }
+
+    // Once nothing older is left to undo, the Undo entry says why rather
+    // than only greying out.
+    void the_undo_entry_says_when_older_steps_were_dropped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("undos");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("nothing dropped") << "clicks" << 2 << false;
+        QTest::newRow("over the budget") << "opens" << 1 << true;
+        QTest::newRow("one step beyond the budget") << "one big open" << 0 << true;
+        QTest::newRow("over the step limit") << "many clicks" << 1000 << true;
+    }
+
+    void the_undo_entry_says_when_older_steps_were_dropped()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, undos);
+        QFETCH(bool, dropped);
+        MyWindow w(300, 300);
+        QAction* undo = menu(w, "&Edit")->actions().value(0);
+        QVERIFY(undo);
+        if (how == "clicks") {
+            point_edit::add_point(Point(4, 4));
+            point_edit::add_point(Point(5, 5));
+        } else if (how == "opens") {
+            point_store = column(0);
+            open_column(1);
+            point_edit::set_history_budget(point_edit::history_bytes() * 3 / 2);
+            open_column(2);
+        } else if (how == "one big open") {
+            point_edit::set_history_budget(100);
+            open_column(1);
+            QVERIFY(store_is_column(1));
+            QCOMPARE(point_edit::document_file(), QString("f1"));
+        } else {
+            for (int i = 0; i <= point_undo_stack().undoLimit(); ++i)
+                point_edit::add_point(Point(i, i));
+        }
+        for (int i = 0; i < undos; ++i) {
+            QVERIFY(undo->isEnabled());
+            QVERIFY(undo->text().startsWith("&Undo "));
+            undo->trigger();
+        }
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(point_edit::older_steps_dropped(), dropped);
+        if (dropped) {
+            QCOMPARE(undo->text(), QString("&Undo (older steps dropped)"));
+            QVERIFY2(undo->statusTip().contains("dropped"), qPrintable(undo->statusTip()));
+        } else {
+            QCOMPARE(undo->text(), QString("&Undo"));
+            QCOMPARE(undo->statusTip(), QString());
+            QCOMPARE(store(), start);
+        }
     }
 };
 

@@ -144,6 +144,94 @@ private slots:
         QVERIFY(!w.isWindowModified());
     }
 
+    // The file and its saved state are part of what Open, Add, Paste and
+    // New change: after every undo and redo the title names the file whose
+    // points are shown, the mark says whether they differ from it, and Save
+    // writes to it. Each row is a sequence of "what|title" pairs: after
+    // "what", the title names that file ("-" for none) and "*" marks
+    // unsaved points. Files that are not saved keep their bytes.
+    void undo_and_redo_keep_the_file_data()
+    {
+        QTest::addColumn<QStringList>("sequence");
+        QTest::newRow("open, open, undo, save")
+            << QStringList{"open a|a", "open b|b", "undo|a", "save|a"};
+        QTest::newRow("open, open, undo, redo, save")
+            << QStringList{"open a|a", "open b|b", "undo|a", "redo|b", "click|b*", "save|b"};
+        QTest::newRow("save, undo, redo") << QStringList{"open a|a", "click|a*", "save|a", "undo|a*", "redo|a"};
+        QTest::newRow("open, add, undo") << QStringList{"open a|a", "add b|a*", "undo|a", "redo|a*"};
+        QTest::newRow("open, paste, undo") << QStringList{"open a|a", "paste b|a*", "undo|a"};
+        QTest::newRow("new, undo, redo") << QStringList{"open a|a", "click|a*", "new|-", "undo|a*", "redo|-"};
+        QTest::newRow("saved under a new name, the open undone")
+            << QStringList{"open a|a", "open b|b", "save as c|c", "undo|a", "redo|c", "undo|a", "save|a"};
+        QTest::newRow("untitled points saved, then opened over")
+            << QStringList{"click|-*", "save as c|c", "open a|a", "undo|c", "click|c*", "undo|c"};
+        QTest::newRow("saved while the open is undone")
+            << QStringList{"open a|a", "open b|b", "undo|a", "click|a*", "save|a", "undo|a*", "undo|-"};
+    }
+
+    void undo_and_redo_keep_the_file()
+    {
+        QFETCH(QStringList, sequence);
+        MyWindow w(500, 500);
+        show_as_first_window(w);
+        show_and_settle(w);
+        const QMap<QString, QByteArray> files = {{"a", "x,y\n0,0\n1,1\n2,2\n"}, {"b", "x,y\n5,0\n6,-1\n7,-2\n"}};
+        for (auto f = files.begin(); f != files.end(); ++f)
+            QVERIFY(write_all(path(f.key() + ".csv"), f.value()));
+        QSet<QString> saved;
+        for (const QString& item : sequence) {
+            const QString what = item.section('|', 0, 0), title = item.section('|', 1, 1);
+            const QString name = what.section(' ', -1);
+            if (what.startsWith("open ")) {
+                chosen << path(name + ".csv");
+                choose(w, "&File", "&Open Points...");
+            } else if (what.startsWith("add ")) {
+                chosen << path(name + ".csv");
+                choose(w, "&File", "&Add Points from File...");
+            } else if (what.startsWith("paste ")) {
+                QGuiApplication::clipboard()->setText(QString::fromLatin1(files[name]));
+                choose(w, "&Edit", "&Paste Points");
+            } else if (what == "click") {
+                point_edit::add_point(Point(-1, 3));
+            } else if (what == "new") {
+                choose(w, "&File", "&New");
+            } else if (what == "undo" || what == "redo") {
+                QAction* entry = menu(w, "&Edit")->actions().value(what == "undo" ? 0 : 1);
+                QVERIFY2(entry->isEnabled(), qPrintable(item));
+                entry->trigger();
+            } else if (what == "save") {
+                choose(w, "&File", "&Save Points");
+                saved << title;
+            } else if (what.startsWith("save as ")) {
+                chosen << path(name + ".csv");
+                choose(w, "&File", "Save Points &As...");
+                saved << name;
+            } else {
+                QFAIL(qPrintable("no action " + what));
+            }
+            QCOMPARE(errors, QStringList());
+            QVERIFY2(chosen.isEmpty(), qPrintable(item + ": a file dialog was not answered or not asked"));
+            const QString file = title.section('*', 0, 0);
+            const QString expected = file == "-" ? QString("Principal Component Analysis[*]")
+                                                 : file + ".csv[*] - Principal Component Analysis";
+            QCOMPARE(w.windowTitle(), expected);
+            QVERIFY2(w.isWindowModified() == title.endsWith('*'), qPrintable(item));
+            QCOMPARE(Point_document::instance().modified(), title.endsWith('*'));
+            if (what.startsWith("save")) {
+                // What was saved is what is shown.
+                const QString shown = store_text();
+                QVERIFY(w.open_files({path(file + ".csv")}, true));
+                QCOMPARE(store_text(), shown + '|' + shown);
+                point_undo_stack().undo();
+                QCOMPARE(w.windowTitle(), expected);
+                QVERIFY(!w.isWindowModified());
+            }
+        }
+        for (auto f = files.begin(); f != files.end(); ++f)
+            if (!saved.contains(f.key()))
+                QCOMPARE(read_all(path(f.key() + ".csv")), f.value());
+    }
+
     void add_paste_and_drop_data()
     {
         QTest::addColumn<QString>("how");
@@ -165,6 +253,7 @@ private slots:
         set_store("5 6");
         const QByteArray text = "x;y\r\n1;2\r\n3,5;4\r\n";
         QVERIFY(write_all(path("two.csv"), text));
+        const int views = history_size(w);
 
         if (how == "add") {
             chosen << path("two.csv");
@@ -185,6 +274,12 @@ private slots:
         QCOMPARE(errors, QStringList());
         QCOMPARE(store_text(), expected);
         QCOMPARE(point_undo_stack().undoText(), step);
+        // The view shows every point, the ones far out of the first view
+        // too, as one new view of the history.
+        QCOMPARE(history_size(w), views + 1);
+        VELK::Qt_widget* c = w.get_canvas();
+        for (const Point& p : point_store)
+            QVERIFY(c->x_min() < p.x() && p.x() < c->x_max() && c->y_min() < p.y() && p.y() < c->y_max());
         point_undo_stack().undo();
         QCOMPARE(store_text(), QString("5 6"));
     }
@@ -470,17 +565,33 @@ private slots:
         QVERIFY(shows_blue_and_red(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32)));
     }
 
+    // Untitled points that changed are marked as a file's are, in the first
+    // window and in those of "New Window".
     void title_without_a_file()
     {
         MyWindow w(500, 500);
         show_as_first_window(w);
+        QCOMPARE(w.windowTitle(), QString("Principal Component Analysis[*]"));
+        QVERIFY(!w.isWindowModified());
+        choose(w, "&File", "New &Window");
+        QCOMPARE(layer_windows().size(), 1);
+        MyWindow& layer = *layer_windows().first();
+        QVERIFY(!layer.isWindowModified());
         choose(w, "&Draw", "&Generate points");
-        QCOMPARE(w.windowTitle(), QString("Principal Component Analysis"));
+        QCOMPARE(w.windowTitle(), QString("Principal Component Analysis[*]"));
+        QVERIFY(w.isWindowModified());
+        QVERIFY(layer.isWindowModified());
         QVERIFY(write_all(path("t.csv"), "1,2\n"));
         QVERIFY(w.open_files({path("t.csv")}, false));
         QCOMPARE(w.windowTitle(), QString("t.csv[*] - Principal Component Analysis"));
+        QVERIFY(!w.isWindowModified());
+        QVERIFY(!layer.isWindowModified());
         choose(w, "&File", "&New");
-        QCOMPARE(w.windowTitle(), QString("Principal Component Analysis"));
+        QCOMPARE(w.windowTitle(), QString("Principal Component Analysis[*]"));
+        QVERIFY(!w.isWindowModified());
+        choose(layer, "&Draw", "&Generate points");
+        QVERIFY(w.isWindowModified());
+        QVERIFY(layer.isWindowModified());
     }
 };
 

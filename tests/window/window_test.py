@@ -290,7 +290,10 @@ class Session:
         return self.x("xdotool", *[str(a) for a in args])
 
     def windows(self, caption, visible=True):
-        args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", "^%s$" % re.escape(caption)]
+        """The windows captioned caption, with or without the mark of unsaved
+        points after it."""
+        name = "^%s\\*?$" % re.escape(caption)
+        args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", name]
         return [int(w) for w in self.x(*args, check=False).split()]
 
     def find_window(self, caption, exclude=(), timeout=TIMEOUT):
@@ -1665,6 +1668,42 @@ def pdf_words(path):
                                  html)]
 
 
+def check_title_mark(s):
+    """Every window's title marks unsaved points, untitled ones too: a click
+    puts "*" after the first window's and the Layer window's caption, Ctrl+Z
+    back to the empty start takes it away, Ctrl+Shift+Z brings it back and
+    Ctrl+N clears it."""
+    lay, img = start(s)
+    s.key(s.main, "ctrl+w")
+    layer = s.find_window("Layer")
+    s.move_window(layer, 600, 0)
+    s.wait_mapped(layer)
+
+    def expect_titles(marked, what, img=None):
+        want = [MAIN_CAPTION + "*" if marked else MAIN_CAPTION, "Layer*" if marked else "Layer"]
+        deadline = time.time() + TIMEOUT
+        while True:
+            seen = [s.xdo("getwindowname", w).strip() for w in (s.main, layer)]
+            if seen == want:
+                return
+            if time.time() > deadline:
+                s.fail("%s: the titles are %s, not %s" % (what, seen, want), img)
+            time.sleep(POLL)
+
+    expect_titles(False, "at the start", img)
+    img = add_points(s, lay, [(60, -40)])
+    expect_titles(True, "after a click", img)
+    s.key(s.main, "ctrl+z")
+    img = s.wait_shot(lambda im: not canvas_points(im, lay), "Ctrl+Z to take the point away")
+    expect_titles(False, "after Ctrl+Z", img)
+    s.key(s.main, "ctrl+shift+z")
+    img = s.wait_shot(lambda im: len(canvas_points(im, lay)) == 1, "Ctrl+Shift+Z to bring the point back")
+    expect_titles(True, "after Ctrl+Shift+Z", img)
+    s.key(s.main, "ctrl+n")
+    img = s.wait_shot(lambda im: not canvas_points(im, lay), "Ctrl+N to empty the canvas")
+    expect_titles(False, "after Ctrl+N", img)
+
+
 CHECKS = {
     "startup": check_startup,
     "generate": check_generate,
@@ -1689,6 +1728,7 @@ CHECKS = {
     "overlays": check_overlays,
     "open_save": check_open_save,
     "export": check_export,
+    "title_mark": check_title_mark,
 }
 
 
