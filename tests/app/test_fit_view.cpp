@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUndoStack>
 #include <QStatusBar>
 #include <QtTest>
@@ -111,7 +112,7 @@ private slots:
         // √(1/4 · 25·9/16) / (25/4 − 9/4) = 0.46875 rad.
         QTest::newRow("ordinary") << QList<QPointF>{{0, 0}, {4, 1}, {1, 4}, {5, 5}} << "C"
                                   << "n = 4   angle 45.0° ± 26.9°   quality 0.64"
-                                  << "Points: 4\nCentroid: (2.5, 2.5)\nAngle: 45° ± 26.8574°\nLine: y = 1·x + 0\n"
+                                  << "Points: 4\nCentroid: (2.5, 2.5)\nAngle: 45° ± 27°\nLine: y = 1·x + 0\n"
                                      "Ordinary slope (y on x): 0.470588\nλ1: 6.25\nλ2: 2.25\nQuality: 0.64\n"
                                      "Residual RMS: 1.5\n";
         // Covariance (2, −1, 0.921875): computed on its own, the values
@@ -134,6 +135,98 @@ private slots:
         const QLocale l(locale);
         QCOMPARE(fit_summary_text(s, l), summary);
         QCOMPARE(fit_panel_text(fit_panel_rows(s, QString(), l)), panel);
+    }
+
+    // The numbers in several locales: no group separator anywhere, a pair
+    // parted by "; " where the decimal mark is a comma, the error rounded
+    // to the angle's decimals but never to a round number it is not, a
+    // quality of 1 only when it is 1, and no negative zero.
+    void numbers_in_locales_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("cx");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<double>("error");
+        QTest::addColumn<double>("quality");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("centroid");
+        QTest::addColumn<QString>("angle_row");
+        QTest::addColumn<QString>("quality_row");
+
+        QTest::newRow("English: no grouping")
+            << "en_US" << 42300.0 << 38.6 << 1.91529 << 0.5 << "n = 1000000   angle 38.6° ± 1.9°   quality 0.50"
+            << "(42300, 19.6777)" << "38.6° ± 1.9°" << "0.5";
+        QTest::newRow("C") << "C" << 42300.0 << 38.6 << 1.91529 << 0.5
+                           << "n = 1000000   angle 38.6° ± 1.9°   quality 0.50" << "(42300, 19.6777)"
+                           << "38.6° ± 1.9°" << "0.5";
+        QTest::newRow("German: decimal comma, pair by ;")
+            << "de_DE" << 42300.5 << 38.6 << 1.91529 << 0.5 << "n = 1000000   angle 38,6° ± 1,9°   quality 0,50"
+            << "(42300,5; 19,6777)" << "38,6° ± 1,9°" << "0,5";
+        QTest::newRow("French: no spaces in numbers")
+            << "fr_FR" << 42300.5 << 38.6 << 1.91529 << 0.5 << "n = 1000000   angle 38,6° ± 1,9°   quality 0,50"
+            << "(42300,5; 19,6777)" << "38,6° ± 1,9°" << "0,5";
+        QTest::newRow("angle rounding to zero")
+            << "C" << 1.0 << -0.04 << 0.3 << 0.5 << "n = 1000000   angle 0.0° ± 0.3°   quality 0.50" << "(1, 19.6777)"
+            << "-0.04° ± 0.30°" << "0.5";
+        QTest::newRow("German angle rounding to zero")
+            << "de_DE" << 1.0 << -0.04 << 0.3 << 0.5 << "n = 1000000   angle 0,0° ± 0,3°   quality 0,50"
+            << "(1; 19,6777)" << "-0,04° ± 0,30°" << "0,5";
+        QTest::newRow("small error") << "C" << 1.0 << 24.13702 << 0.014 << 0.5
+                                     << "n = 1000000   angle 24.137° ± 0.014°   quality 0.50" << "(1, 19.6777)"
+                                     << "24.137° ± 0.014°" << "0.5";
+        QTest::newRow("error smaller than the panel's digits")
+            << "C" << 1.0 << 38.6 << 0.0123 << 0.5 << "n = 1000000   angle 38.600° ± 0.012°   quality 0.50"
+            << "(1, 19.6777)" << "38.600° ± 0.012°" << "0.5";
+        QTest::newRow("quality just under 1")
+            << "C" << 1.0 << 10.0 << 0.5 << 0.9956 << "n = 1000000   angle 10.0° ± 0.5°   quality 0.996" << "(1, 19.6777)"
+            << "10.00° ± 0.50°" << "0.9956";
+        QTest::newRow("quality closer still")
+            << "C" << 1.0 << 10.0 << 0.5 << 0.99999996 << "n = 1000000   angle 10.0° ± 0.5°   quality 0.99999996"
+            << "(1, 19.6777)" << "10.00° ± 0.50°" << "0.99999996";
+        QTest::newRow("quality 1") << "C" << 1.0 << 10.0 << 0.0 << 1.0
+                                   << "n = 1000000   angle 10.0° ± 0.0°   quality 1.00" << "(1, 19.6777)" << "10° ± 0°"
+                                   << "1";
+        QTest::newRow("small quality") << "C" << 1.0 << 10.0 << 0.5 << 0.0123
+                                       << "n = 1000000   direction undefined   quality 0.012" << "(1, 19.6777)"
+                                       << "direction undefined" << "0.0123";
+        QTest::newRow("quality under a tenth") << "C" << 1.0 << 10.0 << 0.5 << 0.05
+                                               << "n = 1000000   angle 10.0° ± 0.5°   quality 0.050" << "(1, 19.6777)"
+                                               << "10.00° ± 0.50°" << "0.05";
+    }
+
+    void numbers_in_locales()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, cx);
+        QFETCH(double, angle);
+        QFETCH(double, error);
+        QFETCH(double, quality);
+        QFETCH(QString, summary);
+        QFETCH(QString, centroid);
+        QFETCH(QString, angle_row);
+        QFETCH(QString, quality_row);
+        Fit_stats s;
+        s.n = 1000000;
+        s.centroid = Point(cx, 19.6777);
+        s.l1 = 1;
+        s.l2 = 1 - quality;
+        s.quality = quality;
+        s.angle_degrees = angle;
+        s.angle_stderr_degrees = error;
+        s.line = VELK::Line_2<Rep>(0, 1, -19.6777);
+        const QLocale l(locale);
+        QCOMPARE(fit_summary_text(s, l), summary);
+        QMap<QString, QString> rows;
+        for (const Fit_panel_row& row : fit_panel_rows(s, QString(), l))
+            rows[row.label] = row.value;
+        QCOMPARE(rows["Points"], QStringLiteral("1000000"));
+        QCOMPARE(rows["Centroid"], centroid);
+        QCOMPARE(rows["Angle"], angle_row);
+        QCOMPARE(rows["Quality"], quality_row);
+        for (const QString& text : rows) {
+            QVERIFY2(!text.contains(QChar(0x202f)) && !text.contains(QChar(0xa0)), qPrintable(text));
+            QVERIFY2(!text.contains(QRegularExpression("-0([.,]0*)?(?![.,0-9])")), qPrintable(text));
+        }
     }
 
     // A round cloud's direction means nothing from λ2 = 0.98·λ1 on.
@@ -196,6 +289,12 @@ private slots:
         point_edit::replace_points(std::move(many), point_edit::generate_name);
         QTRY_COMPARE(w.get_seen_change_count(), change_count);
         QVERIFY2(panel->text().endsWith("Note: " + Residuals_layer::too_many_note() + "\n"), qPrintable(panel->text()));
+        // Its number without a group separator, whatever the locale.
+        const QLocale before;
+        QLocale::setDefault(QLocale("en_US"));
+        const QString note = Residuals_layer::too_many_note();
+        QLocale::setDefault(before);
+        QVERIFY2(note.contains(QString::number(Residuals_layer::max_points) + " points"), qPrintable(note));
         view_entry(w, "Show &Residuals")->trigger();
         QVERIFY(!panel->text().contains("Note"));
     }
