@@ -176,3 +176,22 @@ QString fit_panel_text(const QList<Fit_panel_row>& rows)
         lines.append(row.label + QStringLiteral(": ") + row.value);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
+
+QStringList fit_panel_widest_words()
+{
+    // Eights for the digits: in no font are they narrower than the others.
+    // The first ones are whole values of the usual size, which do not wrap.
+    return {
+        QStringLiteral("y = -8.88888·x - 0.0888888"),
+        QStringLiteral("(-0.0888888, -0.0888888)"),
+        QStringLiteral("-88.8888° ± 88.8888°"),
+        QStringLiteral("(-8.88888e-308,"),     // a centroid's first number, six digits and the exponent
+        QStringLiteral("-8.88888e-308·x"),     // the line's slope
+        QStringLiteral("-88.888888888888°"),   // an angle with the most decimals its error can ask for
+        QStringLiteral("8888.888888888°"),     // the largest error, with the decimals of a small angle
+        QStringLiteral("0.88888888888888888"), // a quality below 1 by less than 1e-16
+        QStringLiteral("888888888888"),        // a count of points
+        QStringLiteral("direction"),
+        QStringLiteral("undefined"),
+    };
+}

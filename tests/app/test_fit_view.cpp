@@ -13,6 +13,7 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -318,6 +319,96 @@ private slots:
         QVERIFY(!w.get_fit_panel()->isVisible());
         QTRY_COMPARE(w.width(), width);
         QCOMPARE(w.get_canvas()->size(), canvas);
+    }
+
+    // With the panel open, clicks at one x and different heights give
+    // values from short to long: the panel keeps its width, so the canvas
+    // keeps its width and the first point stays under the pointer.
+    void panel_width_does_not_follow_the_values()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        VELK::Qt_widget* canvas = w.get_canvas();
+        const QSize size = canvas->size();
+        view_entry(w, "&Fit Panel")->trigger();
+        QTRY_COMPARE(canvas->size(), size);
+        w.new_instance();
+        const QList<int> heights{100, 180, 330, 260};
+        const int x = 300;
+        QStringList seen;
+        for (int y : heights) {
+            QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            QTRY_COMPARE(w.get_seen_change_count(), change_count);
+            QCoreApplication::processEvents();
+            if (QLayout* l = w.layout())
+                l->activate();
+            seen << w.get_fit_panel()->text();
+            QCOMPARE(canvas->size(), size);
+            QCOMPARE(canvas->x_pixel(point_store.front().x()), x);
+            QCOMPARE(canvas->y_pixel(point_store.front().y()), heights.first());
+        }
+        // The values did change from short to long.
+        QVERIFY2(seen.first().size() < seen.last().size(), qPrintable(seen.join("\n")));
+    }
+
+    // Whatever the values, each shows whole: no word wider than its column,
+    // the lines it wraps onto all within its height, and each label whole.
+    void panel_values_show_whole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("quality");
+        QTest::addColumn<double>("error");
+        QTest::newRow("tiny numbers") << "C" << 1e-300 << 0.5 << 1.0;
+        QTest::newRow("huge numbers, German") << "de_DE" << 1e300 << 0.5 << 1.0;
+        QTest::newRow("quality next to 1") << "C" << -1e-300 << 1 - 2.3e-16 << 1.0;
+        QTest::newRow("an error of 1e-12") << "fr_FR" << -1e300 << 0.5 << 1e-12;
+    }
+
+    void panel_values_show_whole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, scale);
+        QFETCH(double, quality);
+        QFETCH(double, error);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        Fit_panel panel;
+        QLocale::setDefault(before);
+        // As tall as the dock beside a canvas.
+        panel.resize(panel.sizeHint().width(), 500);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        Fit_stats s;
+        s.n = 123456789;
+        s.centroid = Point(-1.23456789 * scale, -9.87654321 * scale);
+        s.l1 = 8.76543 * scale;
+        s.l2 = 1.23456 * scale;
+        s.quality = quality;
+        s.angle_degrees = -89.1234567891;
+        s.angle_stderr_degrees = error;
+        s.line = VELK::Line_2<Rep>(-1.23456789 * scale, 1e-8, 7.654321 * scale);
+        s.rms_residual = -2.3456789 * scale;
+        s.y_on_x = VELK::Regression_line<Rep>{-4.56789e-299, 0, {}};
+        const QSize empty = panel.size();
+        panel.show_statistics(s, Residuals_layer::too_many_note());
+        // The row added for the note shows on the next turn of the loop.
+        QCoreApplication::processEvents();
+        panel.widget()->layout()->activate();
+        QCOMPARE(panel.size().width(), empty.width());
+        const QList<QLabel*> labels = panel.widget()->findChildren<QLabel*>();
+        QVERIFY(labels.size() >= 18);
+        for (QLabel* l : labels) {
+            const QFontMetrics m(l->font());
+            for (const QString& word : l->text().split(' '))
+                QVERIFY2(m.horizontalAdvance(word) <= l->contentsRect().width(),
+                         qPrintable(QString("%1: %2 px wide, room for %3").arg(l->text()).arg(m.horizontalAdvance(word))
+                                        .arg(l->contentsRect().width())));
+            if (l->wordWrap())
+                QVERIFY2(l->height() >= l->heightForWidth(l->width()), qPrintable(l->text()));
+            else
+                QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->text()));
+        }
     }
 
     // A window that goes with its panel open, closed first or not: the
