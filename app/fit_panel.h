@@ -23,10 +23,22 @@ public:
 public slots:
     void copy() const;
 
+protected:
+    void changeEvent(QEvent* e) override;
+
 private:
+    // The columns' widths stay as they are whatever the values: the labels'
+    // column fits the longest label, the values' column the widest word a
+    // value can have, and a longer value wraps onto a further line. So the
+    // panel, and the canvas beside it, keep their widths as the points change.
+    void fix_column_widths();
+    void fix_row_widths(QLabel* label, QLabel* value) const;
+
     QFormLayout* form = nullptr;
     QList<QLabel*> labels;
     QList<QLabel*> values;
     QList<Fit_panel_row> rows;
     std::size_t shown_points = 0;
+    int label_width = 0;
+    int value_width = 0;
 };

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 using Fit_stats = VELK::Fit_statistics<Rep>;
 
@@ -27,6 +28,11 @@ struct Fit_panel_row {
 // not empty, is a last row that says what the overlays leave out.
 QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const QString& note = QString(),
                                     const QLocale& locale = QLocale());
+
+// The widest words (the parts between spaces) that the panel's values can
+// have, and the widest whole values of the usual size, in the C locale's
+// digits: the width of the panel's values' column.
+QStringList fit_panel_widest_words();
 
 // The rows as plain text, one "label: value" a line, for the clipboard.
 QString fit_panel_text(const QList<Fit_panel_row>& rows);

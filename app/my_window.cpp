@@ -276,7 +276,7 @@ void MyWindow::add_file_entries(QMenu* file)
 {
     file->addSeparator();
     file->addAction(QStringLiteral("&Open Points..."), QKeySequence(Qt::CTRL | Qt::Key_O), this, &MyWindow::open_points);
-    file->addAction(QStringLiteral("&Add Points from File..."), this, &MyWindow::add_points_from_file);
+    file->addAction(QStringLiteral("A&dd Points from File..."), this, &MyWindow::add_points_from_file);
     file->addAction(QStringLiteral("&Save Points"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &MyWindow::save_points);
     file->addAction(QStringLiteral("Save Points &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
                     &MyWindow::save_points_as);
@@ -287,7 +287,7 @@ void MyWindow::add_edit_entries(QMenu* edit)
 {
     edit->addSeparator();
     edit->addAction(QStringLiteral("&Copy Points"), QKeySequence(Qt::CTRL | Qt::Key_C), this, &MyWindow::copy_points);
-    edit->addAction(QStringLiteral("Copy &Picture"), this, &MyWindow::copy_picture);
+    edit->addAction(QStringLiteral("Copy P&icture"), this, &MyWindow::copy_picture);
     edit->addAction(QStringLiteral("&Paste Points"), QKeySequence(Qt::CTRL | Qt::Key_V), this, &MyWindow::paste_points);
 }
 

@@ -101,7 +101,8 @@ void Fit_overlay_layer::draw()
 
 QString Residuals_layer::too_many_note()
 {
-    return QStringLiteral("residuals not drawn for more than %1 points").arg(QLocale().toString(qulonglong(max_points)));
+    // No group separator: the fit panel's numbers never have one.
+    return QStringLiteral("residuals not drawn for more than %1 points").arg(qulonglong(max_points));
 }
 
 void Residuals_layer::paint(VELK::Qt_widget& canvas, const Fit_stats& s)

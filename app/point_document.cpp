@@ -52,6 +52,11 @@ Discard_answer dialog_discard(QWidget* parent)
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setInformativeText(QStringLiteral("Do you want to save them?"));
     box.setDefaultButton(QMessageBox::Save);
+    // Each answer has a key of its own (Alt+S, Alt+D, Alt+C), whatever
+    // texts the platform gives the standard buttons.
+    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
     switch (box.exec()) {
     case QMessageBox::Save:
         return Discard_answer::save;

@@ -13,8 +13,10 @@
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUndoStack>
 #include <QStatusBar>
 #include <QtTest>
@@ -147,7 +149,7 @@ private slots:
         // √(1/4 · 25·9/16) / (25/4 − 9/4) = 0.46875 rad.
         QTest::newRow("ordinary") << QList<QPointF>{{0, 0}, {4, 1}, {1, 4}, {5, 5}} << "C"
                                   << "n = 4   angle 45.0° ± 26.9°   quality 0.64"
-                                  << "Points: 4\nCentroid: (2.5, 2.5)\nAngle: 45° ± 26.8574°\nLine: y = 1·x + 0\n"
+                                  << "Points: 4\nCentroid: (2.5, 2.5)\nAngle: 45° ± 27°\nLine: y = 1·x + 0\n"
                                      "Ordinary slope (y on x): 0.470588\nλ1: 6.25\nλ2: 2.25\nQuality: 0.64\n"
                                      "Residual RMS: 1.5\n";
         // Covariance (2, −1, 0.921875): computed on its own, the values
@@ -170,6 +172,98 @@ private slots:
         const QLocale l(locale);
         QCOMPARE(fit_summary_text(s, l), summary);
         QCOMPARE(fit_panel_text(fit_panel_rows(s, QString(), l)), panel);
+    }
+
+    // The numbers in several locales: no group separator anywhere, a pair
+    // parted by "; " where the decimal mark is a comma, the error rounded
+    // to the angle's decimals but never to a round number it is not, a
+    // quality of 1 only when it is 1, and no negative zero.
+    void numbers_in_locales_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("cx");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<double>("error");
+        QTest::addColumn<double>("quality");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("centroid");
+        QTest::addColumn<QString>("angle_row");
+        QTest::addColumn<QString>("quality_row");
+
+        QTest::newRow("English: no grouping")
+            << "en_US" << 42300.0 << 38.6 << 1.91529 << 0.5 << "n = 1000000   angle 38.6° ± 1.9°   quality 0.50"
+            << "(42300, 19.6777)" << "38.6° ± 1.9°" << "0.5";
+        QTest::newRow("C") << "C" << 42300.0 << 38.6 << 1.91529 << 0.5
+                           << "n = 1000000   angle 38.6° ± 1.9°   quality 0.50" << "(42300, 19.6777)"
+                           << "38.6° ± 1.9°" << "0.5";
+        QTest::newRow("German: decimal comma, pair by ;")
+            << "de_DE" << 42300.5 << 38.6 << 1.91529 << 0.5 << "n = 1000000   angle 38,6° ± 1,9°   quality 0,50"
+            << "(42300,5; 19,6777)" << "38,6° ± 1,9°" << "0,5";
+        QTest::newRow("French: no spaces in numbers")
+            << "fr_FR" << 42300.5 << 38.6 << 1.91529 << 0.5 << "n = 1000000   angle 38,6° ± 1,9°   quality 0,50"
+            << "(42300,5; 19,6777)" << "38,6° ± 1,9°" << "0,5";
+        QTest::newRow("angle rounding to zero")
+            << "C" << 1.0 << -0.04 << 0.3 << 0.5 << "n = 1000000   angle 0.0° ± 0.3°   quality 0.50" << "(1, 19.6777)"
+            << "-0.04° ± 0.30°" << "0.5";
+        QTest::newRow("German angle rounding to zero")
+            << "de_DE" << 1.0 << -0.04 << 0.3 << 0.5 << "n = 1000000   angle 0,0° ± 0,3°   quality 0,50"
+            << "(1; 19,6777)" << "-0,04° ± 0,30°" << "0,5";
+        QTest::newRow("small error") << "C" << 1.0 << 24.13702 << 0.014 << 0.5
+                                     << "n = 1000000   angle 24.137° ± 0.014°   quality 0.50" << "(1, 19.6777)"
+                                     << "24.137° ± 0.014°" << "0.5";
+        QTest::newRow("error smaller than the panel's digits")
+            << "C" << 1.0 << 38.6 << 0.0123 << 0.5 << "n = 1000000   angle 38.600° ± 0.012°   quality 0.50"
+            << "(1, 19.6777)" << "38.600° ± 0.012°" << "0.5";
+        QTest::newRow("quality just under 1")
+            << "C" << 1.0 << 10.0 << 0.5 << 0.9956 << "n = 1000000   angle 10.0° ± 0.5°   quality 0.996" << "(1, 19.6777)"
+            << "10.00° ± 0.50°" << "0.9956";
+        QTest::newRow("quality closer still")
+            << "C" << 1.0 << 10.0 << 0.5 << 0.99999996 << "n = 1000000   angle 10.0° ± 0.5°   quality 0.99999996"
+            << "(1, 19.6777)" << "10.00° ± 0.50°" << "0.99999996";
+        QTest::newRow("quality 1") << "C" << 1.0 << 10.0 << 0.0 << 1.0
+                                   << "n = 1000000   angle 10.0° ± 0.0°   quality 1.00" << "(1, 19.6777)" << "10° ± 0°"
+                                   << "1";
+        QTest::newRow("small quality") << "C" << 1.0 << 10.0 << 0.5 << 0.0123
+                                       << "n = 1000000   direction undefined   quality 0.012" << "(1, 19.6777)"
+                                       << "direction undefined" << "0.0123";
+        QTest::newRow("quality under a tenth") << "C" << 1.0 << 10.0 << 0.5 << 0.05
+                                               << "n = 1000000   angle 10.0° ± 0.5°   quality 0.050" << "(1, 19.6777)"
+                                               << "10.00° ± 0.50°" << "0.05";
+    }
+
+    void numbers_in_locales()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, cx);
+        QFETCH(double, angle);
+        QFETCH(double, error);
+        QFETCH(double, quality);
+        QFETCH(QString, summary);
+        QFETCH(QString, centroid);
+        QFETCH(QString, angle_row);
+        QFETCH(QString, quality_row);
+        Fit_stats s;
+        s.n = 1000000;
+        s.centroid = Point(cx, 19.6777);
+        s.l1 = 1;
+        s.l2 = 1 - quality;
+        s.quality = quality;
+        s.angle_degrees = angle;
+        s.angle_stderr_degrees = error;
+        s.line = VELK::Line_2<Rep>(0, 1, -19.6777);
+        const QLocale l(locale);
+        QCOMPARE(fit_summary_text(s, l), summary);
+        QMap<QString, QString> rows;
+        for (const Fit_panel_row& row : fit_panel_rows(s, QString(), l))
+            rows[row.label] = row.value;
+        QCOMPARE(rows["Points"], QStringLiteral("1000000"));
+        QCOMPARE(rows["Centroid"], centroid);
+        QCOMPARE(rows["Angle"], angle_row);
+        QCOMPARE(rows["Quality"], quality_row);
+        for (const QString& text : rows) {
+            QVERIFY2(!text.contains(QChar(0x202f)) && !text.contains(QChar(0xa0)), qPrintable(text));
+            QVERIFY2(!text.contains(QRegularExpression("-0([.,]0*)?(?![.,0-9])")), qPrintable(text));
+        }
     }
 
     // A round cloud's direction means nothing from λ2 = 0.98·λ1 on.
@@ -232,6 +326,12 @@ private slots:
         point_edit::replace_points(std::move(many), point_edit::generate_name);
         QTRY_COMPARE(w.get_seen_change_count(), change_count);
         QVERIFY2(panel->text().endsWith("Note: " + Residuals_layer::too_many_note() + "\n"), qPrintable(panel->text()));
+        // Its number without a group separator, whatever the locale.
+        const QLocale before;
+        QLocale::setDefault(QLocale("en_US"));
+        const QString note = Residuals_layer::too_many_note();
+        QLocale::setDefault(before);
+        QVERIFY2(note.contains(QString::number(Residuals_layer::max_points) + " points"), qPrintable(note));
         view_entry(w, "Show &Residuals")->trigger();
         QVERIFY(!panel->text().contains("Note"));
     }
@@ -255,6 +355,96 @@ private slots:
         QVERIFY(!w.get_fit_panel()->isVisible());
         QTRY_COMPARE(w.width(), width);
         QCOMPARE(w.get_canvas()->size(), canvas);
+    }
+
+    // With the panel open, clicks at one x and different heights give
+    // values from short to long: the panel keeps its width, so the canvas
+    // keeps its width and the first point stays under the pointer.
+    void panel_width_does_not_follow_the_values()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        VELK::Qt_widget* canvas = w.get_canvas();
+        const QSize size = canvas->size();
+        view_entry(w, "&Fit Panel")->trigger();
+        QTRY_COMPARE(canvas->size(), size);
+        w.new_instance();
+        const QList<int> heights{100, 180, 330, 260};
+        const int x = 300;
+        QStringList seen;
+        for (int y : heights) {
+            QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            QTRY_COMPARE(w.get_seen_change_count(), change_count);
+            QCoreApplication::processEvents();
+            if (QLayout* l = w.layout())
+                l->activate();
+            seen << w.get_fit_panel()->text();
+            QCOMPARE(canvas->size(), size);
+            QCOMPARE(canvas->x_pixel(point_store.front().x()), x);
+            QCOMPARE(canvas->y_pixel(point_store.front().y()), heights.first());
+        }
+        // The values did change from short to long.
+        QVERIFY2(seen.first().size() < seen.last().size(), qPrintable(seen.join("\n")));
+    }
+
+    // Whatever the values, each shows whole: no word wider than its column,
+    // the lines it wraps onto all within its height, and each label whole.
+    void panel_values_show_whole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("quality");
+        QTest::addColumn<double>("error");
+        QTest::newRow("tiny numbers") << "C" << 1e-300 << 0.5 << 1.0;
+        QTest::newRow("huge numbers, German") << "de_DE" << 1e300 << 0.5 << 1.0;
+        QTest::newRow("quality next to 1") << "C" << -1e-300 << 1 - 2.3e-16 << 1.0;
+        QTest::newRow("an error of 1e-12") << "fr_FR" << -1e300 << 0.5 << 1e-12;
+    }
+
+    void panel_values_show_whole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, scale);
+        QFETCH(double, quality);
+        QFETCH(double, error);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        Fit_panel panel;
+        QLocale::setDefault(before);
+        // As tall as the dock beside a canvas.
+        panel.resize(panel.sizeHint().width(), 500);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        Fit_stats s;
+        s.n = 123456789;
+        s.centroid = Point(-1.23456789 * scale, -9.87654321 * scale);
+        s.l1 = 8.76543 * scale;
+        s.l2 = 1.23456 * scale;
+        s.quality = quality;
+        s.angle_degrees = -89.1234567891;
+        s.angle_stderr_degrees = error;
+        s.line = VELK::Line_2<Rep>(-1.23456789 * scale, 1e-8, 7.654321 * scale);
+        s.rms_residual = -2.3456789 * scale;
+        s.y_on_x = VELK::Regression_line<Rep>{-4.56789e-299, 0, {}};
+        const QSize empty = panel.size();
+        panel.show_statistics(s, Residuals_layer::too_many_note());
+        // The row added for the note shows on the next turn of the loop.
+        QCoreApplication::processEvents();
+        panel.widget()->layout()->activate();
+        QCOMPARE(panel.size().width(), empty.width());
+        const QList<QLabel*> labels = panel.widget()->findChildren<QLabel*>();
+        QVERIFY(labels.size() >= 18);
+        for (QLabel* l : labels) {
+            const QFontMetrics m(l->font());
+            for (const QString& word : l->text().split(' '))
+                QVERIFY2(m.horizontalAdvance(word) <= l->contentsRect().width(),
+                         qPrintable(QString("%1: %2 px wide, room for %3").arg(l->text()).arg(m.horizontalAdvance(word))
+                                        .arg(l->contentsRect().width())));
+            if (l->wordWrap())
+                QVERIFY2(l->height() >= l->heightForWidth(l->width()), qPrintable(l->text()));
+            else
+                QVERIFY2(l->width() >= l->sizeHint().width(), qPrintable(l->text()));
+        }
     }
 
     // A window that goes with its panel open, closed first or not: the

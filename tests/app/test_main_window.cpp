@@ -4,6 +4,11 @@
 #include "app_fixture.h"
 #include "velk_test.h"
 
+#include "app/generator_dialog.h"
+#include "app/point_document.h"
+
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPointer>
@@ -18,6 +23,31 @@ namespace {
 int toolbar_row(MyWindow& w)
 {
     return w.get_standard_toolbar()->sizeHint().width() + w.get_tools_toolbar()->sizeHint().width();
+}
+
+// The mnemonic letter of a menu entry's or a button's text, in lower case:
+// the character after a single "&"; none when there is none.
+QChar mnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// The texts among texts whose mnemonic another one has too.
+QStringList shared_mnemonics(const QStringList& texts)
+{
+    QStringList shared;
+    for (const QString& a : texts)
+        for (const QString& b : texts)
+            if (&a != &b && !mnemonic(a).isNull() && mnemonic(a) == mnemonic(b))
+                shared << a;
+    return shared;
 }
 
 QTimer* redraw_timer(MyWindow& w)
@@ -107,14 +137,67 @@ private slots:
                     texts << (a->isSeparator() ? QString() : a->text());
             return texts;
         };
-        QCOMPARE(entries("&File"), QStringList({"&New", "New &Window", "", "&Open Points...", "&Add Points from File...",
+        QCOMPARE(entries("&File"), QStringList({"&New", "New &Window", "", "&Open Points...", "A&dd Points from File...",
                                                 "&Save Points", "Save Points &As...", "&Export Picture...", "", "Print",
                                                 "", "&Close", "&Quit"}));
-        QCOMPARE(entries("&Edit"), QStringList({"&Undo", "&Redo", "", "&Copy Points", "Copy &Picture", "&Paste Points"}));
+        QCOMPARE(entries("&Edit"), QStringList({"&Undo", "&Redo", "", "&Copy Points", "Copy P&icture", "&Paste Points"}));
         QCOMPARE(entries("&Draw"), QStringList({"&Generate points", "Generate points..."}));
         QCOMPARE(entries("&View"), QStringList({"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression",
                                                 "Show Spread &Ellipse", "Show &Axes", "&Smooth Lines", "", "&View All"}));
         QCOMPARE(entries("&Help"), QStringList({"How To", "", "&About", "About &Qt"}));
+    }
+
+    // Alt and a letter reach one entry only: in the menu bar, in each menu,
+    // in the question before changed points are lost and in the generator's
+    // dialog, no two entries share their letter, and each answer of the
+    // question has one.
+    void mnemonics_are_distinct()
+    {
+        MyWindow w(500, 500);
+        QStringList titles;
+        for (QAction* a : w.menuBar()->actions()) {
+            titles << a->text();
+            QStringList entries;
+            for (QAction* e : a->menu()->actions())
+                if (!e->isSeparator())
+                    entries << e->text();
+            QVERIFY2(shared_mnemonics(entries).isEmpty(),
+                     qPrintable(a->text() + ": " + shared_mnemonics(entries).join(", ")));
+        }
+        QVERIFY2(shared_mnemonics(titles).isEmpty(), qPrintable(shared_mnemonics(titles).join(", ")));
+
+        Generator_choices choices;
+        Generator_dialog dialog(choices, &w);
+        QStringList fields;
+        for (QLabel* l : dialog.findChildren<QLabel*>())
+            fields << l->text();
+        for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+            fields << b->text();
+        QVERIFY2(shared_mnemonics(fields).isEmpty(), qPrintable(shared_mnemonics(fields).join(", ")));
+
+        // The question itself, as the toolkit shows it: its buttons are read
+        // and it is cancelled.
+        set_document_prompts({});
+        point_edit::add_point(Point(0.5, 0.5));
+        QVERIFY(Point_document::instance().modified());
+        QStringList answers;
+        QObject context;
+        std::function<void()> look = [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(t); box && box->isVisible()) {
+                    for (QAbstractButton* b : box->buttons())
+                        answers << b->text();
+                    box->button(QMessageBox::Cancel)->click();
+                    return;
+                }
+            QTimer::singleShot(20, &context, look);
+        };
+        QTimer::singleShot(0, &context, look);
+        QVERIFY(!Point_document::instance().confirm_discard(&w));
+        QCOMPARE(answers.size(), 3);
+        for (const QString& answer : answers)
+            QVERIFY2(!mnemonic(answer).isNull(), qPrintable(answer));
+        QVERIFY2(shared_mnemonics(answers).isEmpty(), qPrintable(answers.join(", ")));
     }
 
     void menu_entry_shortcuts_data()

@@ -257,7 +257,7 @@ private slots:
 
         if (how == "add") {
             chosen << path("two.csv");
-            choose(w, "&File", "&Add Points from File...");
+            choose(w, "&File", "A&dd Points from File...");
         } else if (how == "paste") {
             QGuiApplication::clipboard()->setText(QString::fromLatin1(text));
             choose(w, "&Edit", "&Paste Points");
@@ -561,7 +561,7 @@ private slots:
         MyWindow w(500, 500);
         show_and_settle(w);
         choose(w, "&Draw", "&Generate points");
-        choose(w, "&Edit", "Copy &Picture");
+        choose(w, "&Edit", "Copy P&icture");
         QVERIFY(shows_blue_and_red(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32)));
     }
 

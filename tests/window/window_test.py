@@ -1185,8 +1185,8 @@ def check_history(s):
 
 def check_status_bar(s):
     """The status bar shows the pointer's coordinates while it moves over the
-    canvas and clears them when it leaves; "Mouse Coordinates" switches that
-    off and on."""
+    canvas and keeps the last ones when it leaves; "Mouse Coordinates"
+    switches that off and on."""
     lay, img = start(s)
     cx, cy = lay.centre()
     s.move(cx - 100, cy - 80)
@@ -1195,9 +1195,11 @@ def check_status_bar(s):
     s.move(cx + 130, cy + 90)
     second = s.wait_shot(lambda im: im.count(lay.status, is_dark) > 30 and
                          im.differing(first, lay.status) > 20, "the status bar text to change as the pointer moves")
-    # Leaving the canvas takes its coordinates away.
+    # Leaving the canvas keeps the last coordinates.
     s.move(lay.rect[2] + 50, lay.rect[3] + 50)
-    s.wait_shot(lambda im: im.count(lay.status, is_dark) == 0, "the coordinates to go as the pointer leaves the canvas")
+    left = s.settled(lay.status, "the status bar to settle after the pointer left")
+    s.expect(left.differing(second, lay.status) == 0,
+             "the coordinates changed or went as the pointer left the canvas", left)
     press_button(s, lay, COORDS)
     s.wait_shot(lambda im: im.count(lay.status, is_dark) == 0, "\"Mouse Coordinates\" off to clear the status bar")
     s.move(cx - 50, cy + 30)
