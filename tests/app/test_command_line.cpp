@@ -4,6 +4,7 @@
 #include "velk_test.h"
 
 #include "app/command_line.h"
+#include "app/fit_summary.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,6 +111,8 @@ private slots:
     void started_name();
     void named_as_started_data();
     void named_as_started();
+    void window_and_command_line_agree_data();
+    void window_and_command_line_agree();
 
 private:
     QTemporaryDir dir;
@@ -456,6 +459,55 @@ void Test_command_line::named_as_started()
     QCOMPARE(r.status, status);
     QVERIFY2(QRegularExpression(out).match(QString::fromLocal8Bit(r.out)).hasMatch(), r.out.constData());
     QVERIFY2(QRegularExpression(err).match(QString::fromLocal8Bit(r.err)).hasMatch(), r.err.constData());
+}
+
+// Points whose variances no double holds: --fit and the window's read-out
+// of the same points give the same angle, and neither calls a defined
+// direction undefined; the variances are refused (null), the quality is
+// below 1 for points off a line, and the residual is the one measured here.
+void Test_command_line::window_and_command_line_agree_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("rms");
+    // The angles and residuals, computed in exact rational arithmetic from
+    // the decimal points: of the same points at scale 1 for the first three
+    // (neither depends on the scale but through it), and for the last, whose
+    // line is y = 0.75 + 5e-301·x within 1e-600, residuals 0.25, 1.25, -0.75
+    // and -0.75, RMS sqrt(2.25/4) = 0.75.
+    QTest::newRow("four points at 1e155") << QByteArray("1e155,1e155\n-1e155,-1e155\n1e155,-1e155\n5e154,1e154\n")
+                                          << 46.238056336854356 << 5.828171472717005e+154;
+    QTest::newRow("four points at 1e-300") << QByteArray("1e-300,1e-300\n-1e-300,-1e-300\n1e-300,-1e-300\n5e-301,1e-301\n")
+                                           << 46.238056336854356 << 5.828171472717005e-301;
+    QTest::newRow("four points at -1e-300") << QByteArray("-1e-300,1e-300\n1e-300,-1e-300\n-1e-300,-1e-300\n-5e-301,1e-301\n")
+                                            << -46.238056336854356 << 5.828171472717005e-301;
+    QTest::newRow("1e300 along, 1 across") << QByteArray("1e300,1\n1e-300,2\n0,0\n-1e300,1e-300\n")
+                                           << 2.8647889756541161e-299 << 0.75;
+}
+
+void Test_command_line::window_and_command_line_agree()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, angle);
+    QFETCH(double, rms);
+    const Run r = run_demo({"--fit", write(QStringLiteral("extreme.csv"), text), "--json"});
+    QCOMPARE(r.status, 0);
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    QVERIFY(std::fabs(o["angle_deg"].toDouble() - angle) <= 1e-12 * std::fabs(angle));
+    QVERIFY(std::fabs(o["rms_residual"].toDouble() - rms) <= 1e-12 * rms);
+    QCOMPARE(o["eigenvalues"].toArray(), QJsonArray({QJsonValue::Null, o["eigenvalues"][1]}));
+    QVERIFY(o["quality"].toDouble() < 1);
+
+    std::vector<VELK::Point_2<Rep>> points;
+    for (const QByteArray& line : text.split('\n'))
+        if (const QList<QByteArray> f = line.split(','); f.size() == 2)
+            points.emplace_back(f[0].toDouble(), f[1].toDouble());
+    const Fit_stats s = VELK::fit_statistics_2(points.cbegin(), points.cend());
+    QVERIFY(!direction_undefined(s));
+    const QString summary = fit_summary_text(s, QLocale::c());
+    QVERIFY2(summary.contains(QStringLiteral("angle %1°").arg(angle + 0.0, 0, 'f', 1)), qPrintable(summary));
+    QCOMPARE(s.quality, o["quality"].toDouble());
+    QCOMPARE(s.rms_residual, o["rms_residual"].toDouble());
 }
 
 VELK_TEST(Test_command_line)
