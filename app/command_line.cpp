@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,8 +34,8 @@ const char* const program_description =
     "Point files are delimited text: two numbers per line, separated by commas,\n"
     "semicolons, tabs or blanks, with an optional header line naming x and y.\n"
     "\n"
-    "Exit status: 0 on success, 1 on bad data or a file that cannot be read,\n"
-    "2 on wrong usage.";
+    "Exit status: 0 on success, 1 on bad data, a file that cannot be read or\n"
+    "output that cannot be written, 2 on wrong usage.";
 
 // The toolkit's own options, which QApplication takes out of the arguments:
 // those followed by a value, and those standing alone.
@@ -83,18 +84,44 @@ QStringList without_toolkit_options(const QStringList& arguments)
     return out;
 }
 
-void print(std::FILE* stream, const QString& text)
+// Writes bytes to stream and flushes it; false, with errno telling why, when
+// any of it was not written.
+bool write_all(std::FILE* stream, const char* bytes, std::size_t size)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    errno = 0;
+    const bool written = std::fwrite(bytes, 1, size, stream) == size;
+    const int write_error = errno;
+    if (std::fflush(stream) != 0 || !written || std::ferror(stream)) {
+        if (errno == 0)
+            errno = write_error;
+        return false;
+    }
+    return true;
 }
 
+bool print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    return write_all(stream, bytes.constData(), std::size_t(bytes.size()));
+}
+
+// "standard output: No space left on device", for a write to out that failed.
+QString write_error(std::FILE* out)
+{
+    const int code = errno;
+    const QString what = out == stdout ? QStringLiteral("standard output") : QStringLiteral("output");
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code != 0 ? code : EIO));
+}
+
+// The shortest text that reads back as v; no sign on a zero, as -0 and 0
+// are the same coordinate and the same coefficient; "null" for a value that
+// is not a finite number.
 std::string number(double v)
 {
     if (!std::isfinite(v))
         return "null";
     std::string out;
-    VELK::append_number(out, v);
+    VELK::append_number(out, v + 0.0);
     return out;
 }
 
@@ -219,7 +246,8 @@ std::size_t estimated_points(const char* text, std::size_t size)
 
 } // namespace
 
-int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE* out, std::FILE* err)
+int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE* out, std::FILE* err,
+              const QString& program)
 {
     const std::size_t size = std::size_t(bytes.size());
     std::vector<Plain_point> points;
@@ -233,26 +261,47 @@ int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE
     }
     const Fit f = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(points.cbegin(), points.cend());
     const std::string text = json ? json_text(f) : plain_text(f);
-    std::fwrite(text.data(), 1, text.size(), out);
-    return std::fflush(out) == 0 ? exit_ok : exit_bad_data;
+    if (!write_all(out, text.data(), text.size())) {
+        print(err, program + QStringLiteral(": ") + write_error(out) + QLatin1Char('\n'));
+        return exit_bad_data;
+    }
+    return exit_ok;
+}
+
+QString started_name(const QStringList& arguments)
+{
+    const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+    return name.isEmpty() ? program_name : name;
 }
 
 int run_command_line(const Command_line& command, std::FILE* out, std::FILE* err, std::FILE* in)
 {
-    // The name it was installed under (pca-demo) or built as (pca_demo).
-    QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    if (program.isEmpty())
-        program = program_name;
+    // The name it was started as: pca-demo installed, pca_demo in the build
+    // tree, or whatever a link to it is called.
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString program = started_name(arguments);
+    // Help and version are the program's output: a failure to write them is
+    // said, as for the fit.
+    const auto print_out = [&](const QString& text) {
+        if (print(out, text))
+            return int(exit_ok);
+        print(err, program + QStringLiteral(": ") + write_error(out) + QLatin1Char('\n'));
+        return int(exit_bad_data);
+    };
     switch (command.mode) {
     case Command_line::Mode::help: {
         QCommandLineParser parser;
         add_options(parser);
-        print(out, parser.helpText());
-        return exit_ok;
+        // The toolkit's usage line names the program by the whole path it
+        // was started with.
+        QString text = parser.helpText();
+        const QString usage = QStringLiteral("Usage: ");
+        if (!arguments.isEmpty() && text.startsWith(usage + arguments.first() + QLatin1Char(' ')))
+            text.replace(usage.size(), arguments.first().size(), program);
+        return print_out(text);
     }
     case Command_line::Mode::version:
-        print(out, program + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
-        return exit_ok;
+        return print_out(program + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
     case Command_line::Mode::usage_error:
         print(err, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, command.error));
         return exit_usage;
@@ -266,7 +315,8 @@ int run_command_line(const Command_line& command, std::FILE* out, std::FILE* err
             print(err, program + QStringLiteral(": ") + error + QLatin1Char('\n'));
             return exit_bad_data;
         }
-        return print_fit(bytes, from_stdin ? QStringLiteral("<stdin>") : command.fit_file, command.json, out, err);
+        return print_fit(bytes, from_stdin ? QStringLiteral("<stdin>") : command.fit_file, command.json, out, err,
+                         program);
     }
     case Command_line::Mode::window:
         break;

@@ -34,11 +34,17 @@ Command_line parse_command_line(const QStringList& arguments);
 // QCoreApplication.
 int run_command_line(const Command_line& command, std::FILE* out, std::FILE* err, std::FILE* in = stdin);
 
-// The fit of the points of bytes, named name in errors, as text or JSON.
-int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE* out, std::FILE* err);
-
-// The program's name in messages, as it is installed.
+// The program's name in messages when it was started without one.
 inline const QString program_name = QStringLiteral("pca_demo");
+
+// The fit of the points of bytes, named name in errors, as text or JSON. A
+// failure to write it is said on err, after program's name.
+int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE* out, std::FILE* err,
+              const QString& program = program_name);
+
+// The name the program was started as, from its arguments as main receives
+// them: the last part of the first, or program_name when there is none.
+QString started_name(const QStringList& arguments);
 
 // The organisation and application names (the settings file's place:
 // ~/.config/pca-demo/pca-demo.conf) and the version, set once in main.

@@ -121,12 +121,24 @@ Qt_widget& draw_points(Qt_widget& w, ForwardIterator first, ForwardIterator beyo
     return internal::draw_points(w, first, beyond, count);
 }
 
+// The line's direction is taken from its coefficients, (-b, a): as the
+// difference of two of its points it is lost for a line far from the origin,
+// where adding a to a y of 1e19 changes nothing. A power of two brings the
+// larger coefficient near 1, exactly, so that no product with a coordinate
+// overflows on the way to the window's edges.
 template <class K>
 Qt_widget& operator<<(Qt_widget& w, const Line_2<K>& l)
 {
+    using FT = typename K::FT;
+    FT dx = -l.b(), dy = l.a();
+    const FT largest = std::max(std::abs(dx), std::abs(dy));
+    if (largest > 0 && std::isfinite(largest)) {
+        const int e = std::ilogb(largest);
+        dx = std::scalbn(dx, -e);
+        dy = std::scalbn(dy, -e);
+    }
     const Point_2<K> p = l.point();
-    const Point_2<K> q = p + l.to_vector();
-    w.draw_world_line(p.x(), p.y(), p.x() - q.x(), p.y() - q.y());
+    w.draw_world_line(p.x(), p.y(), dx, dy);
     return w;
 }
 

@@ -4,8 +4,11 @@
 // regressions to compare it with.
 #include "kernel/linear_least_squares_fitting_2.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 namespace VELK {
@@ -28,9 +31,13 @@ struct Fit_statistics {
     // The mean of the points; (NaN, NaN) for none.
     Point_2<K> centroid;
     // The covariance divided by n: the population variances and covariance.
+    // NaN where no double holds the value with its digits: beyond about
+    // 1.8e308, the squares of spreads beyond about 1e154, or below about
+    // 2.2e-308 and not 0, the squares of spreads below about 1e-154 (a value
+    // far below the larger variance is given as it rounds).
     FT xx = 0, xy = 0, yy = 0;
     // Its eigenvalues, l1 >= l2: the variances along the line and across it.
-    // Equal when no direction is preferred.
+    // Equal when no direction is preferred; NaN as the variances are.
     FT l1 = 0, l2 = 0;
     // The line's unit direction, with x > 0, or (0, 1) when vertical; (1, 0)
     // when no direction is preferred, as the line then is horizontal.
@@ -38,7 +45,11 @@ struct Fit_statistics {
     // The direction's angle from the x axis in degrees, in (−90, 90].
     FT angle_degrees = 0;
     // The fit's line and quality, the same values linear_least_squares_fitting_2
-    // gives for the same range; for no points the line's c is NaN.
+    // gives for the same range; for no points the line's c is NaN. Where the
+    // fit's quality is 1 but the distances show points off the line (a
+    // spread across it too small beside the spread along to change 1 − l2/l1,
+    // or lost in the fit's covariance), the quality is the largest double
+    // below 1: it is 1 only for points on a line.
     Line_2<K> line;
     double quality = 0;
     // The root mean square perpendicular distance of the points from the
@@ -77,6 +88,92 @@ std::optional<Regression_line<K>> regression(typename K::FT spread, typename K::
     return Regression_line<K>{slope, intercept, line_through(c, along)};
 }
 
+// Whether a point's distance from the line, t1 − t2, is more than the
+// rounding of its two terms: whether it lies off the line for certain.
+template <class FT>
+bool off_the_line(FT t1, FT t2)
+{
+    return std::abs(t1 - t2) > 16 * std::numeric_limits<FT>::epsilon() * std::max(std::abs(t1), std::abs(t2));
+}
+
+// The sum of the squared distances of the points from the line through c
+// along the unit vector (ux, uy), for points whose offsets from c were
+// scaled to be squared: each axis's offsets are taken at their own power of
+// two, the two terms of each distance brought to the scale of the largest
+// term, and the distances then to the scale of the largest distance, so
+// that a spread across the line far below the spread along it (1 beside
+// 1e300) is neither lost nor rounded to nothing. Returns the sum at the
+// scale 4^across; off_line tells whether any distance exceeds the rounding
+// of its terms (off_the_line).
+template <class FT, class ForwardIterator>
+FT residual_squares(ForwardIterator first, ForwardIterator beyond, FT cx, FT cy, FT ux, FT uy, int& across,
+                    bool& off_line)
+{
+    using S = Scaled_offsets<FT>;
+    int ex = S::none, ey = S::none;
+    for (ForwardIterator it = first; it != beyond; ++it) {
+        ex = std::max(ex, S::exponent(it->x(), cx));
+        ey = std::max(ey, S::exponent(it->y(), cy));
+    }
+    // The distance's terms: (y − cy)·ux = t1·2^ey and (x − cx)·uy = t2·2^ex.
+    const auto terms = [&](const auto& p, FT& t1, FT& t2) {
+        t1 = ey == S::none ? FT(0) : S::offset(p.y(), cy, ey) * ux;
+        t2 = ex == S::none ? FT(0) : S::offset(p.x(), cx, ex) * uy;
+    };
+    int f = S::none;
+    for (ForwardIterator it = first; it != beyond; ++it) {
+        FT t1, t2;
+        terms(*it, t1, t2);
+        if (t1 != 0)
+            f = std::max(f, std::ilogb(t1) + ey);
+        if (t2 != 0)
+            f = std::max(f, std::ilogb(t2) + ex);
+    }
+    across = 0;
+    if (f == S::none)
+        return 0;
+    const auto distance = [&](const auto& p, bool& off) {
+        FT t1, t2;
+        terms(p, t1, t2);
+        t1 = t1 == 0 ? FT(0) : std::scalbn(t1, ey - f);
+        t2 = t2 == 0 ? FT(0) : std::scalbn(t2, ex - f);
+        off = off || off_the_line(t1, t2);
+        return t1 - t2;
+    };
+    FT largest = 0;
+    off_line = false;
+    for (ForwardIterator it = first; it != beyond; ++it)
+        largest = std::max(largest, std::abs(distance(*it, off_line)));
+    if (largest == 0)
+        return 0;
+    const int k = std::ilogb(largest);
+    FT sum = 0;
+    bool ignored = false;
+    for (ForwardIterator it = first; it != beyond; ++it) {
+        const FT r = std::scalbn(distance(*it, ignored), -k);
+        sum += r * r;
+    }
+    across = f + k;
+    return sum;
+}
+
+// A variance or an eigenvalue, sum / n at the scale 2^e, at its true scale
+// when a double holds it with its digits; NaN when it lies beyond the
+// largest double, or below the smallest normal one without being 0 (where
+// its digits are lost, or all of it), unless it is the smaller of its kind
+// and `beside`, the larger, is held: next to that so small a value is as
+// good as exact.
+template <class FT>
+FT held(FT sum, FT n, int e, FT beside)
+{
+    const FT v = std::scalbn(sum / n, e);
+    const auto full = [](FT u) { return std::isfinite(u) && (u == 0 || std::abs(u) >= std::numeric_limits<FT>::min()); };
+    const bool lost = !std::isfinite(v) || (sum != 0 && !(std::abs(v) >= std::numeric_limits<FT>::min()));
+    if (!lost || (std::isfinite(v) && full(beside)))
+        return v;
+    return std::numeric_limits<FT>::quiet_NaN();
+}
+
 } // namespace internal
 
 // The statistics of the points of [first, beyond). The range is read as the
@@ -84,8 +181,9 @@ std::optional<Regression_line<K>> regression(typename K::FT spread, typename K::
 // the points lie so close to a line that the spread across it cannot be told
 // from the covariance without cancellation: then it is summed from the
 // points' distances to the line. Every value is finite for finite points,
-// except the variances and eigenvalues of spreads beyond about 1e154, whose
-// squares exceed the doubles.
+// except the variances and eigenvalues that no double holds, which are NaN;
+// the distances are summed at their own scale when they are far below the
+// spread along the line.
 template <class ForwardIterator,
           class K = internal::Kernel_of_iterator<ForwardIterator>>
 Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond)
@@ -97,18 +195,28 @@ Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond
     Fit_statistics<K> s;
     FT covariance[3];
     int exponent = 0;
-    const Point_2<K> c = internal::centroid_and_covariance<K>(first, beyond, covariance, exponent, s.n);
+    internal::Axis_scaled_covariance<FT> axes;
+    const Point_2<K> c = internal::centroid_and_covariance<K>(first, beyond, covariance, exponent, s.n, &axes);
     s.centroid = c;
     s.quality = internal::principal_line(c, covariance, s.line);
     if (s.n == 0)
         return s;
 
     const FT n = FT(s.n);
-    // A sum at the pass's scale, per point and at the true scale.
-    const auto per_point = [n](FT sum, int e) { return std::scalbn(sum / n, 2 * e); };
-    s.xx = per_point(covariance[0], exponent);
-    s.xy = per_point(covariance[1], exponent);
-    s.yy = per_point(covariance[2], exponent);
+    // The variances and eigenvalues: sums at the pass's scale, per point and
+    // at the true scale, or NaN where no double holds them.
+    // After a scaled pass they are taken from each axis's own scale, where
+    // the narrower axis's share is whole.
+    constexpr FT none = std::numeric_limits<FT>::quiet_NaN();
+    if (!axes.scaled)
+        axes = {false, exponent, exponent, covariance[0], covariance[1], covariance[2]};
+    const int exx = 2 * axes.ex, eyy = 2 * axes.ey, exy = axes.ex + axes.ey;
+    const auto magnitude = [](FT sum, int e) { return sum == 0 ? INT_MIN / 2 : std::ilogb(sum) + e; };
+    const FT larger = magnitude(axes.xx, exx) >= magnitude(axes.yy, eyy) ? internal::held(axes.xx, n, exx, none)
+                                                                         : internal::held(axes.yy, n, eyy, none);
+    s.xx = internal::held(axes.xx, n, exx, larger);
+    s.xy = internal::held(axes.xy, n, exy, larger);
+    s.yy = internal::held(axes.yy, n, eyy, larger);
 
     std::pair<Vector_2<K>, Vector_2<K>> vectors;
     std::pair<FT, FT> values(FT(0), FT(0));
@@ -117,12 +225,15 @@ Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond
     // The eigenvalues as sums: l1 at the pass's scale, l2 at 4^across.
     FT l1 = 0, l2 = 0;
     int across = exponent;
+    // Whether some point lies off the line by more than rounding.
+    bool off_line = false;
     if (values.first == values.second) {
         // No preferred direction, as for the fit: both are the mean variance.
         l1 = l2 = covariance[0] * FT(0.5) + covariance[2] * FT(0.5);
     } else {
         l1 = values.first;
         l2 = values.second;
+        off_line = l2 > 0;
         const FT vx = vectors.first.x(), vy = vectors.first.y();
         const FT length = std::hypot(vx, vy);
         FT ux = vx / length, uy = vy / length;
@@ -140,7 +251,10 @@ Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond
         // l2 is a difference of terms near l1; when it is much smaller, most
         // of its digits cancelled, and the distances give it afresh, taken at
         // the scale of the spread along the line.
-        if (covariance[1] != 0 && l2 < l1 / 16 && l1 > 0 && std::isfinite(l1)) {
+        // After a scaled pass the narrower axis's share may have been lost
+        // at the common scale, xy with it: the distances are summed then
+        // too.
+        if ((covariance[1] != 0 || exponent != 0) && l2 < l1 / 16 && l1 > 0 && std::isfinite(l1)) {
             using S = internal::Scaled_offsets<FT>;
             across = exponent + std::ilogb(std::sqrt(l1 / n));
             const FT cx = c.x(), cy = c.y();
@@ -150,30 +264,51 @@ Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond
                 // distances are plain doubles; the power of two brings the
                 // distances near 1 exactly.
                 const FT scale = std::scalbn(FT(1), -across);
+                off_line = false;
                 for (ForwardIterator it = first; it != beyond; ++it) {
                     const auto& p = *it;
-                    const FT r = ((p.y() - cy) * ux - (p.x() - cx) * uy) * scale;
+                    const FT t1 = (p.y() - cy) * ux, t2 = (p.x() - cx) * uy;
+                    const FT r = (t1 - t2) * scale;
                     sum += r * r;
+                    off_line = off_line || internal::off_the_line(t1, t2);
                 }
             } else {
+                FT largest = 0;
+                off_line = false;
                 for (ForwardIterator it = first; it != beyond; ++it) {
                     const auto& p = *it;
-                    const FT r = S::offset(p.y(), cy, across) * ux - S::offset(p.x(), cx, across) * uy;
+                    const FT t1 = S::offset(p.y(), cy, across) * ux, t2 = S::offset(p.x(), cx, across) * uy;
+                    const FT r = t1 - t2;
                     sum += r * r;
+                    largest = std::max(largest, std::abs(r));
+                    off_line = off_line || internal::off_the_line(t1, t2);
                 }
+                // Distances far below the spread along the line: their
+                // squares at its scale vanish, so they are taken at their
+                // own.
+                if (largest < std::scalbn(FT(1), -400))
+                    sum = internal::residual_squares(first, beyond, cx, cy, ux, uy, across, off_line);
             }
-            l2 = sum;
+            // Distances within the rounding of their terms are no spread:
+            // the points lie on the line as far as doubles tell.
+            l2 = off_line ? sum : FT(0);
         }
     }
-    s.l1 = per_point(l1, exponent);
-    s.l2 = per_point(l2, across);
+    s.l1 = internal::held(l1, n, 2 * exponent, none);
+    s.l2 = internal::held(l2, n, 2 * across, s.l1);
     s.sd_along = std::scalbn(std::sqrt(l1 / n), exponent);
     s.rms_residual = std::scalbn(std::sqrt(l2 / n), across);
+    // Quality 1 says the points lie on a line: a spread across it too small
+    // to show beside 1 gives the largest quality below 1 instead.
+    if (s.quality == 1 && off_line)
+        s.quality = std::nextafter(1.0, 0.0);
 
-    // l2/l1 without overflow; the standard error depends on the ratio only.
+    // l2/l1 and its square root without overflow or underflow; the standard
+    // error depends on the ratio only.
     const FT ratio = std::scalbn(l2 / l1, 2 * (across - exponent));
+    const FT root_ratio = std::scalbn(std::sqrt(l2 / l1), across - exponent);
     if (s.n >= 3 && l1 > 0 && ratio < 1) {
-        const FT radians = std::sqrt(ratio) / (std::sqrt(n) * (1 - ratio));
+        const FT radians = root_ratio / (std::sqrt(n) * (1 - ratio));
         s.angle_stderr_radians = radians;
         s.angle_stderr_degrees = radians * degrees;
     }

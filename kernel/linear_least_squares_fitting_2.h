@@ -104,11 +104,21 @@ struct Scaled_offsets {
     }
 };
 
+// The covariance of a scaled pass at each axis's own scale, before the
+// common one: the true sums of products are xx·4^ex, xy·2^(ex+ey), yy·4^ey.
+template <class FT>
+struct Axis_scaled_covariance {
+    bool scaled = false; // whether a scaled pass ran
+    int ex = 0, ey = 0;
+    FT xx = 0, xy = 0, yy = 0;
+};
+
 // Returns the exponent e of the common scale: the covariance written is the
 // true one times 4^−e, and 2^−e·(p − c) are the offsets at that scale.
 template <class K, class ForwardIterator>
 int scaled_covariance(ForwardIterator first, ForwardIterator beyond, const Point_2<K>& c,
-                      typename K::FT (&covariance)[3])
+                      typename K::FT (&covariance)[3],
+                      Axis_scaled_covariance<typename K::FT>* axes = nullptr)
 {
     using FT = typename K::FT;
     using S = Scaled_offsets<FT>;
@@ -140,6 +150,8 @@ int scaled_covariance(ForwardIterator first, ForwardIterator beyond, const Point
     }
     FT scaled[3];
     sums.write(scaled);
+    if (axes)
+        *axes = {true, ex, ey, scaled[0], scaled[1], scaled[2]};
     // Both exponents lie within the range of ilogb of a double, so these
     // differences are small integers.
     const int e = std::max(ex, ey);
@@ -165,9 +177,12 @@ constexpr std::size_t centre_sample = 1024;
 // scaled pass (Scaled_offsets). The covariance written is the true one times
 // 4^−exponent (exponent is 0 but after a scaled pass); n is the number of
 // points.
+// axes, when given, receives the covariance of a scaled pass at each axis's
+// own scale.
 template <class K, class ForwardIterator>
 Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond,
-                                   typename K::FT (&covariance)[3], int& exponent, std::size_t& n)
+                                   typename K::FT (&covariance)[3], int& exponent, std::size_t& n,
+                                   Axis_scaled_covariance<typename K::FT>* axes = nullptr)
 {
     using FT = typename K::FT;
 
@@ -208,7 +223,7 @@ Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond
     // Out of range, zero, or not finite: the careful centroid, then offsets
     // from it scaled.
     const Point_2<K> careful = internal::centroid<K>(first, beyond);
-    exponent = scaled_covariance(first, beyond, careful, covariance);
+    exponent = scaled_covariance(first, beyond, careful, covariance, axes);
     return careful;
 }
 

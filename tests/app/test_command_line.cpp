@@ -4,6 +4,7 @@
 #include "velk_test.h"
 
 #include "app/command_line.h"
+#include "app/fit_summary.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <sys/stat.h>
 
@@ -27,16 +30,21 @@ struct Run {
     QByteArray out, err;
 };
 
-// The program with neither a display nor a platform chosen.
-Run run_demo(const QStringList& arguments, const QByteArray& input = {})
+// The program with neither a display nor a platform chosen, started as
+// program (the one built, or a link to it), its output written to output
+// when that is given.
+Run run_demo(const QStringList& arguments, const QByteArray& input = {}, const QString& output = {},
+             const QString& program = QStringLiteral(PCA_DEMO_PATH))
 {
     QProcess demo;
+    if (!output.isEmpty())
+        demo.setStandardOutputFile(output);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     demo.setProcessEnvironment(env);
-    demo.start(QStringLiteral(PCA_DEMO_PATH), arguments);
+    demo.start(program, arguments);
     if (!demo.waitForStarted())
         return {};
     demo.write(input);
@@ -97,6 +105,14 @@ private slots:
     void json_values();
     void printed_fit_data();
     void printed_fit();
+    void output_that_cannot_be_written_data();
+    void output_that_cannot_be_written();
+    void started_name_data();
+    void started_name();
+    void named_as_started_data();
+    void named_as_started();
+    void window_and_command_line_agree_data();
+    void window_and_command_line_agree();
 
 private:
     QTemporaryDir dir;
@@ -337,6 +353,17 @@ void Test_command_line::printed_fit_data()
                       R"("direction":[0.8948540310928342,0.4463588948782186],"angle_deg":26.51031329234131,)"
                       R"("angle_stderr_deg":0.048525510638272304,"line":[-0.4988063744129374,1,-7.340301306258095e+294],)"
                       R"("eigenvalues":[null,null],"quality":0.9989263736010399,"rms_residual":3.910263292535651e+297})" "\n");
+    // Points on a horizontal line give a = -0 from the direction (1, 0): no
+    // sign is printed on a zero.
+    QTest::newRow("horizontal line, text") << QByteArray("0,4\n1,4\n2,4\n") << false
+        << QByteArray("n: 3\ncentroid: 1 4\ndirection: 1 0\nangle_deg: 0\nangle_stderr_deg: 0\nline: 0 1 -4\n"
+                      "eigenvalues: 0.6666666666666666 0\nquality: 1\nrms_residual: 0\n");
+    QTest::newRow("horizontal line, JSON") << QByteArray("0,4\n1,4\n2,4\n") << true
+        << QByteArray(R"({"n":3,"centroid":[1,4],"direction":[1,0],"angle_deg":0,"angle_stderr_deg":0,"line":[0,1,-4],)"
+                      R"("eigenvalues":[0.6666666666666666,0],"quality":1,"rms_residual":0})" "\n");
+    QTest::newRow("negative zeros, JSON") << QByteArray("-0,-0\n0,0\n") << true
+        << QByteArray(R"({"n":2,"centroid":[0,0],"direction":[1,0],"angle_deg":0,"angle_stderr_deg":null,"line":[0,1,0],)"
+                      R"("eigenvalues":[0,0],"quality":0,"rms_residual":0})" "\n");
     QTest::newRow("four points, JSON") << QByteArray("0,1\n1,0.5\n2,0.1\n3,-0.6\n") << true
         << QByteArray(R"({"n":4,"centroid":[1.5,0.25],"direction":[0.8866802028651725,-0.4623831937332676],)"
                       R"("angle_deg":-27.54099787620269,"angle_stderr_deg":1.3552193559083348,)"
@@ -357,6 +384,130 @@ void Test_command_line::printed_fit()
     const Run r = run_demo(arguments);
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, printed);
+}
+
+// Output to a full device: the fit, the help and the version are not
+// written, and standard error says why.
+void Test_command_line::output_that_cannot_be_written_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    const QString good = write("full.csv", "x,y\n0,0\n1,1\n2,2.5\n");
+    QTest::newRow("fit as text") << QStringList{"--fit", good};
+    QTest::newRow("fit as JSON") << QStringList{"--fit", good, "--json"};
+    QTest::newRow("fit from standard input") << QStringList{"--fit", "-"};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("version") << QStringList{"--version"};
+}
+
+void Test_command_line::output_that_cannot_be_written()
+{
+    QFETCH(QStringList, arguments);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    const Run r = run_demo(arguments, "1,1\n3,3\n", QStringLiteral("/dev/full"));
+    QCOMPARE(r.status, 1);
+    QCOMPARE(QString::fromLocal8Bit(r.err), QStringLiteral("pca_demo: standard output: %1\n")
+                                                .arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+}
+
+void Test_command_line::started_name_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("installed") << QStringList{"/usr/bin/pca-demo", "--version"} << "pca-demo";
+    QTest::newRow("from the build tree") << QStringList{"./build/pca_demo"} << "pca_demo";
+    QTest::newRow("by its name alone") << QStringList{"pca-demo"} << "pca-demo";
+    QTest::newRow("no arguments") << QStringList{} << "pca_demo";
+    QTest::newRow("an empty name") << QStringList{""} << "pca_demo";
+}
+
+void Test_command_line::started_name()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, name);
+    QCOMPARE(::started_name(arguments), name);
+}
+
+// Started through a link of another name, the program calls itself by that
+// name in the version, the help's usage line and its messages.
+void Test_command_line::named_as_started_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("version") << "pca-demo" << QStringList{"--version"} << 0 << "^pca-demo \\d+\\.\\d+\\.\\d+\n$" << "^$";
+    QTest::newRow("help") << "pca-demo" << QStringList{"--help"} << 0 << "^Usage: pca-demo \\[options\\] \\[FILE...\\]\n"
+                          << "^$";
+    QTest::newRow("usage error") << "pca-demo" << QStringList{"--bogus"} << 2 << "^$"
+                                 << "^pca-demo: Unknown option 'bogus'.*\nTry 'pca-demo --help'";
+    QTest::newRow("another name") << "fit line" << QStringList{"--version"} << 0 << "^fit line \\d" << "^$";
+}
+
+void Test_command_line::named_as_started()
+{
+    QFETCH(QString, link);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir bin;
+    const QString program = bin.filePath(link);
+    QVERIFY(QFile::link(QStringLiteral(PCA_DEMO_PATH), program));
+    const Run r = run_demo(arguments, {}, {}, program);
+    QCOMPARE(r.status, status);
+    QVERIFY2(QRegularExpression(out).match(QString::fromLocal8Bit(r.out)).hasMatch(), r.out.constData());
+    QVERIFY2(QRegularExpression(err).match(QString::fromLocal8Bit(r.err)).hasMatch(), r.err.constData());
+}
+
+// Points whose variances no double holds: --fit and the window's read-out
+// of the same points give the same angle, and neither calls a defined
+// direction undefined; the variances are refused (null), the quality is
+// below 1 for points off a line, and the residual is the one measured here.
+void Test_command_line::window_and_command_line_agree_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<double>("rms");
+    // The angles and residuals, computed in exact rational arithmetic from
+    // the decimal points: of the same points at scale 1 for the first three
+    // (neither depends on the scale but through it), and for the last, whose
+    // line is y = 0.75 + 5e-301·x within 1e-600, residuals 0.25, 1.25, -0.75
+    // and -0.75, RMS sqrt(2.25/4) = 0.75.
+    QTest::newRow("four points at 1e155") << QByteArray("1e155,1e155\n-1e155,-1e155\n1e155,-1e155\n5e154,1e154\n")
+                                          << 46.238056336854356 << 5.828171472717005e+154;
+    QTest::newRow("four points at 1e-300") << QByteArray("1e-300,1e-300\n-1e-300,-1e-300\n1e-300,-1e-300\n5e-301,1e-301\n")
+                                           << 46.238056336854356 << 5.828171472717005e-301;
+    QTest::newRow("four points at -1e-300") << QByteArray("-1e-300,1e-300\n1e-300,-1e-300\n-1e-300,-1e-300\n-5e-301,1e-301\n")
+                                            << -46.238056336854356 << 5.828171472717005e-301;
+    QTest::newRow("1e300 along, 1 across") << QByteArray("1e300,1\n1e-300,2\n0,0\n-1e300,1e-300\n")
+                                           << 2.8647889756541161e-299 << 0.75;
+}
+
+void Test_command_line::window_and_command_line_agree()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, angle);
+    QFETCH(double, rms);
+    const Run r = run_demo({"--fit", write(QStringLiteral("extreme.csv"), text), "--json"});
+    QCOMPARE(r.status, 0);
+    const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    QVERIFY(std::fabs(o["angle_deg"].toDouble() - angle) <= 1e-12 * std::fabs(angle));
+    QVERIFY(std::fabs(o["rms_residual"].toDouble() - rms) <= 1e-12 * rms);
+    QCOMPARE(o["eigenvalues"].toArray(), QJsonArray({QJsonValue::Null, o["eigenvalues"][1]}));
+    QVERIFY(o["quality"].toDouble() < 1);
+
+    std::vector<VELK::Point_2<Rep>> points;
+    for (const QByteArray& line : text.split('\n'))
+        if (const QList<QByteArray> f = line.split(','); f.size() == 2)
+            points.emplace_back(f[0].toDouble(), f[1].toDouble());
+    const Fit_stats s = VELK::fit_statistics_2(points.cbegin(), points.cend());
+    QVERIFY(!direction_undefined(s));
+    const QString summary = fit_summary_text(s, QLocale::c());
+    QVERIFY2(summary.contains(QStringLiteral("angle %1°").arg(angle + 0.0, 0, 'f', 1)), qPrintable(summary));
+    QCOMPARE(s.quality, o["quality"].toDouble());
+    QCOMPARE(s.rms_residual, o["rms_residual"].toDouble());
 }
 
 VELK_TEST(Test_command_line)

@@ -284,6 +284,42 @@ private slots:
         QVERIFY(any_near(img, pixel_of(w, x2, y2), 1, is_red));
     }
 
+    void points_far_from_the_origin_data()
+    {
+        QTest::addColumn<double>("scale");
+        for (const double scale : {1.0, 1e10, 1e15, 1e20, 1e50, 1e100, 1e250})
+            QTest::addRow("%g", scale) << scale;
+    }
+
+    // Four points at the given scale, shown by View All: the red line runs
+    // through their centroid along their principal axis (46.2 degrees),
+    // which the test finds from the points at scale 1, as the direction does
+    // not depend on the scale.
+    void points_far_from_the_origin()
+    {
+        QFETCH(double, scale);
+        const double unit[4][2] = {{1, 1}, {-1, -1}, {1, -1}, {0.5, 0.1}};
+        for (const auto& p : unit)
+            point_store.push_back(Point(p[0], p[1]));
+        World_line fit = expected_fit();
+        QVERIFY(std::fabs(std::atan2(fit.dy, fit.dx) * 180 / M_PI - 46.238) < 1e-3);
+        fit.px *= scale;
+        fit.py *= scale;
+        point_store.clear();
+        for (const auto& p : unit)
+            point_store.push_back(Point(p[0] * scale, p[1] * scale));
+
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        ++change_count;
+        choose(w, "&View", "&View All");
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        w.get_canvas()->redraw();
+        const QImage img = screen(w);
+        QVERIFY(count_pixels(img, is_blue) > 0);
+        check_red_line(w, img, fit);
+    }
+
     // 200 generated points: blue inside the disc, the red line through their
     // centroid along their principal axis, drawn afresh after a zoom.
     void generated_points()

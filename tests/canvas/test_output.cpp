@@ -62,6 +62,53 @@ bool all_white(const QImage& img)
     return true;
 }
 
+// How far the drawing strays from the line through the pixel (x, y) along
+// (dx, dy), given in long double: the largest distance of a dark pixel from
+// it, and the largest gap along its part inside the image (the distance
+// from a point of it to the nearest dark pixel, at 21 points).
+struct Line_fit {
+    double stray = 0, gap = 0;
+    int dark = 0;
+};
+
+Line_fit measure_line(const QImage& img, long double x, long double y, long double dx, long double dy)
+{
+    const long double length = std::hypot(dx, dy);
+    dx /= length;
+    dy /= length;
+    Line_fit f;
+    QList<QPoint> dark;
+    for (int row = 0; row < img.height(); ++row)
+        for (int col = 0; col < img.width(); ++col)
+            if (img.pixel(col, row) != qRgb(255, 255, 255)) {
+                dark.append(QPoint(col, row));
+                const long double ox = col + 0.5L - x, oy = row + 0.5L - y;
+                f.stray = std::max(f.stray, double(std::fabs(ox * dy - oy * dx)));
+            }
+    f.dark = int(dark.size());
+    // The part of the line inside the image.
+    long double t0 = -1e30L, t1 = 1e30L;
+    const long double o[2] = {x, y}, d[2] = {dx, dy}, hi[2] = {(long double)img.width(), (long double)img.height()};
+    for (int i = 0; i < 2; ++i) {
+        if (d[i] == 0)
+            continue;
+        long double a = (0 - o[i]) / d[i], b = (hi[i] - o[i]) / d[i];
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    for (int k = 0; k <= 20; ++k) {
+        const long double t = t0 + (t1 - t0) * k / 20;
+        const long double px = o[0] + t * d[0], py = o[1] + t * d[1];
+        double nearest = 1e300;
+        for (const QPoint& q : dark)
+            nearest = std::min(nearest, double(std::hypot(q.x() + 0.5L - px, q.y() + 0.5L - py)));
+        f.gap = std::max(f.gap, nearest);
+    }
+    return f;
+}
+
 const char* style_name(int style)
 {
     static const char* names[] = {"PIXEL", "CROSS", "PLUS", "CIRCLE", "DISC", "SQUARE", "FILLED_SQUARE"};
@@ -87,6 +134,8 @@ private slots:
     void far_or_degenerate_lines_data();
     void far_or_degenerate_lines();
     void line_with_far_ends_through_the_window();
+    void lines_far_from_the_origin_data();
+    void lines_far_from_the_origin();
 
 private:
     std::unique_ptr<VELK::Qt_widget> canvas;
@@ -279,6 +328,36 @@ void Test_output::line_with_far_ends_through_the_window()
         }
         QVERIFY2(dark_near > 0, qPrintable(QStringLiteral("row %1 has no line").arg(y)));
     }
+}
+
+void Test_output::lines_far_from_the_origin_data()
+{
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("degrees");
+    for (const double offset : {1.0, 1e10, 1e20, 1e100})
+        for (const double degrees : {0.0, 10.0, 45.0, 46.2, 80.0, 90.0, -30.0, -89.5})
+            QTest::addRow("%g at %g degrees", offset, degrees) << offset << degrees;
+}
+
+// A line through a point far from the origin, in a window as large as its
+// distance (as View All shows such points): drawn along its own direction,
+// across the whole canvas.
+void Test_output::lines_far_from_the_origin()
+{
+    QFETCH(double, offset);
+    QFETCH(double, degrees);
+    const long double radians = degrees * 3.141592653589793238462643383279502884L / 180;
+    const long double ux = degrees == 90 ? 0 : std::cos(radians), uy = std::sin(radians);
+    const Point c(0.375 * offset, -0.225 * offset);
+    canvas->set_window(c.x() - offset, c.x() + offset, c.y() - offset, c.y() + offset);
+    *canvas << VELK::LineWidth(1) << Line(c, Vector(double(ux), double(uy)));
+
+    const long double x = (c.x() - (long double)canvas->x_min()) * canvas->x_scale();
+    const long double y = -(c.y() - (long double)canvas->y_max()) * canvas->y_scale();
+    const Line_fit f = measure_line(pixmap_picture(*canvas), x, y, ux * canvas->x_scale(), -uy * canvas->y_scale());
+    QVERIFY(f.dark > 0);
+    QVERIFY2(f.stray <= 1.5, qPrintable(QStringLiteral("a pixel %1 px off the line").arg(f.stray)));
+    QVERIFY2(f.gap <= 2, qPrintable(QStringLiteral("a gap of %1 px along the line").arg(f.gap)));
 }
 
 VELK_TEST(Test_output)

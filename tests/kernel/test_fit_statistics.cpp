@@ -79,12 +79,16 @@ struct Reference {
     long double stderr_radians() const { return std::sqrt(l1 * l2 / (n * (l1 - l2) * (l1 - l2))); }
 };
 
-// Within a relative tolerance, or past the doubles as expected, or lost
-// below the smallest double.
+// Whether a double holds v with its digits: within the largest double, and
+// 0 or at least the smallest normal one.
+bool held(long double v) { return std::fabs(v) <= DBL_MAX && (v == 0 || std::fabs(v) >= DBL_MIN); }
+
+// Within a relative tolerance, or refused (NaN) as a value that no double
+// holds: past the largest double, or below the smallest normal one.
 bool near(long double got, long double expected, long double tolerance)
 {
-    if (std::fabs(expected) > DBL_MAX)
-        return std::isinf(got);
+    if (!held(expected))
+        return std::isnan(got);
     return std::fabs(got - expected) <= tolerance * std::fabs(expected) + DBL_TRUE_MIN;
 }
 
@@ -168,7 +172,7 @@ private slots:
 
         const long double spread = r.xx + r.yy;
         QVERIFY2(near(s.xx, r.xx, 1e-12L) && near(s.yy, r.yy, 1e-12L), qPrintable(message));
-        QVERIFY2(std::fabs(r.xy) > DBL_MAX ? std::isinf(s.xy) : std::fabs(s.xy - r.xy) <= 1e-12L * spread + DBL_TRUE_MIN,
+        QVERIFY2(!held(std::max(r.xx, r.yy)) ? std::isnan(s.xy) : std::fabs(s.xy - r.xy) <= 1e-12L * spread + DBL_TRUE_MIN,
                  qPrintable(message));
         QVERIFY2(near(s.l1, r.l1, 1e-12L), qPrintable(message));
         QVERIFY2(near(s.sd_along, std::sqrt(r.l1), 1e-12L), qPrintable(message));
@@ -177,7 +181,9 @@ private slots:
         const long double rms = std::sqrt(r.l2);
         const long double rounding = 8 * eps * (std::sqrt(r.l1) + std::fabs(r.cx) + std::fabs(r.cy));
         QVERIFY2(std::fabs(s.rms_residual - rms) <= 1e-10L * rms + rounding, qPrintable(message));
-        if (r.l1 <= DBL_MAX)
+        if (!held(r.l1))
+            QVERIFY2(std::isnan(s.l2) || held(r.l2), qPrintable(message));
+        else
             QVERIFY2(std::fabs(s.l2 - r.l2) <= 2e-10L * r.l2 + (2 * rms + rounding) * rounding + DBL_TRUE_MIN,
                      qPrintable(message));
 
@@ -294,6 +300,83 @@ private slots:
         QVERIFY(std::isnan(s.centroid.x()) && std::isnan(s.centroid.y()));
         QVERIFY(!s.angle_stderr_radians && !s.y_on_x && !s.x_on_y);
         QCOMPARE(s.quality, 0.0);
+    }
+
+    // Points whose squares lie beyond the doubles, above or below: every
+    // number either matches the long double computation or, for variances
+    // that no double holds, is NaN; the quality is 1 only for points on a
+    // line, and 1 - the ratio of the spreads otherwise.
+    void extremeMagnitudes_data()
+    {
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<bool>("on_a_line"); // exactly, as the long double reference cannot tell
+        const QList<QPointF> four{{1, 1}, {-1, -1}, {1, -1}, {0.5, 0.1}};
+        const auto scaled = [&four](double k) {
+            QList<QPointF> out;
+            for (const QPointF& p : four)
+                out.append(p * k);
+            return out;
+        };
+        QTest::newRow("four points at 1") << four << false;
+        QTest::newRow("four points at 1e155: variances past the doubles") << scaled(1e155) << false;
+        QTest::newRow("four points at 1e250") << scaled(1e250) << false;
+        QTest::newRow("four points at 1e-160: variances below the doubles") << scaled(1e-160) << false;
+        QTest::newRow("four points at 1e-300") << scaled(1e-300) << false;
+        QTest::newRow("corners at 1e155: no direction")
+            << QList<QPointF>{{1e155, 1e155}, {-1e155, -1e155}, {1e155, -1e155}, {-1e155, 1e155}} << false;
+        QTest::newRow("1e300 along, 1 across")
+            << QList<QPointF>{{1e300, 1}, {1e-300, 2}, {0, 0}, {-1e300, 1e-300}} << false;
+        QTest::newRow("1e300 along, 1e-100 across, no covariance")
+            << QList<QPointF>{{1e300, 0}, {-1e300, 0}, {0, 1e-100}, {0, -1e-100}} << false;
+        QTest::newRow("1e-300 along, 1e-310 across")
+            << QList<QPointF>{{1e-300, 0}, {-1e-300, 0}, {0, 1e-310}, {0, -1e-310}, {5e-301, 2e-310}} << false;
+        QTest::newRow("on a line of slope 1e-300, exactly") << QList<QPointF>{{1e300, 1}, {0, 0}, {-1e300, -1}} << true;
+    }
+
+    void extremeMagnitudes()
+    {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(bool, on_a_line);
+        Points set;
+        for (const QPointF& p : points)
+            set.emplace_back(p.x(), p.y());
+        const Statistics s = statistics(set);
+        Reference r(set);
+        const QString message = describe(s);
+        if (on_a_line) {
+            QVERIFY2(s.l2 == 0 && s.rms_residual == 0 && s.quality == 1, qPrintable(message));
+            r.l2 = 0;
+        }
+
+        // The spreads: NaN exactly where no double holds them.
+        QVERIFY2(near(s.l1, r.l1, 1e-12L), qPrintable(message));
+        QVERIFY2(held(r.l1) ? near(s.l2, r.l2, 1e-10L) || std::fabs(s.l2 - r.l2) <= 1e-12L * r.l1
+                            : std::isnan(s.l2) || near(s.l2, r.l2, 1e-10L),
+                 qPrintable(message));
+        QVERIFY2(near(s.xx, r.xx, 1e-12L) && near(s.yy, r.yy, 1e-12L) || (!held(r.xx) || !held(r.yy)),
+                 qPrintable(message));
+        const long double rms = std::sqrt(r.l2), sd = std::sqrt(r.l1);
+        QVERIFY2(std::fabs(s.sd_along - sd) <= 1e-12L * sd, qPrintable(message));
+        QVERIFY2(std::fabs(s.rms_residual - rms) <= 1e-10L * rms + 8 * eps * rms, qPrintable(message));
+
+        // The quality 1 - l2/l1, below 1 whenever the points are off the
+        // line, 1 on it.
+        const long double quality = r.l1 == r.l2 ? 0 : 1 - r.l2 / r.l1;
+        QVERIFY2(std::fabs(s.quality - quality) <= 4 * eps, qPrintable(message));
+        QCOMPARE(s.quality == 1, r.l2 == 0);
+
+        if (r.l1 != r.l2) {
+            const long double angle_error = std::fabs(std::remainder(s.angle_degrees * pi / 180 - r.angle, pi));
+            QVERIFY2(angle_error <= 1e-12L + 1e-12L * std::fabs(r.angle), qPrintable(message));
+        }
+        if (set.size() >= 3 && r.l1 != r.l2) {
+            QVERIFY2(s.angle_stderr_radians, qPrintable(message));
+            const long double expected = r.stderr_radians();
+            QVERIFY2(std::fabs(*s.angle_stderr_radians - expected) <= 1e-9L * expected + DBL_TRUE_MIN,
+                     qPrintable(QString("standard error %1, expected %2")
+                                    .arg(*s.angle_stderr_radians)
+                                    .arg(double(expected))));
+        }
     }
 
     // A steep y-on-x line far from the origin has an intercept past the
