@@ -505,7 +505,13 @@ void Test_command_line::window_and_command_line_agree()
     const Fit_stats s = VELK::fit_statistics_2(points.cbegin(), points.cend());
     QVERIFY(!direction_undefined(s));
     const QString summary = fit_summary_text(s, QLocale::c());
-    QVERIFY2(summary.contains(QStringLiteral("angle %1°").arg(angle + 0.0, 0, 'f', 1)), qPrintable(summary));
+    // The summary rounds the angle to the digits its error leaves: the
+    // number shown is the angle within half a unit of its last decimal.
+    const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("angle (-?[0-9]+)(\\.([0-9]*))?°")).match(summary);
+    QVERIFY2(shown.hasMatch(), qPrintable(summary));
+    const double half_unit = 0.5 * std::pow(10.0, -double(shown.captured(3).size()));
+    QVERIFY2(std::fabs(QStringView(shown.captured(0)).mid(6).chopped(1).toDouble() - angle) <= half_unit * (1 + 1e-9),
+             qPrintable(summary));
     QCOMPARE(s.quality, o["quality"].toDouble());
     QCOMPARE(s.rms_residual, o["rms_residual"].toDouble());
 }

@@ -187,7 +187,7 @@ private slots:
                 choose(w, "&File", "&Open Points...");
             } else if (what.startsWith("add ")) {
                 chosen << path(name + ".csv");
-                choose(w, "&File", "&Add Points from File...");
+                choose(w, "&File", "A&dd Points from File...");
             } else if (what.startsWith("paste ")) {
                 QGuiApplication::clipboard()->setText(QString::fromLatin1(files[name]));
                 choose(w, "&Edit", "&Paste Points");
