@@ -730,7 +730,9 @@ std::string header_field(const std::string& name, char delimiter)
 
 } // namespace
 
-Point_file_layout layout_of(const Point_file_format& format)
+namespace {
+
+Point_file_layout layout_from(const Point_file_format& format, bool header_as_it_stood)
 {
     Point_file_layout layout;
     layout.delimiter = format.delimiter;
@@ -744,7 +746,7 @@ Point_file_layout layout_of(const Point_file_format& format)
         layout.byte_order_mark = true;
     if (format.header_line.empty()) {
         layout.header.clear();
-    } else if (!format.other_fields) {
+    } else if (header_as_it_stood && !format.other_fields) {
         layout.header = format.header_line;
     } else {
         const auto name = [&format](std::size_t column, const char* fallback) {
@@ -765,6 +767,19 @@ Point_file_layout layout_of(const Point_file_format& format)
         layout.header = layout.y_first ? y + layout.delimiter + x : x + layout.delimiter + y;
     }
     return layout;
+}
+
+} // namespace
+
+Point_file_layout layout_of(const Point_file_format& format) { return layout_from(format, true); }
+
+Point_file_layout layout_of(const Point_file_format& format, char delimiter)
+{
+    if (delimiter == format.delimiter)
+        return layout_from(format, true);
+    Point_file_format other = format;
+    other.delimiter = delimiter;
+    return layout_from(other, false);
 }
 
 void append_point(std::string& out, const Point_xy& p, const Point_file_layout& layout)

@@ -135,6 +135,9 @@ struct Point_file_layout {
 // header line. A header with names besides x and y is cut to the two
 // names. Fields besides x and y and comment lines are not kept.
 Point_file_layout layout_of(const Point_file_format& format);
+// The same with another delimiter: the header is made of the x and y
+// columns' names.
+Point_file_layout layout_of(const Point_file_format& format, char delimiter);
 
 // Appends the line end of layout.
 inline void append_line_end(std::string& out, const Point_file_layout& layout) { out += layout.crlf ? "\r\n" : "\n"; }

@@ -84,6 +84,9 @@ class Test_point_files : public QObject {
     QStringList errors;      // the error messages shown
     QList<Discard_answer> answers; // what the question answers next
     int questions = 0;
+    QList<Narrow_answer> narrow_answers; // what the question before a narrowing save answers next
+    QStringList narrowed;    // the file and what it would lose, for each such question
+    QStringList folders;     // the folder each file dialog started in
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -96,9 +99,17 @@ private slots:
         errors.clear();
         answers.clear();
         questions = 0;
+        narrow_answers.clear();
+        narrowed.clear();
+        folders.clear();
         Document_prompts p;
-        p.choose_file = [this](QWidget*, const QString&, const QString&, bool) {
+        p.choose_file_in = [this](QWidget*, const QString&, const QString&, bool, const QString& folder) {
+            folders << folder;
             return chosen.isEmpty() ? QString() : chosen.takeFirst();
+        };
+        p.ask_narrow = [this](QWidget*, const QString& file, const QString& left_out) {
+            narrowed << QFileInfo(file).fileName() + ": " + left_out;
+            return narrow_answers.isEmpty() ? Narrow_answer::cancel : narrow_answers.takeFirst();
         };
         p.show_error = [this](QWidget*, const QString& title, const QString& text) { errors << title + ": " + text; };
         p.ask_discard = [this](QWidget*) {
@@ -264,6 +275,105 @@ private slots:
         // Copy Points puts the same text on the clipboard.
         choose(w, "&Edit", "&Copy Points");
         QCOMPARE(QGuiApplication::clipboard()->text().toLatin1(), read_all(file));
+    }
+
+    void save_keeps_the_files_form_data()
+    {
+        QTest::addColumn<QByteArray>("opened");   // empty: no file opened
+        QTest::addColumn<QString>("save_as");     // empty: Save
+        QTest::addColumn<int>("answer");          // to the question, if asked
+        QTest::addColumn<QString>("asked");       // empty: not asked
+        QTest::addColumn<QByteArray>("written");  // in the file saved to
+        QTest::addColumn<QByteArray>("original"); // in the opened file afterwards
+        const int save = int(Narrow_answer::save), save_as = int(Narrow_answer::save_as),
+                  cancel = int(Narrow_answer::cancel);
+        const QByteArray export_ = "id,Name,x,y,weight\r\n1,a,1,2,0.5\r\n";
+        const QString export_loses = "opened.csv: the columns id, Name and weight";
+        QTest::newRow("other columns, cancelled")
+            << export_ << "" << cancel << export_loses << export_ << export_;
+        QTest::newRow("other columns, saved anyway")
+            << export_ << "" << save << export_loses << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << QByteArray();
+        QTest::newRow("other columns, saved elsewhere")
+            << export_ << "" << save_as << export_loses << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << export_;
+        QTest::newRow("comments")
+            << QByteArray("# from the lab\nx,y\n1,2\n") << "" << save << "opened.csv: the comment lines"
+            << QByteArray("x,y\n1,2\n3,4.5\n") << QByteArray();
+        QTest::newRow("semicolons, decimal commas")
+            << QByteArray("x;y\n1,5;2\n") << "" << cancel << "" << QByteArray("x;y\n1,5;2\n3;4,5\n") << QByteArray();
+        QTest::newRow("names of their own")
+            << QByteArray("time,temperature\n1,2\n") << "" << cancel << ""
+            << QByteArray("time,temperature\n1,2\n3,4.5\n") << QByteArray();
+        QTest::newRow("CRLF, y first, no other columns")
+            << QByteArray("\"Y\";\"X\"\r\n2;1\r\n") << "" << cancel << "" << QByteArray("\"Y\";\"X\"\r\n2;1\r\n4.5;3\r\n")
+            << QByteArray();
+        QTest::newRow("no header") << QByteArray("1 2\n") << "" << cancel << "" << QByteArray("1 2\n3 4.5\n") << QByteArray();
+        QTest::newRow("as .tsv") << QByteArray("x,y\n1,2\n") << "s.tsv" << cancel << ""
+                                 << QByteArray("x\ty\n1\t2\n3\t4.5\n") << QByteArray("x,y\n1,2\n");
+        QTest::newRow("as .tsv, decimal commas") << QByteArray("a;b\r\n1,5;2\r\n") << "s.tsv" << cancel << ""
+                                                 << QByteArray("a\tb\r\n1,5\t2\r\n3\t4,5\r\n") << QByteArray();
+        QTest::newRow("as .csv from tabs") << QByteArray("x\ty\n1\t2\n") << "s.csv" << cancel << ""
+                                           << QByteArray("x,y\n1,2\n3,4.5\n") << QByteArray();
+        QTest::newRow("as .csv keeps semicolons") << QByteArray("x;y\n1,5;2\n") << "s.csv" << cancel << ""
+                                                  << QByteArray("x;y\n1,5;2\n3;4,5\n") << QByteArray();
+        QTest::newRow("as another name keeps what it can") << export_ << "s.txt" << cancel << ""
+                                                          << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << export_;
+        QTest::newRow("no file, as .tsv") << QByteArray() << "s.tsv" << cancel << "" << QByteArray("x\ty\n3\t4.5\n")
+                                          << QByteArray();
+    }
+
+    // Save gives a file back in the form it was read in, and asks before it
+    // would leave out what a file holds besides the points.
+    void save_keeps_the_files_form()
+    {
+        QFETCH(QByteArray, opened);
+        QFETCH(QString, save_as);
+        QFETCH(int, answer);
+        QFETCH(QString, asked);
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, original);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        const QString file = path("opened.csv");
+        QFile::remove(file);
+        QFile::remove(path("s.tsv"));
+        if (!opened.isEmpty()) {
+            QVERIFY(write_all(file, opened));
+            QVERIFY(w.open_files({file}, false));
+        }
+        point_edit::add_point(Point(3, 4.5));
+        narrow_answers << Narrow_answer(answer);
+        const QString elsewhere = path("elsewhere.csv");
+        QFile::remove(elsewhere);
+        if (answer == int(Narrow_answer::save_as))
+            chosen << elsewhere;
+        bool saved;
+        if (save_as.isEmpty()) {
+            saved = Point_document::instance().save_or_ask(&w);
+        } else {
+            chosen << path(save_as);
+            saved = Point_document::instance().save_as(&w);
+        }
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(narrowed, asked.isEmpty() ? QStringList() : QStringList{asked});
+        QCOMPARE(saved, answer != int(Narrow_answer::cancel) || asked.isEmpty());
+        const QString target = !save_as.isEmpty() ? path(save_as)
+                               : answer == int(Narrow_answer::save_as) ? elsewhere : file;
+        QCOMPARE(read_all(target), written);
+        if (!original.isEmpty())
+            QCOMPARE(read_all(file), original);
+        if (saved)
+            QCOMPARE(Point_document::instance().file(), QFileInfo(target).absoluteFilePath());
+
+        // What was saved reads back as the same points, and saving again
+        // asks nothing.
+        if (saved) {
+            const QString before = store_text();
+            QVERIFY(w.open_files({target}, false));
+            QCOMPARE(store_text(), before);
+            QVERIFY(Point_document::instance().save_or_ask(&w));
+            QCOMPARE(narrowed.size(), asked.isEmpty() ? 0 : 1);
+            QCOMPARE(read_all(target), written);
+        }
     }
 
     void failed_save_keeps_the_old_file_data()
