@@ -163,7 +163,7 @@ bool read_stream_bytes(std::FILE* stream, QByteArray& bytes, QString& error)
                         start = std::size_t(data.size()) + std::size_t(p - buffer) + 1;
                     }
                 const std::size_t column = std::size_t(data.size()) + std::size_t(nul - buffer) - start + 1;
-                error = QStringLiteral("standard input:%1:%2: NUL byte: not a text file").arg(line).arg(column);
+                error = QStringLiteral("<stdin>:%1:%2: NUL byte: not a text file: '\\x00'").arg(line).arg(column);
                 QByteArray().swap(data);
                 give_memory_back();
                 return false;

@@ -9,6 +9,7 @@
 #include "app/point_document.h"
 #include "app/point_edit.h"
 #include "app/point_file_io.h"
+#include "app/settings.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -505,6 +507,84 @@ private slots:
         // Not cancelled, it reads them all.
         QVERIFY(w.open_files({path("big.csv")}, false));
         QCOMPARE(point_store.size(), std::size_t(150000));
+    }
+
+    // Bytes that are no text are refused in the block where they stand:
+    // neither a file nor standard input is read on, and nothing is held.
+    void not_text_is_refused_in_its_block_data()
+    {
+        QTest::addColumn<QByteArray>("start"); // before the NUL bytes
+        QTest::addColumn<QString>("place");
+        QTest::newRow("at once") << QByteArray() << "1:1";
+        QTest::newRow("after points") << QByteArray("x,y\n1,2\n3") << "3:2";
+    }
+
+    void not_text_is_refused_in_its_block()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QString, place);
+        const QByteArray bytes = start + QByteArray(8 << 20, '\0');
+        const QString file = path("binary.dat");
+        QVERIFY(write_all(file, bytes));
+
+        std::list<Point> points;
+        VELK::Point_file_result result;
+        QString error;
+        int blocks_read_on = 0;
+        QVERIFY(read_point_file(file, points, result, error, [&](qint64, qint64, qint64) { return ++blocks_read_on > 0; }));
+        QCOMPARE(blocks_read_on, 0);
+        QVERIFY(!result.ok());
+        QCOMPARE(error_lines("binary.dat", result), "binary.dat:" + place + ": NUL byte: not a text file: '\\x00'");
+        QVERIFY(points.empty());
+
+        std::FILE* in = std::fopen(QFile::encodeName(file).constData(), "rb");
+        QVERIFY(in);
+        QByteArray read;
+        QVERIFY(!read_stream_bytes(in, read, error));
+        const long consumed = std::ftell(in);
+        std::fclose(in);
+        QVERIFY2(consumed <= 1 << 16, qPrintable(QString::number(consumed)));
+        QCOMPARE(error, "<stdin>:" + place + ": NUL byte: not a text file: '\\x00'");
+        QVERIFY(read.isEmpty());
+    }
+
+    // Every file dialog starts in the folder of the document's file, else in
+    // the last folder used.
+    void dialogs_start_in_the_documents_folder_data()
+    {
+        QTest::addColumn<QString>("document"); // opened first, in a folder of its own; empty: none
+        QTest::addColumn<bool>("folder_gone");
+        QTest::addColumn<QString>("start");    // "document" or "last"
+        QTest::newRow("no document") << "" << false << "last";
+        QTest::newRow("a document") << "dir/file.csv" << false << "document";
+        QTest::newRow("its folder removed since") << "gone/file.csv" << true << "last";
+    }
+
+    void dialogs_start_in_the_documents_folder()
+    {
+        QFETCH(QString, document);
+        QFETCH(bool, folder_gone);
+        QFETCH(QString, start);
+        QTemporaryDir last;
+        remember_folder(last.filePath("any.csv"));
+        QCOMPARE(last_folder(), last.path());
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        QString folder;
+        if (!document.isEmpty()) {
+            folder = path(document.section('/', 0, 0));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(write_all(path(document), "x,y\n1,2\n"));
+            QVERIFY(w.open_files({path(document)}, false)); // as "pca_demo dir/file.csv" does
+            if (folder_gone)
+                QVERIFY(QDir(folder).removeRecursively());
+        }
+        choose(w, "&File", "&Open Points...");
+        choose(w, "&File", "&Add Points from File...");
+        choose(w, "&File", "Save Points &As...");
+        choose(w, "&File", "&Export Picture...");
+        const QString expected = start == "last" ? last.path() : QFileInfo(folder).absoluteFilePath();
+        QCOMPARE(folders, QStringList(4, expected));
     }
 
     void export_picture_data()
