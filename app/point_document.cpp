@@ -190,6 +190,26 @@ void show_error(QWidget* parent, const QString& title, const QString& text)
     box.exec();
 }
 
+void show_error(QWidget* parent, const QString& title, const QString& text, const QString& full_list)
+{
+    if (prompts().show_error_list) {
+        prompts().show_error_list(parent, title, text, full_list);
+        return;
+    }
+    if (prompts().show_error) {
+        prompts().show_error(parent, title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("error list"));
+    box.setDetailedText(full_list);
+    QPushButton* copy = box.addButton(QStringLiteral("&Copy"), QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    if (box.clickedButton() == copy)
+        QGuiApplication::clipboard()->setText(full_list);
+}
+
 Point_document& Point_document::instance()
 {
     static Point_document* document = new Point_document; // lives as long as the process
@@ -217,11 +237,13 @@ bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
     const QString step = add ? QStringLiteral("Add Points from File") : QStringLiteral("Open Points");
     std::list<Point> points;
     QStringList errors;
+    QStringList full; // every error kept, for the dialog's Copy
     for (const QString& file : files) {
         QString error;
         VELK::Point_file_result result;
         if (!read_file_shown(parent, file, points, result, error)) {
             errors << error;
+            full << error;
             continue;
         }
         if (result.cancelled) {
@@ -229,14 +251,17 @@ bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
             give_memory_back();
             return false; // cancelled: nothing changes, nothing to report
         }
-        if (!result.ok())
-            errors << error_lines(file, result);
+        if (!result.ok()) {
+            errors << error_summary(file, result);
+            full << error_lines(file, result);
+        }
     }
     if (!errors.isEmpty()) {
         points.clear();
         give_memory_back();
-        show_error(parent, step,
-                   QStringLiteral("Nothing was read; the points are as they were.\n\n") + errors.join(QLatin1Char('\n')));
+        const QString text =
+            QStringLiteral("Nothing was read; the points are as they were.\n\n") + errors.join(QLatin1Char('\n'));
+        show_error(parent, step, text, full.join(QLatin1Char('\n')));
         return false;
     }
     if (points.empty())
@@ -270,7 +295,8 @@ bool Point_document::paste(QWidget* parent)
     if (!result.ok()) {
         show_error(parent, step,
                    QStringLiteral("Nothing was pasted; the points are as they were.\n\n")
-                       + error_lines(QStringLiteral("clipboard"), result));
+                       + error_summary(QStringLiteral("clipboard"), result),
+                   error_lines(QStringLiteral("clipboard"), result));
         return false;
     }
     return point_edit::add_points(std::move(points), step);

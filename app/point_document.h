@@ -34,6 +34,10 @@ struct Document_prompts {
     std::function<Discard_answer(QWidget* parent)> ask_discard;
     // An error the user must read.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> show_error;
+    // The same with the full list of errors that text sums up, which the
+    // user can copy; used instead of show_error when set.
+    std::function<void(QWidget* parent, const QString& title, const QString& text, const QString& full_list)>
+        show_error_list;
 };
 
 // Replaces the prompts; members left empty are the toolkit's dialogs.
@@ -45,6 +49,9 @@ QString choose_file(QWidget* parent, const QString& caption, const QString& filt
 // The folder the file dialogs start in.
 QString dialog_start_folder();
 void show_error(QWidget* parent, const QString& title, const QString& text);
+// An error whose text sums up full_list: the dialog shows the list on
+// request and copies it with its Copy button.
+void show_error(QWidget* parent, const QString& title, const QString& text, const QString& full_list);
 
 // The file dialogs' filter of point files.
 QString point_file_filter();

@@ -412,3 +412,32 @@ QString error_lines(const QString& name, const VELK::Point_file_result& result)
         lines << QStringLiteral("%1: reading was cancelled").arg(name);
     return lines.join(QLatin1Char('\n'));
 }
+
+QString error_summary(const QString& name, const VELK::Point_file_result& result, int max_groups)
+{
+    QStringList lines;
+    std::size_t shown = 0;
+    for (const VELK::Point_file_error_group& g : result.error_groups) {
+        if (lines.size() >= max_groups)
+            break;
+        const VELK::Point_file_error& e = g.first;
+        shown += g.count;
+        if (g.count == 1) {
+            lines << name + QLatin1Char(':') + QString::fromStdString(VELK::describe(e));
+            continue;
+        }
+        QString line = name + QStringLiteral(": ");
+        if (e.field > 0)
+            line += QStringLiteral("field %1: ").arg(e.field);
+        line += QStringLiteral("%1 on %2 lines, the first").arg(QString::fromStdString(e.message)).arg(g.count);
+        if (!e.text.empty())
+            line += QStringLiteral(" '%1'").arg(QString::fromStdString(e.text));
+        line += QStringLiteral(" on line %1, column %2").arg(e.line).arg(e.column);
+        lines << line;
+    }
+    if (shown < result.error_count)
+        lines << QStringLiteral("%1: %2 errors in all").arg(name).arg(result.error_count);
+    if (result.cancelled)
+        lines << QStringLiteral("%1: reading was cancelled").arg(name);
+    return lines.join(QLatin1Char('\n'));
+}

@@ -77,3 +77,10 @@ bool save_file_bytes(const QString& path, const std::string& text, QString& erro
 // The errors of a result, one per line as "NAME:LINE:COLUMN: message", and
 // the total when there were more than were kept.
 QString error_lines(const QString& name, const VELK::Point_file_result& result);
+
+// The errors of a result for a person to read: errors of one message in one
+// field as one line ("NAME: field 3: not a number on 50 lines, the first
+// 'Sample 1' on line 2, column 10"), an error of its own as error_lines
+// gives it; at most max_groups lines, then how many errors there were in
+// all.
+QString error_summary(const QString& name, const VELK::Point_file_result& result, int max_groups = 10);

@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressDialog>
@@ -507,6 +508,72 @@ private slots:
         // Not cancelled, it reads them all.
         QVERIFY(w.open_files({path("big.csv")}, false));
         QCOMPARE(point_store.size(), std::size_t(150000));
+    }
+
+    void errors_are_summed_up_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("summary");
+        QByteArray samples = "Name,x,y\n";
+        for (int i = 1; i <= 50; ++i)
+            samples += "1,Sample " + QByteArray::number(i) + ",2\n";
+        QTest::newRow("one kind in one field")
+            << samples
+            << QStringList{"f.csv: field 2: not a number on 50 lines, the first 'Sample 1' on line 2, column 3"};
+        QTest::newRow("kinds and fields apart")
+            << QByteArray("x,y\n1,a\nb,2\n3,c\n4\n5,6\n\"7,8\n")
+            << QStringList{"f.csv: field 2: not a number on 2 lines, the first 'a' on line 2, column 3",
+                           "f.csv:3:1: not a number: 'b'", "f.csv:5:2: fewer than two fields: '4'",
+                           "f.csv:7:1: no closing quote: '\"7,8'"};
+        QTest::newRow("one error of its own, one group") << QByteArray("x,y\n1,2\n3,y\n")
+                                                       << QStringList{"f.csv:3:3: not a number: 'y'"};
+    }
+
+    // The error list sums up errors of one kind in one field, so that the
+    // distinct ones show.
+    void errors_are_summed_up()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, summary);
+        const VELK::Point_file_result result = VELK::read_points(std::string_view(text.constData(), std::size_t(text.size())));
+        QCOMPARE(error_summary("f.csv", result).split('\n'), summary);
+    }
+
+    // The error dialog shows the summary and gives the full list to copy.
+    void the_error_dialog_copies_the_full_list()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        QByteArray text = "x,y\n";
+        for (int i = 1; i <= 30; ++i)
+            text += "1,Sample " + QByteArray::number(i) + "\n";
+        QVERIFY(write_all(path("samples.csv"), text));
+        Document_prompts p;
+        set_document_prompts(p); // the toolkit's dialogs
+
+        QString shown, details;
+        QTimer press;
+        connect(&press, &QTimer::timeout, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(t); box && box->objectName() == "error list" && box->isVisible()) {
+                    shown = box->text();
+                    details = box->detailedText();
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text() == "&Copy")
+                            b->click();
+                }
+        });
+        press.start(0);
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(!w.open_files({path("samples.csv")}, false));
+        press.stop();
+        QVERIFY2(shown.endsWith("samples.csv: field 2: not a number on 30 lines, the first 'Sample 1' on line 2, column 3"),
+                 qPrintable(shown));
+        const QStringList listed = details.split('\n');
+        QCOMPARE(listed.size(), 21); // the first 20 and the count
+        QVERIFY(listed.first().endsWith("samples.csv:2:3: not a number: 'Sample 1'"));
+        QVERIFY(listed.last().endsWith("samples.csv: 30 errors in all, the first 20 shown"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), details);
     }
 
     // Bytes that are no text are refused in the block where they stand:
