@@ -117,6 +117,37 @@ VELK::Point_file_format format_of(const VELK::Point_file_layout& layout)
     return format;
 }
 
+// Follows the lines of a text read block after block, to name the place
+// of a NUL byte in a block as the reader would.
+class Nul_finder {
+public:
+    // False, with error naming name and the place, when block holds a NUL
+    // byte; block follows the ones seen before.
+    bool check(const char* block, std::size_t size, const QString& name, QString& error)
+    {
+        const char* nul = static_cast<const char*>(std::memchr(block, '\0', size));
+        const char* end = nul ? nul : block + size;
+        for (const char* p = block; (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))); ++p) {
+            ++lines;
+            line_start = seen + std::size_t(p - block) + 1;
+        }
+        if (nul) {
+            error = QStringLiteral("%1:%2:%3: NUL byte: not a text file: '\\x00'")
+                        .arg(name)
+                        .arg(lines + 1)
+                        .arg(seen + std::size_t(nul - block) - line_start + 1);
+            return false;
+        }
+        seen += size;
+        return true;
+    }
+
+private:
+    std::size_t seen = 0;       // bytes before this block
+    std::size_t lines = 0;      // line ends before the current line
+    std::size_t line_start = 0; // offset of the current line
+};
+
 } // namespace
 
 bool read_file_bytes(const QString& path, QByteArray& bytes, QString& error)
@@ -125,45 +156,47 @@ bool read_file_bytes(const QString& path, QByteArray& bytes, QString& error)
     const int fd = open_point_file(path, st, error);
     if (fd < 0)
         return false;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
+    QByteArray data;
+    data.reserve(qsizetype(st.st_size) + 1);
+    std::vector<char> block(static_cast<std::size_t>(point_file_block_bytes));
+    Nul_finder nul;
+    for (;;) {
+        const ssize_t n = read_some(fd, block.data(), block.size());
+        if (n < 0) {
+            error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            break;
+        }
+        if (n == 0) {
+            ::close(fd);
+            bytes = std::move(data);
+            return true;
+        }
+        // Not text: the rest is not read.
+        if (!nul.check(block.data(), std::size_t(n), path, error))
+            break;
+        // In case the file grew.
+        if (data.size() + n > max_point_file_bytes) {
+            error = QStringLiteral("%1: too large (more than %2 bytes)").arg(path).arg(max_point_file_bytes);
+            break;
+        }
+        data.append(block.data(), qsizetype(n));
     }
-    // Read at most one byte more than allowed, in case the file grew.
-    QByteArray data = file.read(max_point_file_bytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    if (data.size() > max_point_file_bytes) {
-        error = QStringLiteral("%1: too large (more than %2 bytes)").arg(path).arg(max_point_file_bytes);
-        return false;
-    }
-    bytes = std::move(data);
-    return true;
+    ::close(fd);
+    QByteArray().swap(data);
+    give_memory_back();
+    return false;
 }
 
 bool read_stream_bytes(std::FILE* stream, QByteArray& bytes, QString& error)
 {
     QByteArray data;
     char buffer[1 << 16];
-    std::size_t lines = 0;      // line ends before this block
-    std::size_t line_start = 0; // offset of the line after the last of them
+    Nul_finder nul;
     for (;;) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
         if (n > 0) {
             // Not text: the rest is not read.
-            if (const char* nul = static_cast<const char*>(std::memchr(buffer, '\0', n))) {
-                std::size_t line = lines + 1, start = line_start;
-                for (const char* p = buffer; p < nul; ++p)
-                    if (*p == '\n') {
-                        ++line;
-                        start = std::size_t(data.size()) + std::size_t(p - buffer) + 1;
-                    }
-                const std::size_t column = std::size_t(data.size()) + std::size_t(nul - buffer) - start + 1;
-                error = QStringLiteral("<stdin>:%1:%2: NUL byte: not a text file: '\\x00'").arg(line).arg(column);
+            if (!nul.check(buffer, n, QStringLiteral("<stdin>"), error)) {
                 QByteArray().swap(data);
                 give_memory_back();
                 return false;
@@ -171,11 +204,6 @@ bool read_stream_bytes(std::FILE* stream, QByteArray& bytes, QString& error)
             if (data.size() + qint64(n) > max_point_file_bytes) {
                 error = QStringLiteral("standard input: too large (more than %1 bytes)").arg(max_point_file_bytes);
                 return false;
-            }
-            for (const char* p = buffer; (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(buffer + n - p))));
-                 ++p) {
-                ++lines;
-                line_start = std::size_t(data.size()) + std::size_t(p - buffer) + 1;
             }
             data.append(buffer, qsizetype(n));
         }

@@ -17,7 +17,8 @@ constexpr qint64 max_point_file_bytes = qint64(1) << 30;
 
 // Reads the whole of a regular file of at most max_point_file_bytes.
 // Devices, FIFOs, folders and missing files are refused with a message
-// naming the file.
+// naming the file; a block with a NUL byte refuses it at once, with the
+// place of the byte ("PATH:LINE:COLUMN: ..."), without reading on.
 bool read_file_bytes(const QString& path, QByteArray& bytes, QString& error);
 
 // Reads stream to its end, at most max_point_file_bytes; a block with a

@@ -604,9 +604,13 @@ private slots:
         QCOMPARE(error_lines("binary.dat", result), "binary.dat:" + place + ": NUL byte: not a text file: '\\x00'");
         QVERIFY(points.empty());
 
+        QByteArray read;
+        QVERIFY(!read_file_bytes(file, read, error));
+        QCOMPARE(error, file + ":" + place + ": NUL byte: not a text file: '\\x00'");
+        QVERIFY(read.isEmpty());
+
         std::FILE* in = std::fopen(QFile::encodeName(file).constData(), "rb");
         QVERIFY(in);
-        QByteArray read;
         QVERIFY(!read_stream_bytes(in, read, error));
         const long consumed = std::ftell(in);
         std::fclose(in);
