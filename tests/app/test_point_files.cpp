@@ -387,6 +387,8 @@ private slots:
         // A device is not a file to save to: it is refused before anything
         // is written (it was once written into, which a full device failed).
         QTest::newRow("device") << "/dev/full" << "/dev/full: not a regular file";
+        QTest::newRow("FIFO") << "points.fifo" << "points.fifo: not a regular file";
+        QTest::newRow("folder") << "points.csv" << "points.csv: not a regular file";
         QTest::newRow("file size limit") << "old.csv" << "old.csv: File too large";
     }
 
@@ -398,6 +400,10 @@ private slots:
         const QString file = target.startsWith('/') ? target : here.filePath(target);
         const QByteArray old = "x,y\n1,2\n";
         QVERIFY(write_all(here.filePath("old.csv"), old));
+        if (target == "points.fifo")
+            QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0644) == 0);
+        else if (target == "points.csv")
+            QVERIFY(QDir(here.path()).mkdir(target));
         MyWindow w(500, 500);
         show_and_settle(w);
         std::list<Point> many;
@@ -427,6 +433,8 @@ private slots:
         QCOMPARE(QDir(here.path()).entryList(QDir::Files), QStringList{"old.csv"}); // no temporary left
         struct stat st;
         QVERIFY(::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode));
+        if (target == "points.fifo")
+            QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
         QVERIFY(Point_document::instance().file().isEmpty());
         QVERIFY(Point_document::instance().modified());
     }
