@@ -17,6 +17,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -29,9 +30,9 @@ Document_prompts& prompts()
 
 const QString point_filter = QStringLiteral("Point files (*.csv *.tsv *.txt *.dat);;All files (*)");
 
-QString dialog_file(QWidget* parent, const QString& caption, const QString& filter, bool save)
+QString dialog_file(QWidget* parent, const QString& caption, const QString& filter, bool save, const QString& folder)
 {
-    QFileDialog dialog(parent, caption, last_folder(), filter);
+    QFileDialog dialog(parent, caption, folder, filter);
     dialog.setObjectName(QStringLiteral("point file dialog"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -44,6 +45,47 @@ QString dialog_file(QWidget* parent, const QString& caption, const QString& filt
     const QString file = dialog.selectedFiles().constFirst();
     remember_folder(file);
     return file;
+}
+
+Narrow_answer dialog_narrow(QWidget* parent, const QString& file, const QString& left_out)
+{
+    QMessageBox box(QMessageBox::Warning, demo_title,
+                    QStringLiteral("Saving over %1 would leave out %2: only the points' x and y are saved.")
+                        .arg(QFileInfo(file).fileName(), left_out),
+                    QMessageBox::NoButton, parent);
+    box.setInformativeText(QStringLiteral("Save the points to another file to keep this one as it is."));
+    QPushButton* save_as = box.addButton(QStringLiteral("Save &As..."), QMessageBox::AcceptRole);
+    QPushButton* save = box.addButton(QStringLiteral("&Save Anyway"), QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(save_as);
+    box.exec();
+    if (box.clickedButton() == save_as)
+        return Narrow_answer::save_as;
+    if (box.clickedButton() == save)
+        return Narrow_answer::save;
+    return Narrow_answer::cancel;
+}
+
+// The form a save to file gives it: the form of the file the points came
+// from (file itself for Save), with a delimiter that suits a new name's
+// ending.
+VELK::Point_file_layout layout_for(const QString& file, const QString& document_file)
+{
+    VELK::Point_file_format format;
+    const bool known = !document_file.isEmpty() && point_file_format(document_file, format);
+    if (known && QFileInfo(file) == QFileInfo(document_file))
+        return VELK::layout_of(format);
+    if (!known) { // the program's own form: a header "x,y"
+        format.header_line = "x,y";
+        format.header = {"x", "y"};
+    }
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    char delimiter = format.delimiter;
+    if (suffix == QLatin1String("tsv"))
+        delimiter = '\t';
+    else if (suffix == QLatin1String("csv") && delimiter != ';')
+        delimiter = ',';
+    return VELK::layout_of(format, delimiter);
 }
 
 Discard_answer dialog_discard(QWidget* parent)
@@ -92,15 +134,55 @@ bool read_points_shown(QWidget* parent, const QByteArray& bytes, std::list<Point
     return !result.cancelled;
 }
 
+// Reads file block after block, appending its points to points when it
+// holds no error; a long file under a progress dialog. False with error
+// when the file could not be read; result.cancelled when the user
+// cancelled.
+bool read_file_shown(QWidget* parent, const QString& file, std::list<Point>& points, VELK::Point_file_result& result,
+                     QString& error)
+{
+    std::unique_ptr<QProgressDialog> dialog;
+    return read_point_file(file, points, result, error, [&](qint64 done, qint64 total, qint64 lines) {
+        if (!dialog) {
+            if (lines <= progress_dialog_lines)
+                return true;
+            // Application-modal: no window changes the points while they are read.
+            dialog = std::make_unique<QProgressDialog>(QStringLiteral("Reading points..."), QStringLiteral("Cancel"), 0,
+                                                       1000, parent);
+            dialog->setObjectName(QStringLiteral("point file progress"));
+            dialog->setWindowTitle(demo_title);
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->setMinimumDuration(0);
+        }
+        dialog->setValue(int(double(done) / double(std::max<qint64>(total, 1)) * 1000));
+        QCoreApplication::processEvents();
+        return !dialog->wasCanceled();
+    });
+}
+
 } // namespace
 
 void set_document_prompts(Document_prompts p) { prompts() = std::move(p); }
 
+QString dialog_start_folder()
+{
+    const QString document = Point_document::instance().file();
+    if (!document.isEmpty()) {
+        const QFileInfo folder(QFileInfo(document).absolutePath());
+        if (folder.isDir())
+            return folder.absoluteFilePath();
+    }
+    return last_folder();
+}
+
 QString choose_file(QWidget* parent, const QString& caption, const QString& filter, bool save)
 {
+    const QString folder = dialog_start_folder();
+    if (prompts().choose_file_in)
+        return prompts().choose_file_in(parent, caption, filter, save, folder);
     if (prompts().choose_file)
         return prompts().choose_file(parent, caption, filter, save);
-    return dialog_file(parent, caption, filter, save);
+    return dialog_file(parent, caption, filter, save, folder);
 }
 
 void show_error(QWidget* parent, const QString& title, const QString& text)
@@ -111,6 +193,26 @@ void show_error(QWidget* parent, const QString& title, const QString& text)
     }
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+void show_error(QWidget* parent, const QString& title, const QString& text, const QString& full_list)
+{
+    if (prompts().show_error_list) {
+        prompts().show_error_list(parent, title, text, full_list);
+        return;
+    }
+    if (prompts().show_error) {
+        prompts().show_error(parent, title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("error list"));
+    box.setDetailedText(full_list);
+    QPushButton* copy = box.addButton(QStringLiteral("&Copy"), QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    if (box.clickedButton() == copy)
+        QGuiApplication::clipboard()->setText(full_list);
 }
 
 Point_document& Point_document::instance()
@@ -145,22 +247,31 @@ bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
     const QString step = add ? QStringLiteral("Add Points from File") : QStringLiteral("Open Points");
     std::list<Point> points;
     QStringList errors;
+    QStringList full; // every error kept, for the dialog's Copy
     for (const QString& file : files) {
-        QByteArray bytes;
         QString error;
-        if (!read_file_bytes(file, bytes, error)) {
+        VELK::Point_file_result result;
+        if (!read_file_shown(parent, file, points, result, error)) {
             errors << error;
+            full << error;
             continue;
         }
-        VELK::Point_file_result result;
-        if (!read_points_shown(parent, bytes, points, result))
+        if (result.cancelled) {
+            points.clear();
+            give_memory_back();
             return false; // cancelled: nothing changes, nothing to report
-        if (!result.ok())
-            errors << error_lines(file, result);
+        }
+        if (!result.ok()) {
+            errors << error_summary(file, result);
+            full << error_lines(file, result);
+        }
     }
     if (!errors.isEmpty()) {
-        show_error(parent, step,
-                   QStringLiteral("Nothing was read; the points are as they were.\n\n") + errors.join(QLatin1Char('\n')));
+        points.clear();
+        give_memory_back();
+        const QString text =
+            QStringLiteral("Nothing was read; the points are as they were.\n\n") + errors.join(QLatin1Char('\n'));
+        show_error(parent, step, text, full.join(QLatin1Char('\n')));
         return false;
     }
     if (points.empty())
@@ -192,7 +303,8 @@ bool Point_document::paste(QWidget* parent)
     if (!result.ok()) {
         show_error(parent, step,
                    QStringLiteral("Nothing was pasted; the points are as they were.\n\n")
-                       + error_lines(QStringLiteral("clipboard"), result));
+                       + error_summary(QStringLiteral("clipboard"), result),
+                   error_lines(QStringLiteral("clipboard"), result));
         return false;
     }
     return point_edit::add_points(std::move(points), step);
@@ -205,8 +317,26 @@ bool Point_document::save(QWidget* parent, const QString& file)
         show_error(parent, step, QStringLiteral("There are no points to save."));
         return false;
     }
+    // Over the file the points came from, nothing else it holds goes
+    // without a question.
+    if (!path.isEmpty() && QFileInfo(file) == QFileInfo(path)) {
+        VELK::Point_file_format format;
+        const QString left_out = point_file_format(file, format) ? left_out_by_saving(format) : QString();
+        if (!left_out.isEmpty()) {
+            const Narrow_answer answer = prompts().ask_narrow ? prompts().ask_narrow(parent, file, left_out)
+                                                              : dialog_narrow(parent, file, left_out);
+            if (answer == Narrow_answer::cancel)
+                return false;
+            if (answer == Narrow_answer::save_as) {
+                const QString other = choose_file(parent, QStringLiteral("Save Points As"), point_filter, true);
+                if (other.isEmpty())
+                    return false;
+                return save(parent, other);
+            }
+        }
+    }
     QString error;
-    if (!save_file_bytes(file, point_file_text(point_store), error)) {
+    if (!save_points(file, point_store, layout_for(file, path), error)) {
         show_error(parent, step, QStringLiteral("The points were not saved.\n\n") + error);
         return false;
     }

@@ -15,22 +15,43 @@
 class QWidget;
 
 enum class Discard_answer { save, discard, cancel };
+// Before a save would leave out what the file holds besides the points.
+enum class Narrow_answer { save, save_as, cancel };
 
 struct Document_prompts {
     // A file to open (save false) or to save to (save true); empty when
     // the user cancelled.
     std::function<QString(QWidget* parent, const QString& caption, const QString& filter, bool save)> choose_file;
+    // The same, told the folder the dialog starts in; used instead of
+    // choose_file when set.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& filter, bool save,
+                          const QString& folder)>
+        choose_file_in;
+    // Whether to save over file although the save leaves out what it
+    // names ("the columns id, Name and weight"), or to save elsewhere.
+    std::function<Narrow_answer(QWidget* parent, const QString& file, const QString& left_out)> ask_narrow;
     // Whether changed points should be saved before they are lost.
     std::function<Discard_answer(QWidget* parent)> ask_discard;
     // An error the user must read.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> show_error;
+    // The same with the full list of errors that text sums up, which the
+    // user can copy; used instead of show_error when set.
+    std::function<void(QWidget* parent, const QString& title, const QString& text, const QString& full_list)>
+        show_error_list;
 };
 
 // Replaces the prompts; members left empty are the toolkit's dialogs.
 void set_document_prompts(Document_prompts prompts);
 
+// Asks for a file in a dialog that starts in the folder of the document's
+// file, else in the last folder used.
 QString choose_file(QWidget* parent, const QString& caption, const QString& filter, bool save);
+// The folder the file dialogs start in.
+QString dialog_start_folder();
 void show_error(QWidget* parent, const QString& title, const QString& text);
+// An error whose text sums up full_list: the dialog shows the list on
+// request and copies it with its Copy button.
+void show_error(QWidget* parent, const QString& title, const QString& text, const QString& full_list);
 
 // The file dialogs' filter of point files.
 QString point_file_filter();
@@ -63,7 +84,11 @@ public:
     // Points").
     bool paste(QWidget* parent);
     // Writes the points to file; on failure shows the error and leaves
-    // file as it was. Returns true when saved.
+    // file as it was. Returns true when saved. The file gets the form of
+    // the file the points were opened from (delimiter, decimal mark, line
+    // ends, header); a name ending in .tsv gets tabs, one in .csv commas
+    // unless semicolons. Saving over the document's own file when that holds
+    // more than the points (other columns, comment lines) asks first.
     bool save(QWidget* parent, const QString& file);
     // Save to the document's file, or ask for one.
     bool save_or_ask(QWidget* parent);

@@ -3,65 +3,204 @@
 #include "app/file_write.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
-bool read_file_bytes(const QString& path, QByteArray& bytes, QString& error)
+namespace {
+
+// Opens path for reading, without blocking, and checks it once open: only
+// a regular file has a size known in advance and an end; a device or a
+// FIFO, even one put in the file's place after a look at its name, could
+// block or grow without bound. -1 and error when it is none to read.
+int open_point_file(const QString& path, struct stat& st, QString& error)
 {
     const QByteArray native = QFile::encodeName(path);
-    // Opened without blocking and checked once open: only a regular file has
-    // a size known in advance and an end; a device or a FIFO, even one put
-    // in the file's place after a look at its name, could block or grow
-    // without bound.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = errno == ENOENT ? QStringLiteral("%1: no such file").arg(path)
                                 : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
+        return -1;
     }
-    struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = QStringLiteral("%1: not a regular file").arg(path);
-        return false;
+        return -1;
     }
     if (st.st_size > max_point_file_bytes) {
         ::close(fd);
         error = QStringLiteral("%1: too large (%2 bytes; at most %3)").arg(path).arg(qint64(st.st_size)).arg(max_point_file_bytes);
-        return false;
+        return -1;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
+    return fd;
+}
+
+// Reads up to size bytes; -1 with errno on failure.
+ssize_t read_some(int fd, char* to, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, to, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
     }
-    // Read at most one byte more than allowed, in case the file grew.
-    QByteArray data = file.read(max_point_file_bytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
+}
+
+// A file as it stood when its form was seen: a file changed since has to
+// be read again.
+struct File_identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified_ns = 0;
+
+    explicit File_identity(const struct stat& st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size),
+          modified_ns(std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec)
+    {
     }
-    if (data.size() > max_point_file_bytes) {
-        error = QStringLiteral("%1: too large (more than %2 bytes)").arg(path).arg(max_point_file_bytes);
-        return false;
+    bool operator==(const File_identity& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified_ns == o.modified_ns;
     }
-    bytes = std::move(data);
-    return true;
+};
+
+struct Known_form {
+    File_identity identity;
+    VELK::Point_file_format format;
+};
+
+std::map<QString, Known_form>& known_forms()
+{
+    static std::map<QString, Known_form> forms;
+    return forms;
+}
+
+QString form_key(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+void remember_form(const QString& path, const struct stat& st, const VELK::Point_file_format& format)
+{
+    auto& forms = known_forms();
+    const QString key = form_key(path);
+    forms.erase(key);
+    forms.emplace(key, Known_form{File_identity(st), format});
+}
+
+// The form a file written in layout reads back as: its header read with
+// one line of data after it.
+VELK::Point_file_format format_of(const VELK::Point_file_layout& layout)
+{
+    VELK::Point_file_layout sample = layout;
+    sample.byte_order_mark = false;
+    const std::vector<VELK::Point_xy> one{{0, 0}};
+    VELK::Point_file_format format =
+        VELK::read_points(VELK::write_points(one.begin(), one.end(), [](const VELK::Point_xy& p) { return p; }, sample))
+            .format;
+    format.decimal_comma = layout.decimal_comma;
+    format.byte_order_mark = layout.byte_order_mark;
+    return format;
+}
+
+// Follows the lines of a text read block after block, to name the place
+// of a NUL byte in a block as the reader would.
+class Nul_finder {
+public:
+    // False, with error naming name and the place, when block holds a NUL
+    // byte; block follows the ones seen before.
+    bool check(const char* block, std::size_t size, const QString& name, QString& error)
+    {
+        const char* nul = static_cast<const char*>(std::memchr(block, '\0', size));
+        const char* end = nul ? nul : block + size;
+        for (const char* p = block; (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))); ++p) {
+            ++lines;
+            line_start = seen + std::size_t(p - block) + 1;
+        }
+        if (nul) {
+            error = QStringLiteral("%1:%2:%3: NUL byte: not a text file: '\\x00'")
+                        .arg(name)
+                        .arg(lines + 1)
+                        .arg(seen + std::size_t(nul - block) - line_start + 1);
+            return false;
+        }
+        seen += size;
+        return true;
+    }
+
+private:
+    std::size_t seen = 0;       // bytes before this block
+    std::size_t lines = 0;      // line ends before the current line
+    std::size_t line_start = 0; // offset of the current line
+};
+
+} // namespace
+
+bool read_file_bytes(const QString& path, QByteArray& bytes, QString& error)
+{
+    struct stat st;
+    const int fd = open_point_file(path, st, error);
+    if (fd < 0)
+        return false;
+    QByteArray data;
+    data.reserve(qsizetype(st.st_size) + 1);
+    std::vector<char> block(static_cast<std::size_t>(point_file_block_bytes));
+    Nul_finder nul;
+    for (;;) {
+        const ssize_t n = read_some(fd, block.data(), block.size());
+        if (n < 0) {
+            error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            break;
+        }
+        if (n == 0) {
+            ::close(fd);
+            bytes = std::move(data);
+            return true;
+        }
+        // Not text: the rest is not read.
+        if (!nul.check(block.data(), std::size_t(n), path, error))
+            break;
+        // In case the file grew.
+        if (data.size() + n > max_point_file_bytes) {
+            error = QStringLiteral("%1: too large (more than %2 bytes)").arg(path).arg(max_point_file_bytes);
+            break;
+        }
+        data.append(block.data(), qsizetype(n));
+    }
+    ::close(fd);
+    QByteArray().swap(data);
+    give_memory_back();
+    return false;
 }
 
 bool read_stream_bytes(std::FILE* stream, QByteArray& bytes, QString& error)
 {
     QByteArray data;
     char buffer[1 << 16];
+    Nul_finder nul;
     for (;;) {
         const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
         if (n > 0) {
+            // Not text: the rest is not read.
+            if (!nul.check(buffer, n, QStringLiteral("<stdin>"), error)) {
+                QByteArray().swap(data);
+                give_memory_back();
+                return false;
+            }
             if (data.size() + qint64(n) > max_point_file_bytes) {
                 error = QStringLiteral("standard input: too large (more than %1 bytes)").arg(max_point_file_bytes);
                 return false;
@@ -80,6 +219,142 @@ bool read_stream_bytes(std::FILE* stream, QByteArray& bytes, QString& error)
     return true;
 }
 
+bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_file_result& result, QString& error,
+                     const Point_file_read_progress& progress)
+{
+    struct stat st;
+    const int fd = open_point_file(path, st, error);
+    if (fd < 0)
+        return false;
+    std::list<Point> read;
+    bool kept = true; // whether read still holds every point so far
+    VELK::Point_file_reader reader(
+        [&read, &kept](double x, double y) {
+            if (kept)
+                read.emplace_back(x, y);
+        },
+        std::size_t(st.st_size));
+    std::vector<char> block(static_cast<std::size_t>(point_file_block_bytes));
+    qint64 done = 0, lines = 0;
+    bool cancelled = false;
+    const auto fail = [&](const QString& why) {
+        ::close(fd);
+        error = QStringLiteral("%1: %2").arg(path, why);
+        read.clear();
+        give_memory_back();
+        return false;
+    };
+    for (;;) {
+        const ssize_t n = read_some(fd, block.data(), block.size());
+        if (n < 0)
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        done += n;
+        if (done > max_point_file_bytes)
+            return fail(QStringLiteral("too large (more than %1 bytes)").arg(max_point_file_bytes));
+        lines += std::count(block.data(), block.data() + n, '\n');
+        const bool more = reader.feed(std::string_view(block.data(), std::size_t(n)));
+        if (reader.failed() && kept) {
+            // Nothing of a file with an error is kept: the memory goes now.
+            kept = false;
+            std::list<Point>().swap(read);
+            give_memory_back();
+        }
+        if (!more)
+            break;
+        const qint64 total = std::max<qint64>(st.st_size, done);
+        if (progress && !progress(done, total, done > 0 ? qint64(double(lines) * double(total) / double(done)) : 0)) {
+            cancelled = true;
+            break;
+        }
+    }
+    ::close(fd);
+    result = reader.finish();
+    if (cancelled)
+        result.cancelled = true;
+    if (!result.ok()) {
+        read.clear();
+        give_memory_back();
+        return true;
+    }
+    points.splice(points.end(), read);
+    remember_form(path, st, result.format);
+    return true;
+}
+
+void give_memory_back()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
+bool point_file_format(const QString& path, VELK::Point_file_format& format)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const auto known = known_forms().find(form_key(path));
+    if (known != known_forms().end() && known->second.identity == File_identity(st)) {
+        format = known->second.format;
+        return true;
+    }
+    // Changed since, or never read: read it now, keeping no points.
+    VELK::Point_file_result result;
+    QString error;
+    VELK::Point_file_reader reader([](double, double) {}, std::size_t(st.st_size));
+    const int fd = open_point_file(path, st, error);
+    if (fd < 0)
+        return false;
+    std::vector<char> block(static_cast<std::size_t>(point_file_block_bytes));
+    for (;;) {
+        const ssize_t n = read_some(fd, block.data(), block.size());
+        if (n <= 0) {
+            ::close(fd);
+            if (n < 0)
+                return false;
+            break;
+        }
+        if (!reader.feed(std::string_view(block.data(), std::size_t(n)))) {
+            ::close(fd);
+            return false;
+        }
+    }
+    result = reader.finish();
+    if (!result.ok())
+        return false;
+    remember_form(path, st, result.format);
+    format = result.format;
+    return true;
+}
+
+QString left_out_by_saving(const VELK::Point_file_format& format)
+{
+    QStringList parts;
+    if (format.other_fields) {
+        QStringList names;
+        bool unnamed = format.header.empty();
+        for (std::size_t i = 0; i < format.header.size(); ++i)
+            if (i != format.x_column && i != format.y_column && !format.header[i].empty())
+                names << QString::fromStdString(format.header[i]);
+        if (format.fields > format.header.size())
+            unnamed = true;
+        if (names.size() > 6)
+            names = names.mid(0, 5) << QStringLiteral("%1 more").arg(names.size() - 5);
+        if (!names.isEmpty()) {
+            const QString last = names.takeLast();
+            parts << (names.isEmpty() ? QStringLiteral("the column %1").arg(last)
+                                      : QStringLiteral("the columns %1 and %2").arg(names.join(QStringLiteral(", ")), last));
+        }
+        if (unnamed || parts.isEmpty())
+            parts << QStringLiteral("the fields besides x and y");
+    }
+    if (format.comments)
+        parts << QStringLiteral("the comment lines");
+    return parts.join(QStringLiteral(" and "));
+}
+
 VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& points,
                                      const VELK::Point_file_progress& progress)
 {
@@ -92,10 +367,50 @@ VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& 
     return result;
 }
 
-std::string point_file_text(const std::list<Point>& points)
+std::string point_file_text(const std::list<Point>& points, const VELK::Point_file_layout& layout)
 {
     return VELK::write_points(points.begin(), points.end(),
-                              [](const Point& p) { return VELK::Point_xy{p.x(), p.y()}; });
+                              [](const Point& p) { return VELK::Point_xy{p.x(), p.y()}; }, layout);
+}
+
+bool save_points(const QString& path, const std::list<Point>& points, const VELK::Point_file_layout& layout,
+                 QString& error)
+{
+    // Written a block at a time: the text of a large set is never held whole.
+    const std::size_t block = std::size_t(point_file_block_bytes);
+    const bool saved = write_file_safely(
+        path,
+        [&](QIODevice& out, QString& write_error) {
+            std::string text;
+            text.reserve(block + 128);
+            const auto put = [&] {
+                if (out.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+                    write_error = out.errorString();
+                    return false;
+                }
+                text.clear();
+                return true;
+            };
+            if (layout.byte_order_mark)
+                text += "\xEF\xBB\xBF";
+            if (!layout.header.empty()) {
+                text += layout.header;
+                VELK::append_line_end(text, layout);
+            }
+            for (const Point& p : points) {
+                VELK::append_point(text, VELK::Point_xy{p.x(), p.y()}, layout);
+                if (text.size() >= block && !put())
+                    return false;
+            }
+            return put();
+        },
+        error);
+    if (!saved)
+        return false;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        remember_form(path, st, format_of(layout));
+    return true;
 }
 
 bool save_file_bytes(const QString& path, const std::string& text, QString& error)
@@ -121,6 +436,35 @@ QString error_lines(const QString& name, const VELK::Point_file_result& result)
                      .arg(name)
                      .arg(result.error_count)
                      .arg(result.errors.size());
+    if (result.cancelled)
+        lines << QStringLiteral("%1: reading was cancelled").arg(name);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString error_summary(const QString& name, const VELK::Point_file_result& result, int max_groups)
+{
+    QStringList lines;
+    std::size_t shown = 0;
+    for (const VELK::Point_file_error_group& g : result.error_groups) {
+        if (lines.size() >= max_groups)
+            break;
+        const VELK::Point_file_error& e = g.first;
+        shown += g.count;
+        if (g.count == 1) {
+            lines << name + QLatin1Char(':') + QString::fromStdString(VELK::describe(e));
+            continue;
+        }
+        QString line = name + QStringLiteral(": ");
+        if (e.field > 0)
+            line += QStringLiteral("field %1: ").arg(e.field);
+        line += QStringLiteral("%1 on %2 lines, the first").arg(QString::fromStdString(e.message)).arg(g.count);
+        if (!e.text.empty())
+            line += QStringLiteral(" '%1'").arg(QString::fromStdString(e.text));
+        line += QStringLiteral(" on line %1, column %2").arg(e.line).arg(e.column);
+        lines << line;
+    }
+    if (shown < result.error_count)
+        lines << QStringLiteral("%1: %2 errors in all").arg(name).arg(result.error_count);
     if (result.cancelled)
         lines << QStringLiteral("%1: reading was cancelled").arg(name);
     return lines.join(QLatin1Char('\n'));

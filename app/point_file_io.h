@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 #include <list>
 
 // Larger files are refused before they are read.
@@ -16,11 +17,45 @@ constexpr qint64 max_point_file_bytes = qint64(1) << 30;
 
 // Reads the whole of a regular file of at most max_point_file_bytes.
 // Devices, FIFOs, folders and missing files are refused with a message
-// naming the file.
+// naming the file; a block with a NUL byte refuses it at once, with the
+// place of the byte ("PATH:LINE:COLUMN: ..."), without reading on.
 bool read_file_bytes(const QString& path, QByteArray& bytes, QString& error);
 
-// Reads stream to its end, at most max_point_file_bytes.
+// Reads stream to its end, at most max_point_file_bytes; a block with a
+// NUL byte refuses it at once, with the place of the byte, without
+// reading on.
 bool read_stream_bytes(std::FILE* stream, QByteArray& bytes, QString& error);
+
+// Bytes a file is read in at a time.
+constexpr qint64 point_file_block_bytes = qint64(1) << 18;
+
+// Told after each block how many bytes of how many were read and about how
+// many lines the file holds (from the lines of what was read); returning
+// false cancels the reading.
+using Point_file_read_progress = std::function<bool(qint64 done, qint64 total, qint64 lines)>;
+
+// Reads the regular file path (at most max_point_file_bytes) block after
+// block, without holding its text: its points go into a list that is
+// appended to points only when the whole file read without an error. A
+// file that cannot be read gives false and error ("PATH: cause"); a file
+// read gives true and the reader's result, with errors, or cancelled.
+// Whatever failed or was cancelled gives its memory back. A file read
+// whole has its form remembered (point_file_format).
+bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_file_result& result, QString& error,
+                     const Point_file_read_progress& progress = {});
+
+// Returns freed memory to the system where the C library keeps it (after
+// a large list was freed).
+void give_memory_back();
+
+// The form of the point file at path as this program last read or wrote it,
+// or, when the file changed since, as it is read now. False when path is no
+// point file that reads without an error.
+bool point_file_format(const QString& path, VELK::Point_file_format& format);
+
+// What saving in layout over a file of format would leave out: "the
+// columns id, Name and weight", "the comment lines"; empty when nothing.
+QString left_out_by_saving(const VELK::Point_file_format& format);
 
 // The reader's result for bytes; the points read go straight into a list
 // of the point store's own kind, which is appended to points only when the
@@ -29,7 +64,12 @@ VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& 
                                      const VELK::Point_file_progress& progress = {});
 
 // The text of a point file holding points.
-std::string point_file_text(const std::list<Point>& points);
+std::string point_file_text(const std::list<Point>& points, const VELK::Point_file_layout& layout = {});
+
+// Writes points to path in layout by write_file_safely, a block at a time,
+// and remembers the form it gave the file.
+bool save_points(const QString& path, const std::list<Point>& points, const VELK::Point_file_layout& layout,
+                 QString& error);
 
 // Writes text to path by write_file_safely: a target that is not a
 // regular file is refused, and on failure the old file is untouched.
@@ -38,3 +78,10 @@ bool save_file_bytes(const QString& path, const std::string& text, QString& erro
 // The errors of a result, one per line as "NAME:LINE:COLUMN: message", and
 // the total when there were more than were kept.
 QString error_lines(const QString& name, const VELK::Point_file_result& result);
+
+// The errors of a result for a person to read: errors of one message in one
+// field as one line ("NAME: field 3: not a number on 50 lines, the first
+// 'Sample 1' on line 2, column 10"), an error of its own as error_lines
+// gives it; at most max_groups lines, then how many errors there were in
+// all.
+QString error_summary(const QString& name, const VELK::Point_file_result& result, int max_groups = 10);

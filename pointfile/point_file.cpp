@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string.h> // memrchr
 #include <limits>
 #include <system_error>
 
@@ -136,7 +138,8 @@ bool underflows(const char* p, const char* e)
 }
 
 // Parses [b, e) as a whole number text; on failure returns the message.
-const char* parse_number(const char* b, const char* e, bool decimal_comma, double& v)
+// A decimal comma read as a point sets *comma_read, when given.
+const char* parse_number(const char* b, const char* e, bool decimal_comma, double& v, bool* comma_read = nullptr)
 {
     if (b == e)
         return "empty field";
@@ -147,6 +150,8 @@ const char* parse_number(const char* b, const char* e, bool decimal_comma, doubl
         if (const char* comma = static_cast<const char*>(std::memchr(b, ',', std::size_t(e - b)))) {
             comma_replaced.assign(b, e);
             comma_replaced[std::size_t(comma - b)] = '.';
+            if (comma_read)
+                *comma_read = true;
             b = comma_replaced.data();
             e = b + comma_replaced.size();
         }
@@ -172,40 +177,90 @@ struct Field {
     bool quoted = false;
 };
 
+// Reads a text line by line, as a whole or in blocks: consume() takes the
+// complete lines of what it is given and leaves the rest for the next call,
+// so that only a line at a time needs to be held.
 class Reader {
 public:
-    Reader(std::string_view text, const Point_sink& sink, const Point_file_progress& progress,
-           Point_file_result& result)
-        : begin(text.data()), end(text.data() + text.size()), sink(sink), progress(progress), result(result)
+    Reader(const Point_sink& sink, const Point_file_progress& progress, Point_file_result& result, std::size_t total)
+        : sink(sink), progress(progress), result(result), total(total)
     {
     }
 
-    void run()
+    bool stopped() const { return refused || result.cancelled; }
+
+    // Reads the complete lines of [b, e), and with at_end the last one
+    // without a line end too; returns how many bytes it read. b is the
+    // start of a line.
+    std::size_t consume(const char* b, const char* e, bool at_end)
     {
-        if (const void* nul = std::memchr(begin, '\0', std::size_t(end - begin))) {
-            locate_and_report(static_cast<const char*>(nul), "NUL byte: not a text file");
-            return;
+        if (stopped())
+            return std::size_t(e - b);
+        const char* limit = e;
+        if (!at_end) {
+            const char* last = b == e ? nullptr : static_cast<const char*>(memrchr(b, '\n', std::size_t(e - b)));
+            if (!last)
+                return 0; // no whole line yet
+            limit = last + 1;
         }
-        const char* p = begin;
-        if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
-            p += 3;
-        if (p == end) {
+        end = limit;
+        const char* p = b;
+        if (offset == 0 && p < limit) {
+            if (limit - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+                p += 3;
+                result.format.byte_order_mark = true;
+            }
+            // Most lines are a few tens of bytes long.
+            if (!sink && total > 0)
+                result.points.reserve(total / 24 + 1);
+        }
+        if (p < limit)
+            text_seen = true;
+        read_lines(b, p);
+        offset += std::size_t(limit - b);
+        return std::size_t(limit - b);
+    }
+
+    // The NUL byte at nul refuses the text: b is the start of a line, the
+    // one after the lines read so far.
+    void refuse(const char* b, const char* nul)
+    {
+        std::size_t at_line = line + 1;
+        const char* start = b;
+        for (const char* p = b; p < nul; ++p)
+            if (*p == '\n') {
+                ++at_line;
+                start = p + 1;
+            }
+        line_start = start;
+        report(at_line, column(nul), printable(nul, nul + 1), "NUL byte: not a text file");
+        refused = true;
+    }
+
+    void finish()
+    {
+        if (stopped())
+            return;
+        if (!text_seen) {
             report(1, 1, {}, "the file is empty");
             return;
         }
+        if (!settled) {
+            if (header_seen)
+                report(header_line_number, 1, printable(header.data(), header.data() + header.size()),
+                       "only a header line, no points");
+            else
+                report(1, 1, {}, "no points in the file");
+        }
+    }
 
-        // Most lines are a few tens of bytes long.
-        if (!sink)
-            result.points.reserve(std::size_t(end - p) / 24 + 1);
-
-        std::size_t line = 0;
-        const char* header_at = nullptr;
-        std::size_t header_line = 0;
-        const char* header_end = nullptr;
-        bool settled = false;
+private:
+    void read_lines(const char* b, const char* p)
+    {
         while (p < end) {
             ++line;
-            if (line % progress_lines == 0 && progress && !progress(std::size_t(p - begin), std::size_t(end - begin))) {
+            if (line % progress_lines == 0 && progress
+                && !progress(offset + std::size_t(p - b), std::max(total, offset + std::size_t(end - b)))) {
                 result.cancelled = true;
                 return;
             }
@@ -219,6 +274,8 @@ public:
             next = eol ? eol + 1 : end;
             if (!eol)
                 eol = end;
+            if (line == 1 && eol < end)
+                result.format.crlf = eol > p && eol[-1] == '\r';
             if (eol > p && eol[-1] == '\r')
                 --eol;
             line_start = p;
@@ -228,17 +285,21 @@ public:
             while (q < eol && is_blank(*q))
                 ++q;
             p = next;
-            if (q == eol || *q == '#')
+            if (q == eol)
                 continue;
+            if (*q == '#') {
+                result.format.comments = true;
+                continue;
+            }
 
             if (!settled) {
-                if (!header_at) {
+                if (!header_seen) {
                     delimiter = detect(q, eol);
                     decimal_comma = delimiter == Delimiter::semicolon || delimiter == Delimiter::tab;
                     if (is_header(q, eol)) {
-                        header_at = q;
-                        header_end = eol;
-                        header_line = line;
+                        header.assign(q, eol);
+                        header_seen = true;
+                        header_line_number = line;
                         continue;
                     }
                 } else {
@@ -246,24 +307,22 @@ public:
                     // read again with it.
                     delimiter = detect(q, eol);
                     decimal_comma = delimiter == Delimiter::semicolon || delimiter == Delimiter::tab;
-                    choose_columns(header_at, header_end);
+                    choose_columns(header.data(), header.data() + header.size());
                 }
                 settled = true;
                 fast = delimiter != Delimiter::blanks && x_column == 0 && y_column == 1;
                 plain_delimiter = delimiter == Delimiter::comma ? ',' : delimiter == Delimiter::semicolon ? ';' : '\t';
+                Point_file_format& f = result.format;
+                f.delimiter = delimiter == Delimiter::blanks ? ' ' : plain_delimiter;
+                f.x_column = x_column;
+                f.y_column = y_column;
+                if (header_seen)
+                    f.header_line = header;
             }
             read_data_line(q, eol);
         }
-
-        if (!settled) {
-            if (header_at)
-                report(header_line, 1, printable(header_at, header_end), "only a header line, no points");
-            else
-                report(1, 1, {}, "no points in the file");
-        }
     }
 
-private:
     // The common line, "x,y" and its line end with nothing around the
     // numbers, read without splitting it into fields: true when it was
     // one, and next is set past its end. Anything else, errors included,
@@ -314,7 +373,7 @@ private:
 
     bool is_header(const char* b, const char* e)
     {
-        split(b, e, all_fields, false);
+        split(fields, b, e, all_fields, false);
         if (!split_ok)
             return false; // a malformed first line is reported as data
         for (const Field& f : fields) {
@@ -328,7 +387,7 @@ private:
     // The columns named x and y, when the header names both.
     void choose_columns(const char* b, const char* e)
     {
-        split(b, e, all_fields, false);
+        split(fields, b, e, all_fields, false);
         std::size_t x = all_fields, y = all_fields;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const Field& f = fields[i];
@@ -344,50 +403,85 @@ private:
             x_column = x;
             y_column = y;
         }
+        Point_file_format& format = result.format;
+        format.header.clear();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            format.header.emplace_back(fields[i].begin, fields[i].end);
+            if (i != x_column && i != y_column && fields[i].end > fields[i].begin)
+                format.other_fields = true;
+        }
+        format.fields = std::max(format.fields, fields.size());
     }
 
     void read_data_line(const char* b, const char* e)
     {
         const std::size_t needed = std::max(x_column, y_column) + 1;
-        split(b, e, needed, true);
+        const char* rest = split(fields, b, e, needed, true);
         if (!split_ok)
             return;
+        note_fields(rest, e);
         if (fields.size() < needed) {
             report(line_number, column(e), printable(b, e),
                    needed == 2 ? "fewer than two fields"
-                               : "fewer fields than the header's x and y columns need");
+                               : "fewer fields than the header's x and y columns need",
+                   0);
             return;
         }
         Point_xy point;
-        const bool x_ok = read_number(fields[x_column], point.x);
-        const bool y_ok = read_number(fields[y_column], point.y);
+        const bool x_ok = read_number(fields[x_column], x_column, point.x);
+        const bool y_ok = read_number(fields[y_column], y_column, point.y);
         if (x_ok && y_ok)
             keep(point);
     }
 
-    bool read_number(const Field& f, double& v)
+    // What a line holds besides its x and y: the fields split off, and
+    // those from rest on, which are split only to be counted.
+    void note_fields(const char* rest, const char* e)
     {
-        if (const char* message = parse_number(f.begin, f.end, decimal_comma, v)) {
-            report(line_number, column(f.at), printable(f.begin, f.end), message);
+        Point_file_format& format = result.format;
+        std::size_t count = fields.size();
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (i != x_column && i != y_column && fields[i].end > fields[i].begin)
+                format.other_fields = true;
+        if (rest) {
+            const bool ok = split_ok;
+            split(rest_fields, rest, e, all_fields, false);
+            if (!split_ok)
+                format.other_fields = true; // something, if not well quoted
+            for (const Field& f : rest_fields)
+                if (f.end > f.begin)
+                    format.other_fields = true;
+            count += rest_fields.size();
+            split_ok = ok;
+        }
+        format.fields = std::max(format.fields, count);
+    }
+
+    bool read_number(const Field& f, std::size_t index, double& v)
+    {
+        if (const char* message = parse_number(f.begin, f.end, decimal_comma, v, &result.format.decimal_comma)) {
+            report(line_number, column(f.at), printable(f.begin, f.end), message, index + 1);
             return false;
         }
         return true;
     }
 
     // Splits [b, e) into at most max_fields fields; a quote error is
-    // reported when report_errors is set and leaves split_ok false.
-    void split(const char* b, const char* e, std::size_t max_fields, bool report_errors)
+    // reported when report_errors is set and leaves split_ok false. Returns
+    // where the fields after the last one begin, or nullptr when the line
+    // ended.
+    const char* split(std::vector<Field>& out, const char* b, const char* e, std::size_t max_fields, bool report_errors)
     {
-        fields.clear();
+        out.clear();
         split_ok = true;
         const char d = delimiter == Delimiter::comma ? ',' : delimiter == Delimiter::semicolon ? ';' : '\t';
         const bool blanks = delimiter == Delimiter::blanks;
         const char* p = b;
-        while (fields.size() < max_fields) {
+        while (out.size() < max_fields) {
             while (p < e && (*p == ' ' || (*p == '\t' && (blanks || d != '\t'))))
                 ++p;
             if (blanks && p == e)
-                return;
+                return nullptr;
             Field f;
             f.at = p;
             const char* after; // at the delimiter after the field, or e
@@ -396,8 +490,8 @@ private:
                 for (;;) {
                     q = static_cast<const char*>(std::memchr(q, '"', std::size_t(e - q)));
                     if (!q) {
-                        quote_error(report_errors, p, e, "no closing quote");
-                        return;
+                        quote_error(report_errors, p, e, "no closing quote", out.size() + 1);
+                        return nullptr;
                     }
                     if (q + 1 < e && q[1] == '"') {
                         q += 2; // a doubled quote stands for one
@@ -413,8 +507,8 @@ private:
                     while (after < e && is_blank(*after) && *after != d)
                         ++after;
                 if (after < e && !(blanks ? is_blank(*after) : *after == d)) {
-                    quote_error(report_errors, p, e, "text after the closing quote");
-                    return;
+                    quote_error(report_errors, p, e, "text after the closing quote", out.size() + 1);
+                    return nullptr;
                 }
             } else if (blanks) {
                 after = p;
@@ -431,34 +525,25 @@ private:
                 while (f.end > f.begin && is_blank(f.end[-1]))
                     --f.end;
             }
-            fields.push_back(f);
+            out.push_back(f);
             if (after >= e)
-                return;
+                return nullptr;
             p = after + 1;
         }
+        if (blanks)
+            while (p < e && is_blank(*p))
+                ++p;
+        return p < e || !blanks ? p : nullptr;
     }
 
-    void quote_error(bool report_errors, const char* at, const char* e, const char* message)
+    void quote_error(bool report_errors, const char* at, const char* e, const char* message, std::size_t field)
     {
         split_ok = false;
         if (report_errors)
-            report(line_number, column(at), printable(at, e), message);
+            report(line_number, column(at), printable(at, e), message, field);
     }
 
     std::size_t column(const char* at) const { return std::size_t(at - line_start) + 1; }
-
-    void locate_and_report(const char* at, const char* message)
-    {
-        std::size_t line = 1;
-        const char* start = begin;
-        for (const char* p = begin; p < at; ++p)
-            if (*p == '\n') {
-                ++line;
-                start = p + 1;
-            }
-        line_start = start;
-        report(line, column(at), printable(at, std::min(end, at + 1)), message);
-    }
 
     // Points go on only while the text is free of errors: after the first,
     // nothing read is kept.
@@ -472,19 +557,37 @@ private:
             result.points.push_back(point);
     }
 
-    void report(std::size_t line, std::size_t col, std::string text, const char* message)
+    void report(std::size_t line, std::size_t col, std::string text, const char* message, std::size_t field = 0)
     {
         if (result.error_count++ == 0)
             result.points = {}; // nothing is kept once anything is wrong
+        Point_file_error error{line, col, std::move(text), message, field};
+        auto group = std::find_if(result.error_groups.begin(), result.error_groups.end(),
+                                  [&](const Point_file_error_group& g) {
+                                      return g.first.field == field && g.first.message == error.message;
+                                  });
+        if (group != result.error_groups.end())
+            ++group->count;
+        else if (result.error_groups.size() < point_file_max_error_groups)
+            result.error_groups.push_back({1, error});
         if (result.errors.size() < point_file_max_errors)
-            result.errors.push_back({line, col, std::move(text), message});
+            result.errors.push_back(std::move(error));
     }
 
-    const char* begin;
-    const char* end;
     const Point_sink& sink;
     const Point_file_progress& progress;
     Point_file_result& result;
+    std::size_t total;      // the text's size, when known
+    std::size_t offset = 0; // bytes read in the calls before
+    const char* end = nullptr; // of the lines the current call reads
+    bool text_seen = false;    // anything besides a byte-order mark
+    bool refused = false;
+
+    std::size_t line = 0; // lines read
+    bool settled = false; // the first data line was read
+    bool header_seen = false;
+    std::string header;   // the header line, while it matters
+    std::size_t header_line_number = 0;
 
     Delimiter delimiter = Delimiter::comma;
     bool decimal_comma = false;
@@ -493,6 +596,7 @@ private:
     std::size_t x_column = 0;
     std::size_t y_column = 1;
     std::vector<Field> fields;
+    std::vector<Field> rest_fields;
     bool split_ok = true;
     const char* line_start = nullptr;
     std::size_t line_number = 0;
@@ -500,10 +604,29 @@ private:
 
 } // namespace
 
+namespace {
+
+void read_whole(std::string_view text, const Point_sink& sink, const Point_file_progress& progress,
+                Point_file_result& result)
+{
+    Reader reader(sink, progress, result, text.size());
+    const char* b = text.data();
+    const char* e = b + text.size();
+    // Not text at all: nothing else of it is worth reading.
+    if (const void* nul = std::memchr(b, '\0', text.size())) {
+        reader.refuse(b, static_cast<const char*>(nul));
+        return;
+    }
+    reader.consume(b, e, true);
+    reader.finish();
+}
+
+} // namespace
+
 Point_file_result read_points(std::string_view text, const Point_file_progress& progress)
 {
     Point_file_result result;
-    Reader(text, {}, progress, result).run();
+    read_whole(text, {}, progress, result);
     if (!result.ok())
         result.points = {};
     return result;
@@ -512,8 +635,60 @@ Point_file_result read_points(std::string_view text, const Point_file_progress& 
 Point_file_result read_points_into(std::string_view text, const Point_sink& sink, const Point_file_progress& progress)
 {
     Point_file_result result;
-    Reader(text, sink, progress, result).run();
+    read_whole(text, sink, progress, result);
     return result;
+}
+
+struct Point_file_reader::State {
+    State(Point_sink s, std::size_t total) : sink(std::move(s)), reader(sink, progress, result, total) {}
+
+    Point_sink sink;
+    Point_file_progress progress;
+    Point_file_result result;
+    Reader reader;
+    std::string carry; // the start of a line that the next block ends
+};
+
+Point_file_reader::Point_file_reader(Point_sink sink, std::size_t total_bytes)
+    : state(std::make_unique<State>(std::move(sink), total_bytes))
+{
+}
+
+Point_file_reader::~Point_file_reader() = default;
+
+bool Point_file_reader::feed(std::string_view block)
+{
+    State& s = *state;
+    if (s.reader.stopped())
+        return false;
+    if (const void* nul = std::memchr(block.data(), '\0', block.size())) {
+        // The lines before it in this block are not read: the text is
+        // refused, as a whole text with a NUL byte is.
+        s.carry.append(block.data(), std::size_t(static_cast<const char*>(nul) - block.data()) + 1);
+        s.reader.refuse(s.carry.data(), s.carry.data() + s.carry.size() - 1);
+        std::string().swap(s.carry);
+        return false;
+    }
+    if (s.carry.empty()) {
+        const std::size_t used = s.reader.consume(block.data(), block.data() + block.size(), false);
+        s.carry.assign(block.data() + used, block.size() - used);
+    } else {
+        s.carry.append(block.data(), block.size());
+        const std::size_t used = s.reader.consume(s.carry.data(), s.carry.data() + s.carry.size(), false);
+        s.carry.erase(0, used);
+    }
+    return !s.reader.stopped();
+}
+
+bool Point_file_reader::failed() const { return state->result.error_count != 0 || state->reader.stopped(); }
+
+Point_file_result Point_file_reader::finish()
+{
+    State& s = *state;
+    s.reader.consume(s.carry.data(), s.carry.data() + s.carry.size(), true);
+    std::string().swap(s.carry);
+    s.reader.finish();
+    return std::move(s.result);
 }
 
 std::string describe(const Point_file_error& error)
@@ -529,6 +704,96 @@ void append_number(std::string& out, double v)
     char buf[32];
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
+}
+
+namespace {
+
+// name as a header field that reads back as name: quoted where it would
+// otherwise be split, trimmed, taken for a comment, or make the line's
+// delimiter look like another.
+std::string header_field(const std::string& name, char delimiter)
+{
+    const bool blanks = delimiter == ' ';
+    bool quote = name.empty() ? blanks : is_blank(name.front()) || is_blank(name.back()) || name.front() == '#';
+    for (const char c : name)
+        quote |= c == '"' || c == ',' || c == ';' || c == '\t' || c == '\r' || (blanks && c == ' ');
+    if (!quote)
+        return name;
+    std::string out = "\"";
+    for (const char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+} // namespace
+
+namespace {
+
+Point_file_layout layout_from(const Point_file_format& format, bool header_as_it_stood)
+{
+    Point_file_layout layout;
+    layout.delimiter = format.delimiter;
+    layout.decimal_comma = format.decimal_comma && (format.delimiter == ';' || format.delimiter == '\t');
+    layout.crlf = format.crlf;
+    layout.byte_order_mark = format.byte_order_mark;
+    layout.y_first = format.y_column < format.x_column;
+    // A header that begins as a byte-order mark does (after a blank line,
+    // say) would lose those bytes as one when it is the first line.
+    if (format.header_line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        layout.byte_order_mark = true;
+    if (format.header_line.empty()) {
+        layout.header.clear();
+    } else if (header_as_it_stood && !format.other_fields) {
+        layout.header = format.header_line;
+    } else {
+        const auto name = [&format](std::size_t column, const char* fallback) {
+            return column < format.header.size() ? format.header[column] : std::string(fallback);
+        };
+        std::string x_name = name(format.x_column, "x");
+        std::string y_name = name(format.y_column, "y");
+        // Names that read as numbers would make the header a line of data.
+        double v;
+        const bool comma = format.delimiter == ';' || format.delimiter == '\t';
+        if (!parse_number(x_name.data(), x_name.data() + x_name.size(), comma, v)
+            || !parse_number(y_name.data(), y_name.data() + y_name.size(), comma, v)) {
+            x_name = "x";
+            y_name = "y";
+        }
+        const std::string x = header_field(x_name, layout.delimiter);
+        const std::string y = header_field(y_name, layout.delimiter);
+        layout.header = layout.y_first ? y + layout.delimiter + x : x + layout.delimiter + y;
+    }
+    return layout;
+}
+
+} // namespace
+
+Point_file_layout layout_of(const Point_file_format& format) { return layout_from(format, true); }
+
+Point_file_layout layout_of(const Point_file_format& format, char delimiter)
+{
+    if (delimiter == format.delimiter)
+        return layout_from(format, true);
+    Point_file_format other = format;
+    other.delimiter = delimiter;
+    return layout_from(other, false);
+}
+
+void append_point(std::string& out, const Point_xy& p, const Point_file_layout& layout)
+{
+    const auto number = [&](double v) {
+        const std::size_t at = out.size();
+        append_number(out, v);
+        if (layout.decimal_comma)
+            std::replace(out.begin() + std::ptrdiff_t(at), out.end(), '.', ',');
+    };
+    number(layout.y_first ? p.y : p.x);
+    out += layout.delimiter;
+    number(layout.y_first ? p.x : p.y);
+    append_line_end(out, layout);
 }
 
 } // namespace VELK

@@ -12,9 +12,12 @@
 // numbers in many locales. Numbers are parsed exactly (std::from_chars); the
 // value must be finite.
 //
-// Reading is all or nothing: a text with any error yields no points.
+// Reading is all or nothing: a text with any error yields no points. The
+// reader reports the form it found (Point_file_format), so that a writer
+// can give the file back in the same form.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,16 +34,43 @@ struct Point_file_error {
     std::size_t column = 0; // 1-based, in bytes from the start of the line
     std::string text;       // the offending text, printable and short
     std::string message;
+    std::size_t field = 0;  // 1-based, of the fields split on a line; 0 for the whole line or text
+};
+
+// Errors of one message in one field: how many, and the first of them.
+struct Point_file_error_group {
+    std::size_t count = 0;
+    Point_file_error first;
 };
 
 // How many errors are kept in full; the count goes on beyond them.
 constexpr std::size_t point_file_max_errors = 20;
+// How many groups of errors are kept; errors of further groups are only
+// counted.
+constexpr std::size_t point_file_max_error_groups = 100;
+
+// What the reader saw of a file's form, besides its points.
+struct Point_file_format {
+    char delimiter = ',';       // ',', ';', '\t', or ' ' for runs of blanks
+    bool decimal_comma = false; // some number had a decimal comma
+    bool crlf = false;          // the first line ended in CR LF
+    bool byte_order_mark = false;
+    bool comments = false;      // some line was a '#' comment
+    std::string header_line;    // the header as it stood, without its line end; empty when none
+    std::vector<std::string> header; // the header's fields, quotes taken off
+    std::size_t x_column = 0;   // 0-based
+    std::size_t y_column = 1;
+    std::size_t fields = 0;     // the most fields a line had, header included
+    bool other_fields = false;  // a field besides x and y held something, or the header named one
+};
 
 struct Point_file_result {
     std::vector<Point_xy> points; // empty unless ok()
     std::vector<Point_file_error> errors; // the first point_file_max_errors
     std::size_t error_count = 0;          // all of them
+    std::vector<Point_file_error_group> error_groups; // by field and message, in the order first seen
     bool cancelled = false;
+    Point_file_format format; // as far as it was read
 
     bool ok() const { return error_count == 0 && !cancelled; }
 };
@@ -59,25 +89,78 @@ using Point_sink = std::function<void(double x, double y)>;
 Point_file_result read_points_into(std::string_view text, const Point_sink& sink,
                                    const Point_file_progress& progress = {});
 
+// Reads a text given block after block, holding no more of it than the
+// line that a block leaves unfinished: the points go to sink as they are
+// read, as with read_points_into. A NUL byte refuses the text at once, in
+// the block where it stands (the text is not text).
+class Point_file_reader {
+public:
+    // total_bytes, when known, only sizes what progress reports.
+    explicit Point_file_reader(Point_sink sink, std::size_t total_bytes = 0);
+    ~Point_file_reader();
+    Point_file_reader(const Point_file_reader&) = delete;
+    Point_file_reader& operator=(const Point_file_reader&) = delete;
+
+    // Reads the text's next bytes; false once the rest need not be read:
+    // the text was refused.
+    bool feed(std::string_view block);
+    // Whether an error was seen: the points handed over must be dropped.
+    bool failed() const;
+    // After the last block: reads what is left and gives the result.
+    Point_file_result finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
 // "LINE:COLUMN: message: 'text'", the form the error lists show.
 std::string describe(const Point_file_error& error);
 
 // Appends v in the shortest form that reads back as the same double.
 void append_number(std::string& out, double v);
 
-// The text of a point file: the header "x,y", then one "x,y" line per point,
-// each number in shortest round-trip form, every line ended by LF.
+// The form a writer gives a point file.
+struct Point_file_layout {
+    char delimiter = ',';       // ',', ';', '\t' or ' '
+    bool decimal_comma = false; // only with ';' or '\t'
+    bool crlf = false;
+    bool byte_order_mark = false;
+    std::string header = "x,y"; // the header line without its line end; empty for none
+    bool y_first = false;       // the y column before the x column
+};
+
+// The form that gives a file read with format back as it was, as far as
+// two columns can: delimiter, decimal mark, line ends, byte-order mark and
+// header line. A header with names besides x and y is cut to the two
+// names. Fields besides x and y and comment lines are not kept.
+Point_file_layout layout_of(const Point_file_format& format);
+// The same with another delimiter: the header is made of the x and y
+// columns' names.
+Point_file_layout layout_of(const Point_file_format& format, char delimiter);
+
+// Appends the line end of layout.
+inline void append_line_end(std::string& out, const Point_file_layout& layout) { out += layout.crlf ? "\r\n" : "\n"; }
+
+// Appends one point's line in layout.
+void append_point(std::string& out, const Point_xy& p, const Point_file_layout& layout);
+
+// The text of a point file in layout: by default the header "x,y", then
+// one "x,y" line per point, each number in shortest round-trip form, every
+// line ended by LF.
 template <class InputIterator, class Get_xy>
-std::string write_points(InputIterator first, InputIterator beyond, Get_xy get_xy)
+std::string write_points(InputIterator first, InputIterator beyond, Get_xy get_xy,
+                         const Point_file_layout& layout = {})
 {
-    std::string out = "x,y\n";
-    for (; first != beyond; ++first) {
-        const Point_xy p = get_xy(*first);
-        append_number(out, p.x);
-        out += ',';
-        append_number(out, p.y);
-        out += '\n';
+    std::string out;
+    if (layout.byte_order_mark)
+        out += "\xEF\xBB\xBF";
+    if (!layout.header.empty()) {
+        out += layout.header;
+        append_line_end(out, layout);
     }
+    for (; first != beyond; ++first)
+        append_point(out, get_xy(*first), layout);
     return out;
 }
 

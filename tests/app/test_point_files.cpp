@@ -9,9 +9,11 @@
 #include "app/point_document.h"
 #include "app/point_edit.h"
 #include "app/point_file_io.h"
+#include "app/settings.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressDialog>
@@ -22,6 +24,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -84,6 +87,9 @@ class Test_point_files : public QObject {
     QStringList errors;      // the error messages shown
     QList<Discard_answer> answers; // what the question answers next
     int questions = 0;
+    QList<Narrow_answer> narrow_answers; // what the question before a narrowing save answers next
+    QStringList narrowed;    // the file and what it would lose, for each such question
+    QStringList folders;     // the folder each file dialog started in
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -96,9 +102,17 @@ private slots:
         errors.clear();
         answers.clear();
         questions = 0;
+        narrow_answers.clear();
+        narrowed.clear();
+        folders.clear();
         Document_prompts p;
-        p.choose_file = [this](QWidget*, const QString&, const QString&, bool) {
+        p.choose_file_in = [this](QWidget*, const QString&, const QString&, bool, const QString& folder) {
+            folders << folder;
             return chosen.isEmpty() ? QString() : chosen.takeFirst();
+        };
+        p.ask_narrow = [this](QWidget*, const QString& file, const QString& left_out) {
+            narrowed << QFileInfo(file).fileName() + ": " + left_out;
+            return narrow_answers.isEmpty() ? Narrow_answer::cancel : narrow_answers.takeFirst();
         };
         p.show_error = [this](QWidget*, const QString& title, const QString& text) { errors << title + ": " + text; };
         p.ask_discard = [this](QWidget*) {
@@ -361,6 +375,105 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text().toLatin1(), read_all(file));
     }
 
+    void save_keeps_the_files_form_data()
+    {
+        QTest::addColumn<QByteArray>("opened");   // empty: no file opened
+        QTest::addColumn<QString>("save_as");     // empty: Save
+        QTest::addColumn<int>("answer");          // to the question, if asked
+        QTest::addColumn<QString>("asked");       // empty: not asked
+        QTest::addColumn<QByteArray>("written");  // in the file saved to
+        QTest::addColumn<QByteArray>("original"); // in the opened file afterwards
+        const int save = int(Narrow_answer::save), save_as = int(Narrow_answer::save_as),
+                  cancel = int(Narrow_answer::cancel);
+        const QByteArray export_ = "id,Name,x,y,weight\r\n1,a,1,2,0.5\r\n";
+        const QString export_loses = "opened.csv: the columns id, Name and weight";
+        QTest::newRow("other columns, cancelled")
+            << export_ << "" << cancel << export_loses << export_ << export_;
+        QTest::newRow("other columns, saved anyway")
+            << export_ << "" << save << export_loses << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << QByteArray();
+        QTest::newRow("other columns, saved elsewhere")
+            << export_ << "" << save_as << export_loses << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << export_;
+        QTest::newRow("comments")
+            << QByteArray("# from the lab\nx,y\n1,2\n") << "" << save << "opened.csv: the comment lines"
+            << QByteArray("x,y\n1,2\n3,4.5\n") << QByteArray();
+        QTest::newRow("semicolons, decimal commas")
+            << QByteArray("x;y\n1,5;2\n") << "" << cancel << "" << QByteArray("x;y\n1,5;2\n3;4,5\n") << QByteArray();
+        QTest::newRow("names of their own")
+            << QByteArray("time,temperature\n1,2\n") << "" << cancel << ""
+            << QByteArray("time,temperature\n1,2\n3,4.5\n") << QByteArray();
+        QTest::newRow("CRLF, y first, no other columns")
+            << QByteArray("\"Y\";\"X\"\r\n2;1\r\n") << "" << cancel << "" << QByteArray("\"Y\";\"X\"\r\n2;1\r\n4.5;3\r\n")
+            << QByteArray();
+        QTest::newRow("no header") << QByteArray("1 2\n") << "" << cancel << "" << QByteArray("1 2\n3 4.5\n") << QByteArray();
+        QTest::newRow("as .tsv") << QByteArray("x,y\n1,2\n") << "s.tsv" << cancel << ""
+                                 << QByteArray("x\ty\n1\t2\n3\t4.5\n") << QByteArray("x,y\n1,2\n");
+        QTest::newRow("as .tsv, decimal commas") << QByteArray("a;b\r\n1,5;2\r\n") << "s.tsv" << cancel << ""
+                                                 << QByteArray("a\tb\r\n1,5\t2\r\n3\t4,5\r\n") << QByteArray();
+        QTest::newRow("as .csv from tabs") << QByteArray("x\ty\n1\t2\n") << "s.csv" << cancel << ""
+                                           << QByteArray("x,y\n1,2\n3,4.5\n") << QByteArray();
+        QTest::newRow("as .csv keeps semicolons") << QByteArray("x;y\n1,5;2\n") << "s.csv" << cancel << ""
+                                                  << QByteArray("x;y\n1,5;2\n3;4,5\n") << QByteArray();
+        QTest::newRow("as another name keeps what it can") << export_ << "s.txt" << cancel << ""
+                                                          << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << export_;
+        QTest::newRow("no file, as .tsv") << QByteArray() << "s.tsv" << cancel << "" << QByteArray("x\ty\n3\t4.5\n")
+                                          << QByteArray();
+    }
+
+    // Save gives a file back in the form it was read in, and asks before it
+    // would leave out what a file holds besides the points.
+    void save_keeps_the_files_form()
+    {
+        QFETCH(QByteArray, opened);
+        QFETCH(QString, save_as);
+        QFETCH(int, answer);
+        QFETCH(QString, asked);
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, original);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        const QString file = path("opened.csv");
+        QFile::remove(file);
+        QFile::remove(path("s.tsv"));
+        if (!opened.isEmpty()) {
+            QVERIFY(write_all(file, opened));
+            QVERIFY(w.open_files({file}, false));
+        }
+        point_edit::add_point(Point(3, 4.5));
+        narrow_answers << Narrow_answer(answer);
+        const QString elsewhere = path("elsewhere.csv");
+        QFile::remove(elsewhere);
+        if (answer == int(Narrow_answer::save_as))
+            chosen << elsewhere;
+        bool saved;
+        if (save_as.isEmpty()) {
+            saved = Point_document::instance().save_or_ask(&w);
+        } else {
+            chosen << path(save_as);
+            saved = Point_document::instance().save_as(&w);
+        }
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(narrowed, asked.isEmpty() ? QStringList() : QStringList{asked});
+        QCOMPARE(saved, answer != int(Narrow_answer::cancel) || asked.isEmpty());
+        const QString target = !save_as.isEmpty() ? path(save_as)
+                               : answer == int(Narrow_answer::save_as) ? elsewhere : file;
+        QCOMPARE(read_all(target), written);
+        if (!original.isEmpty())
+            QCOMPARE(read_all(file), original);
+        if (saved)
+            QCOMPARE(Point_document::instance().file(), QFileInfo(target).absoluteFilePath());
+
+        // What was saved reads back as the same points, and saving again
+        // asks nothing.
+        if (saved) {
+            const QString before = store_text();
+            QVERIFY(w.open_files({target}, false));
+            QCOMPARE(store_text(), before);
+            QVERIFY(Point_document::instance().save_or_ask(&w));
+            QCOMPARE(narrowed.size(), asked.isEmpty() ? 0 : 1);
+            QCOMPARE(read_all(target), written);
+        }
+    }
+
     void failed_save_keeps_the_old_file_data()
     {
         QTest::addColumn<QString>("target");
@@ -369,6 +482,8 @@ private slots:
         // A device is not a file to save to: it is refused before anything
         // is written (it was once written into, which a full device failed).
         QTest::newRow("device") << "/dev/full" << "/dev/full: not a regular file";
+        QTest::newRow("FIFO") << "points.fifo" << "points.fifo: not a regular file";
+        QTest::newRow("folder") << "points.csv" << "points.csv: not a regular file";
         QTest::newRow("file size limit") << "old.csv" << "old.csv: File too large";
     }
 
@@ -380,6 +495,10 @@ private slots:
         const QString file = target.startsWith('/') ? target : here.filePath(target);
         const QByteArray old = "x,y\n1,2\n";
         QVERIFY(write_all(here.filePath("old.csv"), old));
+        if (target == "points.fifo")
+            QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0644) == 0);
+        else if (target == "points.csv")
+            QVERIFY(QDir(here.path()).mkdir(target));
         MyWindow w(500, 500);
         show_and_settle(w);
         std::list<Point> many;
@@ -409,6 +528,8 @@ private slots:
         QCOMPARE(QDir(here.path()).entryList(QDir::Files), QStringList{"old.csv"}); // no temporary left
         struct stat st;
         QVERIFY(::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode));
+        if (target == "points.fifo")
+            QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
         QVERIFY(Point_document::instance().file().isEmpty());
         QVERIFY(Point_document::instance().modified());
     }
@@ -490,6 +611,154 @@ private slots:
         // Not cancelled, it reads them all.
         QVERIFY(w.open_files({path("big.csv")}, false));
         QCOMPARE(point_store.size(), std::size_t(150000));
+    }
+
+    void errors_are_summed_up_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("summary");
+        QByteArray samples = "Name,x,y\n";
+        for (int i = 1; i <= 50; ++i)
+            samples += "1,Sample " + QByteArray::number(i) + ",2\n";
+        QTest::newRow("one kind in one field")
+            << samples
+            << QStringList{"f.csv: field 2: not a number on 50 lines, the first 'Sample 1' on line 2, column 3"};
+        QTest::newRow("kinds and fields apart")
+            << QByteArray("x,y\n1,a\nb,2\n3,c\n4\n5,6\n\"7,8\n")
+            << QStringList{"f.csv: field 2: not a number on 2 lines, the first 'a' on line 2, column 3",
+                           "f.csv:3:1: not a number: 'b'", "f.csv:5:2: fewer than two fields: '4'",
+                           "f.csv:7:1: no closing quote: '\"7,8'"};
+        QTest::newRow("one error of its own, one group") << QByteArray("x,y\n1,2\n3,y\n")
+                                                       << QStringList{"f.csv:3:3: not a number: 'y'"};
+    }
+
+    // The error list sums up errors of one kind in one field, so that the
+    // distinct ones show.
+    void errors_are_summed_up()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, summary);
+        const VELK::Point_file_result result = VELK::read_points(std::string_view(text.constData(), std::size_t(text.size())));
+        QCOMPARE(error_summary("f.csv", result).split('\n'), summary);
+    }
+
+    // The error dialog shows the summary and gives the full list to copy.
+    void the_error_dialog_copies_the_full_list()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        QByteArray text = "x,y\n";
+        for (int i = 1; i <= 30; ++i)
+            text += "1,Sample " + QByteArray::number(i) + "\n";
+        QVERIFY(write_all(path("samples.csv"), text));
+        Document_prompts p;
+        set_document_prompts(p); // the toolkit's dialogs
+
+        QString shown, details;
+        QTimer press;
+        connect(&press, &QTimer::timeout, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(t); box && box->objectName() == "error list" && box->isVisible()) {
+                    shown = box->text();
+                    details = box->detailedText();
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text() == "&Copy")
+                            b->click();
+                }
+        });
+        press.start(0);
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(!w.open_files({path("samples.csv")}, false));
+        press.stop();
+        QVERIFY2(shown.endsWith("samples.csv: field 2: not a number on 30 lines, the first 'Sample 1' on line 2, column 3"),
+                 qPrintable(shown));
+        const QStringList listed = details.split('\n');
+        QCOMPARE(listed.size(), 21); // the first 20 and the count
+        QVERIFY(listed.first().endsWith("samples.csv:2:3: not a number: 'Sample 1'"));
+        QVERIFY(listed.last().endsWith("samples.csv: 30 errors in all, the first 20 shown"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), details);
+    }
+
+    // Bytes that are no text are refused in the block where they stand:
+    // neither a file nor standard input is read on, and nothing is held.
+    void not_text_is_refused_in_its_block_data()
+    {
+        QTest::addColumn<QByteArray>("start"); // before the NUL bytes
+        QTest::addColumn<QString>("place");
+        QTest::newRow("at once") << QByteArray() << "1:1";
+        QTest::newRow("after points") << QByteArray("x,y\n1,2\n3") << "3:2";
+    }
+
+    void not_text_is_refused_in_its_block()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QString, place);
+        const QByteArray bytes = start + QByteArray(8 << 20, '\0');
+        const QString file = path("binary.dat");
+        QVERIFY(write_all(file, bytes));
+
+        std::list<Point> points;
+        VELK::Point_file_result result;
+        QString error;
+        int blocks_read_on = 0;
+        QVERIFY(read_point_file(file, points, result, error, [&](qint64, qint64, qint64) { return ++blocks_read_on > 0; }));
+        QCOMPARE(blocks_read_on, 0);
+        QVERIFY(!result.ok());
+        QCOMPARE(error_lines("binary.dat", result), "binary.dat:" + place + ": NUL byte: not a text file: '\\x00'");
+        QVERIFY(points.empty());
+
+        QByteArray read;
+        QVERIFY(!read_file_bytes(file, read, error));
+        QCOMPARE(error, file + ":" + place + ": NUL byte: not a text file: '\\x00'");
+        QVERIFY(read.isEmpty());
+
+        std::FILE* in = std::fopen(QFile::encodeName(file).constData(), "rb");
+        QVERIFY(in);
+        QVERIFY(!read_stream_bytes(in, read, error));
+        const long consumed = std::ftell(in);
+        std::fclose(in);
+        QVERIFY2(consumed <= 1 << 16, qPrintable(QString::number(consumed)));
+        QCOMPARE(error, "<stdin>:" + place + ": NUL byte: not a text file: '\\x00'");
+        QVERIFY(read.isEmpty());
+    }
+
+    // Every file dialog starts in the folder of the document's file, else in
+    // the last folder used.
+    void dialogs_start_in_the_documents_folder_data()
+    {
+        QTest::addColumn<QString>("document"); // opened first, in a folder of its own; empty: none
+        QTest::addColumn<bool>("folder_gone");
+        QTest::addColumn<QString>("start");    // "document" or "last"
+        QTest::newRow("no document") << "" << false << "last";
+        QTest::newRow("a document") << "dir/file.csv" << false << "document";
+        QTest::newRow("its folder removed since") << "gone/file.csv" << true << "last";
+    }
+
+    void dialogs_start_in_the_documents_folder()
+    {
+        QFETCH(QString, document);
+        QFETCH(bool, folder_gone);
+        QFETCH(QString, start);
+        QTemporaryDir last;
+        remember_folder(last.filePath("any.csv"));
+        QCOMPARE(last_folder(), last.path());
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        QString folder;
+        if (!document.isEmpty()) {
+            folder = path(document.section('/', 0, 0));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(write_all(path(document), "x,y\n1,2\n"));
+            QVERIFY(w.open_files({path(document)}, false)); // as "pca_demo dir/file.csv" does
+            if (folder_gone)
+                QVERIFY(QDir(folder).removeRecursively());
+        }
+        choose(w, "&File", "&Open Points...");
+        choose(w, "&File", "&Add Points from File...");
+        choose(w, "&File", "Save Points &As...");
+        choose(w, "&File", "&Export Picture...");
+        const QString expected = start == "last" ? last.path() : QFileInfo(folder).absoluteFilePath();
+        QCOMPARE(folders, QStringList(4, expected));
     }
 
     void export_picture_data()

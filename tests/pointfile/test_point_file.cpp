@@ -61,6 +61,14 @@ private slots:
     void round_trip();
     void writer_text();
     void progress_and_cancel();
+    void format_data();
+    void format();
+    void written_back_data();
+    void written_back();
+    void read_in_blocks_data();
+    void read_in_blocks();
+    void refused_in_the_first_block();
+    void error_groups();
 };
 
 void Test_point_file::reads_data()
@@ -246,6 +254,173 @@ void Test_point_file::progress_and_cancel()
     QVERIFY(!r.ok());
     QVERIFY(r.points.empty());
     QCOMPARE(calls, 2);
+}
+
+// The form a file was read in, as one comparable text.
+QString format_text(const VELK::Point_file_format& f)
+{
+    const QString delimiter = f.delimiter == '\t' ? QStringLiteral("tab") : f.delimiter == ' ' ? QStringLiteral("blanks") : QString(QLatin1Char(f.delimiter));
+    QStringList names;
+    for (const std::string& n : f.header)
+        names << QString::fromStdString(n);
+    QStringList out{delimiter};
+    if (f.decimal_comma)
+        out << QStringLiteral("decimal comma");
+    if (f.crlf)
+        out << QStringLiteral("CRLF");
+    if (f.byte_order_mark)
+        out << QStringLiteral("BOM");
+    if (f.comments)
+        out << QStringLiteral("comments");
+    if (!f.header_line.empty())
+        out << QStringLiteral("header [%1]").arg(names.join(QLatin1Char('|')));
+    out << QStringLiteral("x %1 y %2").arg(f.x_column).arg(f.y_column) << QStringLiteral("%1 fields").arg(f.fields);
+    if (f.other_fields)
+        out << QStringLiteral("other fields");
+    return out.join(QStringLiteral(", "));
+}
+
+void Test_point_file::format_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("plain") << QByteArray("x,y\n1,2\n") << ",, header [x|y], x 0 y 1, 2 fields";
+    QTest::newRow("no header") << QByteArray("1,2\n3,4\n") << ",, x 0 y 1, 2 fields";
+    QTest::newRow("spreadsheet export") << QByteArray("id,Name,x,y,weight\r\n1,a,1,2,0.5\r\n")
+                                        << ",, CRLF, header [id|Name|x|y|weight], x 2 y 3, 5 fields, other fields";
+    QTest::newRow("semicolons, decimal commas") << QByteArray("x;y\n1,5;2\n")
+                                                << ";, decimal comma, header [x|y], x 0 y 1, 2 fields";
+    QTest::newRow("semicolons, decimal points") << QByteArray("x;y\n1.5;2\n") << ";, header [x|y], x 0 y 1, 2 fields";
+    QTest::newRow("names of their own") << QByteArray("time,temperature\n1,20\n")
+                                        << ",, header [time|temperature], x 0 y 1, 2 fields";
+    QTest::newRow("tabs, y first") << QByteArray("\xEF\xBB\xBFY\tX\n1\t2\n") << "tab, BOM, header [Y|X], x 1 y 0, 2 fields";
+    QTest::newRow("blanks and comments") << QByteArray("# made by hand\n1  2\n") << "blanks, comments, x 0 y 1, 2 fields";
+    QTest::newRow("a third field without a header") << QByteArray("1,2\n3,4,5\n") << ",, x 0 y 1, 3 fields, other fields";
+    QTest::newRow("empty fields after the points") << QByteArray("1,2,,\n3,4\n") << ",, x 0 y 1, 4 fields";
+    QTest::newRow("a third column named, empty") << QByteArray("x,y,note\n1,2\n")
+                                                 << ",, header [x|y|note], x 0 y 1, 3 fields, other fields";
+}
+
+void Test_point_file::format()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, format);
+    const VELK::Point_file_result r = VELK::read_points(std::string_view(text.constData(), std::size_t(text.size())));
+    QVERIFY(r.ok());
+    QCOMPARE(format_text(r.format), format);
+}
+
+void Test_point_file::written_back_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("written"); // the same points in the form read
+    QTest::newRow("plain") << QByteArray("x,y\n1,2\n") << QByteArray("x,y\n1,2\n");
+    QTest::newRow("no header") << QByteArray("1,2\n3,4\n") << QByteArray("1,2\n3,4\n");
+    QTest::newRow("CRLF") << QByteArray("x,y\r\n1,2\r\n") << QByteArray("x,y\r\n1,2\r\n");
+    QTest::newRow("semicolons, decimal commas") << QByteArray("X;Y\r\n1,5;-2,25\r\n3;4\r\n")
+                                                << QByteArray("X;Y\r\n1,5;-2,25\r\n3;4\r\n");
+    QTest::newRow("tabs, decimal points") << QByteArray("x\ty\n1.5\t2\n") << QByteArray("x\ty\n1.5\t2\n");
+    QTest::newRow("names of their own") << QByteArray("time,temperature\n1,20\n") << QByteArray("time,temperature\n1,20\n");
+    QTest::newRow("y first, byte-order mark") << QByteArray("\xEF\xBB\xBF\"y\", \"x\"\n2,1\n")
+                                              << QByteArray("\xEF\xBB\xBF\"y\", \"x\"\n2,1\n");
+    QTest::newRow("blanks") << QByteArray("x  y\n1   2\n") << QByteArray("x  y\n1 2\n");
+    // Fields besides x and y cannot be written back: the header keeps the
+    // two names, quoted where they need it.
+    QTest::newRow("spreadsheet export") << QByteArray("id,Name,x,y,weight\r\n1,a,1,2,0.5\r\n")
+                                        << QByteArray("x,y\r\n1,2\r\n");
+    QTest::newRow("names that need quotes") << QByteArray("\"a;b\";\" c\";other\n1;2;3\n")
+                                            << QByteArray("\"a;b\";\" c\"\n1;2\n");
+    QTest::newRow("names with blanks") << QByteArray("\"first x\" \"\" z\n1 2 3\n") << QByteArray("\"first x\" \"\"\n1 2\n");
+}
+
+void Test_point_file::written_back()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, written);
+    const VELK::Point_file_result r = VELK::read_points(std::string_view(text.constData(), std::size_t(text.size())));
+    QVERIFY(r.ok());
+    const VELK::Point_file_layout layout = VELK::layout_of(r.format);
+    const std::string out = VELK::write_points(r.points.begin(), r.points.end(), [](const Point_xy& p) { return p; }, layout);
+    QCOMPARE(QByteArray::fromStdString(out), written);
+
+    // It reads back as the same points, in the same form but for what a
+    // two-column file cannot hold.
+    const VELK::Point_file_result again = VELK::read_points(out);
+    QVERIFY(again.ok());
+    QCOMPARE(shown(again.points), shown(r.points));
+    VELK::Point_file_format expected = r.format;
+    if (expected.other_fields) {
+        expected.other_fields = false;
+        expected.fields = 2;
+        expected.header = again.format.header;
+        expected.header_line = again.format.header_line;
+        expected.x_column = expected.y_column < expected.x_column ? 1 : 0;
+        expected.y_column = 1 - expected.x_column;
+    }
+    QCOMPARE(format_text(again.format), format_text(expected));
+}
+
+void Test_point_file::read_in_blocks_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("points") << QByteArray("\xEF\xBB\xBFx;y\r\n# c\r\n1,5;2\r\n\r\n3;4,25\r\n5;6");
+    QTest::newRow("errors") << QByteArray("a,b,c\n1,2,3\nq,2\n\"4,5\n7\n");
+    QTest::newRow("NUL byte late") << QByteArray("1,2\n3,4\n5,\0\n", 13);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("header only") << QByteArray("x,y\r\n");
+}
+
+// Fed in blocks of any size, the reader gives what it gives for the whole
+// text: the same points, errors and form.
+void Test_point_file::read_in_blocks()
+{
+    QFETCH(QByteArray, text);
+    std::vector<Point_xy> whole_points;
+    const VELK::Point_file_result whole = VELK::read_points_into(
+        std::string_view(text.constData(), std::size_t(text.size())),
+        [&](double x, double y) { whole_points.push_back({x, y}); });
+    for (int block = 1; block <= text.size() + 1; ++block) {
+        std::vector<Point_xy> points;
+        VELK::Point_file_reader reader([&](double x, double y) { points.push_back({x, y}); });
+        for (qsizetype at = 0; at < text.size(); at += block)
+            if (!reader.feed(std::string_view(text.constData() + at, std::size_t(std::min<qsizetype>(block, text.size() - at)))))
+                break;
+        const VELK::Point_file_result r = reader.finish();
+        const QString row = QStringLiteral("blocks of %1").arg(block);
+        QVERIFY2(r.ok() == whole.ok(), qPrintable(row));
+        QCOMPARE(described(r), described(whole));
+        if (whole.ok()) {
+            QCOMPARE(shown(points), shown(whole_points));
+            QCOMPARE(format_text(r.format), format_text(whole.format));
+        }
+    }
+}
+
+// A text that is not text is refused in the block where that shows: the
+// rest is not asked for.
+void Test_point_file::refused_in_the_first_block()
+{
+    const std::string block(1 << 16, '\0');
+    VELK::Point_file_reader reader([](double, double) {});
+    QVERIFY(!reader.feed(block));
+    QVERIFY(reader.failed());
+    QVERIFY(!reader.feed(block)); // and stays refused
+    const VELK::Point_file_result r = reader.finish();
+    QCOMPARE(described(r), QStringList{"1:1: NUL byte: not a text file: '\\x00'"});
+}
+
+void Test_point_file::error_groups()
+{
+    const QByteArray text = "n,x,y\n" + repeated("Sample,1,z\n", 30) + "a,1,2\n" + repeated("2,w,3\n", 3) + "5\n";
+    const VELK::Point_file_result r = VELK::read_points(std::string_view(text.constData(), std::size_t(text.size())));
+    QCOMPARE(r.error_count, std::size_t(34));
+    QStringList groups;
+    for (const VELK::Point_file_error_group& g : r.error_groups)
+        groups << QStringLiteral("field %1: %2 x %3, first %4").arg(g.first.field).arg(g.count).arg(QString::fromStdString(g.first.message), QString::fromStdString(VELK::describe(g.first)));
+    QCOMPARE(groups, (QStringList{"field 3: 30 x not a number, first 2:10: not a number: 'z'",
+                                  "field 2: 3 x not a number, first 33:3: not a number: 'w'",
+                                  "field 0: 1 x fewer fields than the header's x and y columns need, first "
+                                  "36:2: fewer fields than the header's x and y columns need: '5'"}));
 }
 
 VELK_TEST(Test_point_file)

@@ -1562,7 +1562,9 @@ def file_dialog(s, caption, path):
 def check_open_save(s):
     """Ctrl+O of a CSV (semicolons, decimal commas, CRLF, a byte-order mark)
     shows its points and their line with the view fitted to them; Ctrl+S
-    writes it back in the writer's form, byte for byte."""
+    writes it back in its own form (byte-order mark, header, semicolons,
+    decimal commas, CRLF), each number in its shortest form, byte for
+    byte."""
     folder = tempfile.mkdtemp(prefix="window-test-points-")
     try:
         path = os.path.join(folder, "points.csv")
@@ -1591,8 +1593,9 @@ def check_open_save(s):
         s.expect(title == "points.csv - " + MAIN_CAPTION, "the title is \"%s\"" % title, img)
 
         s.key(s.main, "ctrl+s")
-        expected = points_file_text(points).encode()
-        s.poll(lambda: open(path, "rb").read() == expected, "Ctrl+S to write the points in the writer's form")
+        own_form = points_file_text(points).replace(",", ";").replace(".", ",").replace("x;y", "X;Y")
+        expected = b"\xef\xbb\xbf" + own_form.replace("\n", "\r\n").encode()
+        s.poll(lambda: open(path, "rb").read() == expected, "Ctrl+S to write the points in the file's own form")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
