@@ -267,9 +267,12 @@ void MyWindow::keep_canvas_width(int canvas_width)
         return;
     if (QLayout* l = layout())
         l->activate();
+    // Never narrower than the toolbars' one row, so that closing the panel
+    // hides no tool behind the toolbar's extension button.
+    const int toolbar_row = standard_toolbar->sizeHint().width() + tools_toolbar->sizeHint().width();
     const int change = canvas_width - canvas->width();
     if (change != 0)
-        resize(width() + change, height());
+        resize(std::max(width() + change, std::min(toolbar_row, width())), height());
 }
 
 void MyWindow::add_file_entries(QMenu* file)

@@ -1431,6 +1431,30 @@ def check_settings_geometry(s):
     s.expect(fault is None, fault)
 
 
+def check_settings_restarts(s):
+    """F2 then Ctrl+Q, four times over: every start comes back as wide as the
+    first, with the panel closed and all the toolbar buttons in view."""
+    def size(rect):
+        return rect[2] - rect[0], rect[3] - rect[1]
+
+    start(s)
+    first = size(s.main_rect)
+    for run in range(4):
+        before = s.window_info(s.main)[0]
+        s.key(s.main, "F2")
+        s.poll(lambda: size(s.window_info(s.main)[0])[0] > size(before)[0] + 50,
+               "the window to grow by the panel's width (run %d)" % (run + 1))
+        s.quit_app()
+        s.start_app()
+        img = s.wait_shot(lambda i: find_white_area(i, s.main_rect) is not None, "the white canvas")
+        s.expect(size(s.main_rect) == first, "start %d after F2 and Ctrl+Q: the window is %dx%d, the first was %dx%d" %
+                 ((run + 2,) + size(s.main_rect) + first), img)
+    img = s.settled(s.main_rect, "the main window to settle")
+    lay = Layout(s, s.main, img)
+    s.expect(len(lay.buttons) == BUTTON_COUNT, "after the restarts %d of the %d toolbar buttons are in view" %
+             (len(lay.buttons), BUTTON_COUNT), img)
+
+
 def check_settings_broken(s):
     """A settings file of random bytes, an oversized one, a folder or a FIFO
     in its place: the program starts as on a first run and ends cleanly."""
@@ -1650,6 +1674,7 @@ CHECKS = {
     "icons": check_icons,
     "settings_geometry": check_settings_geometry,
     "settings_broken": check_settings_broken,
+    "settings_restarts": check_settings_restarts,
     "fit_panel": check_fit_panel,
     "overlays": check_overlays,
     "open_save": check_open_save,
