@@ -2,6 +2,7 @@
 
 #include "app/generator_dialog.h"
 #include "app/fit_panel.h"
+#include "app/fit_summary_label.h"
 #include "app/icons.h"
 #include "app/picture_export.h"
 #include "app/point_document.h"
@@ -214,12 +215,10 @@ QMenu* MyWindow::create_view_menu()
     fit_panel = new Fit_panel(this);
     addDockWidget(Qt::RightDockWidgetArea, fit_panel);
     fit_panel->hide();
-    fit_summary = new QLabel(this);
+    // The summary makes room for the pointer's coordinates, which are
+    // always shown whole.
+    fit_summary = new Fit_summary_label(statusBar());
     fit_summary->setObjectName(QStringLiteral("fit summary"));
-    // A gap, so that a long coordinate read-out cut at the summary's edge
-    // does not run into its first word.
-    fit_summary->setContentsMargins(16, 0, 4, 0);
-    statusBar()->addPermanentWidget(fit_summary);
     fit_overlays.statistics.on_update = [this](const Fit_stats& s) { show_fit(s); };
 
     QMenu* view = new QMenu(QStringLiteral("&View"), this);
@@ -256,7 +255,7 @@ QMenu* MyWindow::create_view_menu()
 
 void MyWindow::show_fit(const Fit_stats& s)
 {
-    fit_summary->setText(fit_summary_text(s));
+    fit_summary->set_summary(fit_summary_text(s));
     const bool residuals_left_out = fit_overlays.residuals.is_shown() && s.n > Residuals_layer::max_points;
     fit_panel->show_statistics(s, residuals_left_out ? Residuals_layer::too_many_note() : QString());
 }
@@ -267,9 +266,12 @@ void MyWindow::keep_canvas_width(int canvas_width)
         return;
     if (QLayout* l = layout())
         l->activate();
+    // Never narrower than the toolbars' one row, so that closing the panel
+    // hides no tool behind the toolbar's extension button.
+    const int toolbar_row = standard_toolbar->sizeHint().width() + tools_toolbar->sizeHint().width();
     const int change = canvas_width - canvas->width();
     if (change != 0)
-        resize(width() + change, height());
+        resize(std::max(width() + change, std::min(toolbar_row, width())), height());
 }
 
 void MyWindow::add_file_entries(QMenu* file)

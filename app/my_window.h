@@ -2,6 +2,7 @@
 // A main window of the demonstration: a canvas showing the shared point
 // store and its fitted line, with menus, the navigation and tools toolbars
 // and a timer that redraws whenever the store changed.
+#include "app/fit_summary_label.h"
 #include "app/overlay_layers.h"
 #include "app/qt_layer_show_ch.h"
 #include "canvas/object_metatype.h"
@@ -12,7 +13,6 @@
 #include <cstdint>
 
 class Fit_panel;
-class QLabel;
 class QDragEnterEvent;
 class QDropEvent;
 class QImage;
@@ -35,7 +35,7 @@ public:
     Tools_toolbar* get_tools_toolbar() const { return tools_toolbar; }
     std::int32_t get_seen_change_count() const { return seen_change_count; }
     Fit_panel* get_fit_panel() const { return fit_panel; }
-    QLabel* get_fit_summary() const { return fit_summary; }
+    Fit_summary_label* get_fit_summary() const { return fit_summary; }
     Fit_overlays& get_fit_overlays() { return fit_overlays; }
 
     // Opens files as the command line and a drop do: all or nothing, the
@@ -96,7 +96,7 @@ private:
     std::int32_t seen_change_count = 0;
     bool check_pending = false;
     Fit_panel* fit_panel = nullptr;
-    QLabel* fit_summary = nullptr;
+    Fit_summary_label* fit_summary = nullptr;
     Fit_overlays fit_overlays;
     bool document_title = false;
     Qt_layer_show_ch display_layer;

@@ -2,7 +2,12 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -11,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 const char* const first_window_geometry_key = "first_window/geometry";
 
@@ -149,31 +155,142 @@ void persist_checkable(QAction* action, const QString& key)
     });
 }
 
+namespace {
+
+// A rectangle of the toolkit's saved geometry: its corners as stored, its
+// sizes worked out without overflow (a file may hold any numbers).
+struct Kept_rect {
+    qint32 x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+    qint64 width() const { return qint64(x2) - x1 + 1; }
+    qint64 height() const { return qint64(y2) - y1 + 1; }
+};
+
+// What QWidget::saveGeometry writes (format versions 1 to 3).
+struct Kept_geometry {
+    quint16 major = 0, minor = 0;
+    Kept_rect frame, normal;
+    qint32 screen = 0;
+    quint8 maximized = 0, full_screen = 0;
+    qint32 screen_width = 0;   // from version 2 on
+    Kept_rect geometry;        // from version 3 on
+};
+
+constexpr quint32 geometry_magic = 0x1D9D0CB;
+
+QDataStream& operator>>(QDataStream& in, Kept_rect& r) { return in >> r.x1 >> r.y1 >> r.x2 >> r.y2; }
+QDataStream& operator<<(QDataStream& out, const Kept_rect& r) { return out << r.x1 << r.y1 << r.x2 << r.y2; }
+
+std::optional<Kept_geometry> read_geometry(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    Kept_geometry g;
+    in >> magic >> g.major >> g.minor;
+    if (magic != geometry_magic || g.major < 1 || g.major > 3)
+        return std::nullopt;
+    in >> g.frame >> g.normal >> g.screen >> g.maximized >> g.full_screen;
+    if (g.major >= 2)
+        in >> g.screen_width;
+    if (g.major >= 3)
+        in >> g.geometry;
+    else
+        g.geometry = g.normal;
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    return g;
+}
+
+QByteArray write_geometry(const Kept_geometry& g)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    out << geometry_magic << g.major << g.minor << g.frame << g.normal << g.screen << g.maximized << g.full_screen;
+    if (g.major >= 2)
+        out << g.screen_width;
+    if (g.major >= 3)
+        out << g.geometry;
+    return bytes;
+}
+
+// Whether a kept frame is on a screen: its title bar (the strip above the
+// window's own area, at least a few pixels of its top) lies across a
+// screen's free area for a good stretch, and the frame is no larger than
+// that area. Anything else would start where the window cannot be reached.
+bool on_a_screen(const Kept_geometry& g, QSize least)
+{
+    const auto fits = [least](const Kept_rect& r, const QRect& area) {
+        return r.width() >= least.width() && r.height() >= least.height() && r.width() <= area.width()
+               && r.height() <= area.height();
+    };
+    const qint64 title = std::clamp<qint64>(qint64(g.geometry.y1) - g.frame.y1, 8, std::max<qint64>(g.frame.height(), 1));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        if (!fits(g.frame, area) || !fits(g.normal, area) || !fits(g.geometry, area))
+            continue;
+        const qint64 left = std::max<qint64>(g.frame.x1, area.left());
+        const qint64 right = std::min<qint64>(g.frame.x2, area.right());
+        const qint64 top = g.frame.y1;
+        const bool title_within = top >= area.top() && top + title - 1 <= area.bottom();
+        if (title_within && right - left + 1 >= std::min<qint64>(g.frame.width(), 64))
+            return true;
+    }
+    return false;
+}
+
+// How much wider than without its docks a main window is: a dock beside
+// the canvas widened the window when it opened (the canvas keeps its
+// size), and docks start closed.
+int docks_share(const QWidget& window)
+{
+    const auto* main = qobject_cast<const QMainWindow*>(&window);
+    if (!main || !main->centralWidget() || main->isMaximized() || main->isFullScreen())
+        return 0;
+    const QRect central = main->centralWidget()->geometry();
+    int left = 0, right = 0;
+    for (const QDockWidget* dock : main->findChildren<QDockWidget*>()) {
+        if (dock->isHidden() || dock->isFloating())
+            continue;
+        const QRect d = dock->geometry();
+        if (main->dockWidgetArea(const_cast<QDockWidget*>(dock)) == Qt::RightDockWidgetArea)
+            right = std::max(right, d.right() - central.right());
+        else if (main->dockWidgetArea(const_cast<QDockWidget*>(dock)) == Qt::LeftDockWidgetArea)
+            left = std::max(left, central.left() - d.left());
+    }
+    return std::max(left, 0) + std::max(right, 0);
+}
+
+} // namespace
+
 void restore_window_geometry(QWidget& window, const QString& key)
 {
     const QVariant v = Settings_file().value(key.toUtf8().constData());
     if (v.typeId() != QMetaType::QByteArray)
         return;
-    // restoreGeometry checks the data's header but reads a cut-off rest as
-    // zeros, so what it made of the data is checked too: a window smaller
-    // than it can be drawn or larger than any screen is put back.
-    const QRect before = window.geometry();
-    const Qt::WindowStates states = window.windowState();
-    if (!window.restoreGeometry(v.toByteArray()))
+    // Read here first: the toolkit reads a cut-off rest as zeros, and takes
+    // sizes and places that no screen shows. Anything of that kind leaves
+    // the window untouched, placed as on the first run.
+    const std::optional<Kept_geometry> kept = read_geometry(v.toByteArray());
+    if (!kept || !on_a_screen(*kept, window.minimumSizeHint().expandedTo(QSize(64, 64))))
         return;
-    const QSize least = window.minimumSizeHint().expandedTo(QSize(64, 64));
-    const QSize size = window.size();
-    constexpr int most = 1 << 14;
-    if (size.width() < least.width() || size.height() < least.height() || size.width() > most ||
-        size.height() > most) {
-        window.setWindowState(states);
-        window.setGeometry(before);
-    }
+    window.restoreGeometry(v.toByteArray());
 }
 
 void save_window_geometry(const QWidget& window, const QString& key)
 {
-    Settings_file().set_value(key.toUtf8().constData(), window.saveGeometry());
+    QByteArray bytes = window.saveGeometry();
+    // Kept as without the docks, which start closed: otherwise each run
+    // with a dock open would start the next one wider by its width.
+    const int share = docks_share(window);
+    if (share > 0) {
+        if (std::optional<Kept_geometry> g = read_geometry(bytes)) {
+            for (Kept_rect* r : {&g->frame, &g->normal, &g->geometry})
+                r->x2 -= share;
+            bytes = write_geometry(*g);
+        }
+    }
+    Settings_file().set_value(key.toUtf8().constData(), bytes);
 }
 
 void reset_settings() { Settings_file().clear(); }

@@ -32,8 +32,11 @@ void remember_folder(const QString& path);
 void persist_checkable(QAction* action, const QString& key);
 
 // A top-level window's place and size under key: restore before the window
-// is shown (nothing changes when nothing valid was kept), save when it is
-// closed.
+// is shown, save when it is closed. Nothing changes, and the window is
+// placed as on the first run, when what was kept is broken or not on a
+// screen (its title bar off every screen, or larger than the screen). A
+// main window is kept as without its docks beside the central widget, which
+// start closed: otherwise every run with one open would start wider.
 void restore_window_geometry(QWidget& window, const QString& key);
 void save_window_geometry(const QWidget& window, const QString& key);
 

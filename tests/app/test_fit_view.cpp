@@ -447,6 +447,28 @@ private slots:
         }
     }
 
+    // A panel widened by hand takes its room from the canvas; closing it
+    // gives the window back no narrower than the toolbars' row, so no tool
+    // goes behind the toolbar's extension button.
+    void closing_a_widened_panel_keeps_the_toolbars_whole()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        const int row = w.get_standard_toolbar()->sizeHint().width() + w.get_tools_toolbar()->sizeHint().width();
+        QCOMPARE(w.width(), std::max(500, row));
+        QAction* toggle = view_entry(w, "&Fit Panel");
+        toggle->trigger();
+        QTRY_VERIFY(w.width() > row);
+        const int wide = w.width();
+        w.resizeDocks({w.get_fit_panel()}, {w.get_fit_panel()->width() + 150}, Qt::Horizontal);
+        QTRY_VERIFY(w.get_canvas()->width() < row - 100);
+        QCOMPARE(w.width(), wide);
+        toggle->trigger();
+        QTRY_VERIFY(!w.get_fit_panel()->isVisible());
+        QTRY_VERIFY(w.width() < wide);
+        QVERIFY2(w.width() >= row, qPrintable(QString("%1 < %2").arg(w.width()).arg(row)));
+    }
+
     // A window that goes with its panel open, closed first or not: the
     // panel's toggle must not reach the window while it is destroyed (the
     // sanitizers see it).

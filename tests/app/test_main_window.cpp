@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPointer>
@@ -198,6 +199,51 @@ private slots:
         for (const QString& answer : answers)
             QVERIFY2(!mnemonic(answer).isNull(), qPrintable(answer));
         QVERIFY2(shared_mnemonics(answers).isEmpty(), qPrintable(answers.join(", ")));
+    }
+
+    // At the default width a long read-out of the pointer's coordinates is
+    // shown whole: the fit's summary gives up its room, is shortened with
+    // "…" and holds the whole in its tool tip, and gets it back when the
+    // read-out goes.
+    void coordinates_are_shown_whole()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        choose(w, "&Draw", "&Generate points");
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        Fit_summary_label* summary = w.get_fit_summary();
+        // Whole once the status bar has laid out the new text.
+        QTRY_COMPARE(summary->shown_text(), summary->text());
+        QVERIFY(summary->toolTip().isEmpty());
+        const QString whole = summary->text();
+
+        // Far from the origin and closely: 15 digits a coordinate.
+        VELK::Qt_widget* canvas = w.get_canvas();
+        canvas->set_window(123456.789, 123456.789 + 1e-6, 98765.4321, 98765.4321 + 1e-6);
+        const QPoint at(300, 200);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(canvas->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QStatusBar* bar = w.statusBar();
+        const QString message = bar->currentMessage().trimmed();
+        QVERIFY2(message.size() >= 40, qPrintable(message));
+        // The status bar draws its message from 6 px in up to 2 px before
+        // the summary.
+        const int message_end = 6 + bar->fontMetrics().horizontalAdvance(message);
+        QTRY_VERIFY2(summary->x() - 2 >= message_end,
+                     qPrintable(QString("the read-out needs %1 px, the summary starts at %2")
+                                    .arg(message_end).arg(summary->x())));
+        QVERIFY(summary->x() + summary->width() <= bar->width());
+        QVERIFY(summary->shortened());
+        QVERIFY2(summary->shown_text().endsWith(QChar(0x2026)), qPrintable(summary->shown_text()));
+        QCOMPARE(summary->toolTip(), whole);
+        QCOMPARE(summary->text(), whole);
+
+        // Switching the read-out off gives the summary its room back.
+        standard_button(w, "mouse")->click();
+        QVERIFY(bar->currentMessage().isEmpty());
+        QTRY_VERIFY(!summary->shortened());
+        QVERIFY(summary->toolTip().isEmpty());
     }
 
     void menu_entry_shortcuts_data()

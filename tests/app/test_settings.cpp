@@ -10,6 +10,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +27,25 @@
 namespace {
 
 enum class Spoil { random_bytes, oversized, wrong_kinds, folder, fifo };
+
+// A window's geometry as the toolkit keeps it (format version 3), written
+// from corners that may be anywhere: a frame, and the window's own area
+// (the frame less the title bar and borders).
+QByteArray kept_geometry(qint64 x, qint64 y, qint64 w, qint64 h, int title = 0)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_4_0);
+    const auto rect = [&out](qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
+        out << qint32(x1) << qint32(y1) << qint32(x2) << qint32(y2);
+    };
+    out << quint32(0x1D9D0CB) << quint16(3) << quint16(0);
+    rect(x, y, x + w - 1, y + h - 1);                 // the frame
+    rect(x, y + title, x + w - 1, y + h - 1);         // the normal geometry
+    out << qint32(0) << quint8(0) << quint8(0) << qint32(QGuiApplication::primaryScreen()->geometry().width());
+    rect(x, y + title, x + w - 1, y + h - 1);         // the geometry
+    return bytes;
+}
 
 } // namespace
 Q_DECLARE_METATYPE(Spoil)
@@ -199,6 +221,77 @@ private slots:
         QVERIFY2(!seen.isEmpty(), "no checkable entry in the View menu");
         MyWindow last(500, 500);
         QVERIFY(!last.get_fit_panel()->toggleViewAction()->isChecked());
+    }
+
+    // A kept place comes back only when the window's title bar is on a
+    // screen and the window fits the screen; otherwise the window starts
+    // where the first run puts it.
+    void geometry_off_the_screens_data()
+    {
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<bool>("comes_back");
+        const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("inside") << kept_geometry(a.x() + 40, a.y() + 30, 400, 300) << true;
+        QTest::newRow("inside, with a title bar") << kept_geometry(a.x() + 40, a.y() + 30, 400, 300, 24) << true;
+        QTest::newRow("partly off the right edge") << kept_geometry(a.right() - 100, a.y() + 30, 400, 300) << true;
+        QTest::newRow("as large as the screen") << kept_geometry(a.x(), a.y(), a.width(), a.height()) << true;
+        QTest::newRow("far right") << kept_geometry(2000000000, 100, 400, 300) << false;
+        QTest::newRow("far left") << kept_geometry(-2000000000, 100, 400, 300) << false;
+        QTest::newRow("far below") << kept_geometry(100, 2000000000, 400, 300) << false;
+        QTest::newRow("just left of the screen") << kept_geometry(a.x() - 400, a.y() + 30, 400, 300) << false;
+        QTest::newRow("title bar above the top edge") << kept_geometry(a.x() + 40, a.y() - 10, 400, 300, 24) << false;
+        QTest::newRow("only the left corner on the screen") << kept_geometry(a.right() - 20, a.y() + 30, 400, 300) << false;
+        QTest::newRow("a size of 1e9") << kept_geometry(0, 0, 1000000000, 1000000000) << false;
+        QTest::newRow("wider than the screen") << kept_geometry(a.x(), a.y(), a.width() + 1, 300) << false;
+        QTest::newRow("a negative size") << kept_geometry(100, 100, -300, -200) << false;
+        QTest::newRow("too small to use") << kept_geometry(100, 100, 10, 10) << false;
+    }
+
+    void geometry_off_the_screens()
+    {
+        QFETCH(QByteArray, kept);
+        QFETCH(bool, comes_back);
+        {
+            QSettings settings(path(), QSettings::IniFormat);
+            settings.setValue(QLatin1String(first_window_geometry_key), kept);
+        }
+        QWidget w;
+        w.resize(123, 145);
+        const QRect first_run = w.geometry();
+        restore_window_geometry(w, QLatin1String(first_window_geometry_key));
+        if (comes_back) {
+            QVERIFY(w.testAttribute(Qt::WA_Moved));
+            QVERIFY(w.geometry() != first_run);
+            QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().intersects(w.geometry()));
+        } else {
+            // Untouched: the toolkit places it as on the first run.
+            QCOMPARE(w.geometry(), first_run);
+            QVERIFY(!w.testAttribute(Qt::WA_Moved));
+            QVERIFY(!w.isMaximized() && !w.isFullScreen());
+        }
+    }
+
+    // The fit panel opens beside the canvas and widens the window; the
+    // window is kept as without it (the panel starts closed), so starting
+    // again and again with the panel opened each time never widens it.
+    void open_panel_does_not_widen_the_next_start()
+    {
+        int width = 0;
+        for (int run = 0; run < 4; ++run) {
+            MyWindow w(500, 500);
+            restore_window_geometry(w, QLatin1String(first_window_geometry_key));
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            if (run == 0)
+                width = w.width();
+            QCOMPARE(w.width(), width);
+            const int canvas = w.get_canvas()->width();
+            w.get_fit_panel()->toggleViewAction()->trigger();
+            QTRY_VERIFY(w.width() > width);
+            QTRY_COMPARE(w.get_canvas()->width(), canvas);
+            w.close();
+            save_window_geometry(w, QLatin1String(first_window_geometry_key));
+        }
     }
 
     void broken_settings_cost_the_defaults_data()

@@ -1213,6 +1213,50 @@ def check_status_bar(s):
     s.wait_shot(lambda im: im.count(lay.status, is_dark) > 30, "coordinates again after \"Mouse Coordinates\" on")
 
 
+def check_status_bar_whole(s):
+    """At the default width, a long read-out of the pointer's coordinates (15
+    and more digits, far from the origin) is drawn whole beside the fit's
+    summary: the same pixels as when the summary is short."""
+    folder = tempfile.mkdtemp(prefix="window-test-status-")
+    try:
+        path = os.path.join(folder, "far.csv")
+        with open(path, "w") as f:
+            # Nearly on a line: a long summary too (an error of a few
+            # thousandths of a degree, a quality just under 1).
+            f.write("x,y\n1.23456789e20,-9.87654321e19\n1.23456790e20,-9.87654309e19\n"
+                    "1.23456791e20,-9.87654297e19\n1.23456792e20,-9.87654284e19\n")
+        lay, img = start(s)
+        wx0, wy0, wx1, wy1 = lay.rect
+        row = (wx0, lay.canvas[3] + 1, wx1, wy1)
+        s.key(s.main, "ctrl+o")
+        file_dialog(s, "Open Points", path)
+        s.wait_shot(lambda im: len(canvas_points(im, lay)) >= 3, "the file's points")
+        cx, cy = lay.centre()
+        s.move(cx + 37, cy + 61)
+        s.move(cx + 38, cy + 62)
+        s.wait_shot(lambda im: im.count((wx0, row[1], wx0 + 60, wy1), is_dark) > 20, "the coordinates in the status bar")
+        long_summary = s.settled(row, "the status bar to settle")
+        # Undo the opening: the same view and pointer, the same read-out, and
+        # the summary short ("n = 0: no line").
+        s.key(s.main, "ctrl+z")
+        s.wait_shot(lambda im: len(canvas_points(im, lay)) == 0, "the points to go with Ctrl+Z")
+        short_summary = s.settled(row, "the status bar to settle after Ctrl+Z")
+        groups = column_groups(short_summary, row, is_dark, gap=40, min_width=2)
+        s.expect(len(groups) == 2, "expected the read-out and the summary in the status bar, found %d groups of "
+                 "text at %s" % (len(groups), groups), short_summary)
+        readout = (row[0], row[1], groups[0][1] + 2, row[3])
+        s.expect(groups[0][1] - groups[0][0] > (wx1 - wx0) // 3, "the read-out is only %d px wide" %
+                 (groups[0][1] - groups[0][0]), short_summary)
+        changed = long_summary.differing(short_summary, readout)
+        s.expect(changed == 0, "beside the long summary %d pixels of the read-out differ: it is cut" % changed,
+                 long_summary)
+        s.expect(long_summary.count((readout[2] + 4, row[1], wx1, wy1), is_dark) > 20,
+                 "no summary beside the read-out", long_summary)
+        long_summary.crop(lay.rect).save_png(os.path.join(s.out, "window-status-bar-whole.png"))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def check_help(s):
     """F1 opens "Demo HowTo" with text; a link changes the page, Backward
     returns; its Ctrl+Q closes only it."""
@@ -1432,6 +1476,30 @@ def check_settings_geometry(s):
     w, h = s.main_rect[2] - s.main_rect[0], s.main_rect[3] - s.main_rect[1]
     fault = window_size_fault("window after --reset-settings", w, h)
     s.expect(fault is None, fault)
+
+
+def check_settings_restarts(s):
+    """F2 then Ctrl+Q, four times over: every start comes back as wide as the
+    first, with the panel closed and all the toolbar buttons in view."""
+    def size(rect):
+        return rect[2] - rect[0], rect[3] - rect[1]
+
+    start(s)
+    first = size(s.main_rect)
+    for run in range(4):
+        before = s.window_info(s.main)[0]
+        s.key(s.main, "F2")
+        s.poll(lambda: size(s.window_info(s.main)[0])[0] > size(before)[0] + 50,
+               "the window to grow by the panel's width (run %d)" % (run + 1))
+        s.quit_app()
+        s.start_app()
+        img = s.wait_shot(lambda i: find_white_area(i, s.main_rect) is not None, "the white canvas")
+        s.expect(size(s.main_rect) == first, "start %d after F2 and Ctrl+Q: the window is %dx%d, the first was %dx%d" %
+                 ((run + 2,) + size(s.main_rect) + first), img)
+    img = s.settled(s.main_rect, "the main window to settle")
+    lay = Layout(s, s.main, img)
+    s.expect(len(lay.buttons) == BUTTON_COUNT, "after the restarts %d of the %d toolbar buttons are in view" %
+             (len(lay.buttons), BUTTON_COUNT), img)
 
 
 def check_settings_broken(s):
@@ -1724,11 +1792,13 @@ CHECKS = {
     "focus": check_focus,
     "history": check_history,
     "status_bar": check_status_bar,
+    "status_bar_whole": check_status_bar_whole,
     "help": check_help,
     "help_refuse": check_help_refuse,
     "icons": check_icons,
     "settings_geometry": check_settings_geometry,
     "settings_broken": check_settings_broken,
+    "settings_restarts": check_settings_restarts,
     "fit_panel": check_fit_panel,
     "overlays": check_overlays,
     "open_save": check_open_save,
