@@ -318,6 +318,8 @@ void Qt_widget::showEvent(QShowEvent* e)
         set_scales();
     QWidget::showEvent(e);
     follow_pixel_ratio();
+    if (redraw_on_show)
+        redraw();
 }
 
 // --- Device pixels ---
@@ -713,8 +715,11 @@ void Qt_widget::draw_world_line(double px, double py, double dx, double dy)
 
 void Qt_widget::redraw()
 {
-    if (!isVisible())
+    if (!isVisible()) {
+        redraw_on_show = true;
         return;
+    }
+    redraw_on_show = false;
     if (printing) {
         redraw_pending = true;
         return;
@@ -872,6 +877,13 @@ bool Qt_widget::reaches_layers(QEvent::Type type)
 bool Qt_widget::event(QEvent* e)
 {
     emit s_event(e);
+    if (e->type() == QEvent::ScreenChangeInternal) {
+        // Moved to a screen of another ratio (or its ratio changed): a
+        // pixmap at the new one. No layer is told.
+        QWidget::event(e);
+        follow_pixel_ratio();
+        return true;
+    }
     if (!reaches_layers(e->type())) {
         // The base may delete the canvas here (deferred deletion), so
         // nothing touches it afterwards.
@@ -879,8 +891,6 @@ bool Qt_widget::event(QEvent* e)
         return true;
     }
     QWidget::event(e);
-    if (e->type() == QEvent::ScreenChangeInternal)
-        follow_pixel_ratio(); // moved to a screen of another ratio
     dispatch([e](Qt_widget_layer* l) { l->event(e); });
     return true;
 }

@@ -396,6 +396,9 @@ private:
     // While print_to_ps draws, the screen painter is closed and redraws wait.
     bool printing = false;
     bool redraw_pending = false;
+    // A redraw was asked for while the canvas was hidden (the points
+    // changed, say): the picture is made again when it shows.
+    bool redraw_on_show = false;
     std::list<Qt_widget_layer*> layers;
     std::list<Qt_widget_layer*> standard_layers;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,7 +19,7 @@ Thread_pool& Thread_pool::shared()
     return pool;
 }
 
-Thread_pool::Thread_pool(int count)
+Thread_pool::Thread_pool(int count, std::chrono::microseconds awake_for_) : awake_for(awake_for_)
 {
     for (int i = 0; i < count; ++i)
         threads.emplace_back([this, i] { serve(i + 1); });
@@ -26,6 +27,10 @@ Thread_pool::Thread_pool(int count)
 
 Thread_pool::~Thread_pool()
 {
+    // The pool of the process goes at the program's end, before whatever
+    // else still asks for it then.
+    Thread_pool* self = this;
+    started.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     {
         const std::lock_guard<std::mutex> lock(state);
         stopping = true;
@@ -57,10 +62,8 @@ bool wait_awake(const Done& done, std::chrono::microseconds awake_for)
 } // namespace
 
 // How long the caller of a run waits awake for the pool's threads to end
-// their parts, and how long those wait awake for a run that comes soon:
-// the gaps between the runs of one redraw are shorter.
+// their parts.
 constexpr auto caller_awake = std::chrono::microseconds(100);
-constexpr auto next_run_awake = std::chrono::microseconds(500);
 
 void Thread_pool::run(const std::function<void(int)>& work, bool next_soon_)
 {
@@ -73,12 +76,26 @@ void Thread_pool::run(const std::function<void(int)>& work, bool next_soon_)
         generation.fetch_add(1, std::memory_order_release);
     }
     wake.notify_all();
-    work(0);
+    // The job's state lives in the caller's frame: whatever this share does,
+    // the pool's threads are done with the job before run() returns.
+    std::exception_ptr failure;
+    try {
+        work(0);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     auto all_done = [this] { return busy.load(std::memory_order_acquire) == 0; };
     if (!wait_awake(all_done, caller_awake)) {
         std::unique_lock<std::mutex> lock(state);
         finished.wait(lock, all_done);
     }
+    // Each thread kept its exception before it counted itself done, and
+    // none touches it again before the next run.
+    std::exception_ptr thread_failed = std::exchange(thread_failure, nullptr);
+    if (!failure)
+        failure = std::move(thread_failed);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void Thread_pool::serve(int index)
@@ -93,7 +110,7 @@ void Thread_pool::serve(int index)
                     return generation.load(std::memory_order_acquire) != seen
                            || stopping.load(std::memory_order_acquire);
                 },
-                next_run_awake);
+                awake_for);
             waiting_awake.fetch_sub(1, std::memory_order_acq_rel);
         }
         const std::function<void(int)>* work;
@@ -106,7 +123,15 @@ void Thread_pool::serve(int index)
             work = job;
             soon = next_soon;
         }
-        (*work)(index);
+        try {
+            (*work)(index);
+        } catch (...) {
+            // Kept for the caller: an exception must not end this thread,
+            // and the run must still end.
+            const std::lock_guard<std::mutex> lock(state);
+            if (!thread_failure)
+                thread_failure = std::current_exception();
+        }
         if (busy.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             // Under the lock: the caller either sees busy at 0 or is
             // already waiting when told.

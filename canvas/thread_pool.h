@@ -4,9 +4,11 @@
 // save on all but the largest point sets.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -23,7 +25,16 @@ public:
     // for work that uses the threads only when they are there anyway.
     static Thread_pool* shared_if_started() { return started.load(std::memory_order_acquire); }
 
-    explicit Thread_pool(int threads);
+    // How long the pool's threads wait awake for a run that follows soon:
+    // the gaps between the runs of one redraw are shorter.
+    static constexpr std::chrono::microseconds next_run_awake{500};
+
+    // awake_for: how long the threads wait awake after a run told that
+    // another follows soon (a test that looks at them waiting asks for
+    // longer, so a busy machine cannot end the moment before it looks).
+    explicit Thread_pool(int threads, std::chrono::microseconds awake_for = next_run_awake);
+    // Waits for the threads to end; the pool of the process is no longer
+    // found by shared_if_started() from here on.
     ~Thread_pool();
     Thread_pool(const Thread_pool&) = delete;
     Thread_pool& operator=(const Thread_pool&) = delete;
@@ -42,6 +53,17 @@ public:
     // threads wait for the next run awake, for a moment, rather than asleep:
     // a thread put to sleep takes tens of microseconds to wake, as long as
     // some parts of a redraw take.
+    //
+    // A job may throw (it may allocate, say): run() still waits until every
+    // thread has left the job, whose state lives in the caller's frame, and
+    // then throws again the first exception of the caller's own share, or
+    // else the first of the pool's threads'. The pool stays usable.
+    //
+    // A job must not copy, assign or let go of a kernel value (a point, a
+    // vector, a line, an Object): they share their representation through
+    // a count that is not atomic, and two threads changing one count lose
+    // an update. Reading a value's coordinates through a reference, as the
+    // drawing of a range does, is safe.
     void run(const std::function<void(int)>& job, bool next_soon = false);
 
     // Runs job(thread, k, start, length) for every part k of [first,
@@ -55,7 +77,9 @@ public:
     // they have caught up; following the links alone is much quicker than
     // any work on the elements, so the walk ends about when the last part
     // is taken, and this thread takes parts too. Reading the elements from
-    // several threads at once must be safe.
+    // several threads at once must be safe. When a job throws, or walking
+    // the range does, the parts not yet taken are left, every thread
+    // returns, and the exception goes on as for run().
     template <class ForwardIterator, class Job, class After>
     void for_parts(ForwardIterator first, ForwardIterator beyond, std::size_t count, std::size_t part, const Job& job,
                    const After& after, bool next_soon = false);
@@ -76,6 +100,10 @@ private:
     std::atomic<int> busy{0};
     // The pool's threads waiting awake for the next run.
     std::atomic<int> waiting_awake{0};
+    // The first exception of a pool's thread in the current run: written
+    // under state, read by the caller once every thread is done.
+    std::exception_ptr thread_failure;
+    const std::chrono::microseconds awake_for;
     std::vector<std::thread> threads;
     static std::atomic<Thread_pool*> started;
 };
@@ -92,28 +120,47 @@ void Thread_pool::for_parts(ForwardIterator first, ForwardIterator beyond, std::
     std::size_t noted = 0; // guarded by noting
     std::atomic<std::size_t> taken{0};
 
-    run([&](int thread) {
-        if (thread == 0) {
-            for (std::size_t k = 0; k < parts; ++k) {
-                starts[k] = first;
-                {
-                    const std::lock_guard<std::mutex> lock(noting);
-                    noted = k + 1;
-                }
-                noted_more.notify_all();
-                for (std::size_t i = 0; k + 1 < parts && i < part && first != beyond; ++i)
-                    ++first;
-            }
+    // Guarded by noting: the walk or a job failed, and no more parts are
+    // given out.
+    bool abandoned = false;
+    auto abandon = [&] {
+        {
+            const std::lock_guard<std::mutex> lock(noting);
+            abandoned = true;
         }
-        for (;;) {
-            const std::size_t k = taken.fetch_add(1, std::memory_order_relaxed);
-            if (k >= parts)
-                break;
-            {
-                std::unique_lock<std::mutex> lock(noting);
-                noted_more.wait(lock, [&] { return noted > k; });
+        noted_more.notify_all();
+    };
+
+    run([&](int thread) {
+        try {
+            if (thread == 0) {
+                for (std::size_t k = 0; k < parts; ++k) {
+                    starts[k] = first;
+                    {
+                        const std::lock_guard<std::mutex> lock(noting);
+                        noted = k + 1;
+                    }
+                    noted_more.notify_all();
+                    for (std::size_t i = 0; k + 1 < parts && i < part && first != beyond; ++i)
+                        ++first;
+                }
             }
-            job(thread, k, starts[k], k + 1 < parts ? part : SIZE_MAX);
+            for (;;) {
+                const std::size_t k = taken.fetch_add(1, std::memory_order_relaxed);
+                if (k >= parts)
+                    break;
+                {
+                    std::unique_lock<std::mutex> lock(noting);
+                    noted_more.wait(lock, [&] { return noted > k || abandoned; });
+                    if (abandoned)
+                        break;
+                }
+                job(thread, k, starts[k], k + 1 < parts ? part : SIZE_MAX);
+            }
+        } catch (...) {
+            // The others would wait for parts that are never noted.
+            abandon();
+            throw;
         }
         after(thread);
     }, next_soon);

@@ -62,8 +62,8 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas, QMainW
     setIconSize(QSize(32, 32));
 
     auto* focus = new Qt_widget_focus(this, "focuslayer");
-    auto* zoomrect = new Qt_widget_zoomrect(this, "zoomrectlayer");
-    auto* handtool = new Qt_widget_handtool(this, "handtoollayer");
+    auto* zoomrect = zoomrect_layer = new Qt_widget_zoomrect(this, "zoomrectlayer");
+    auto* handtool = handtool_layer = new Qt_widget_handtool(this, "handtoollayer");
     // Attaching activates each tool; switching them off again in this order
     // leaves the canvas with the cross cursor the hand tool saved.
     canvas->attach_standard(focus);
@@ -154,6 +154,14 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas, QMainW
     canvas->attach_standard(view_layer);
     view_layer->set_eats_events(false);
     view_layer->burst_continued = [history = view_history] { history->merge_with_previous(); };
+    view_layer->tool_dragging = [zoomrect, handtool] {
+        return (zoomrect->is_active() && zoomrect->is_dragging()) || (handtool->is_active() && handtool->is_dragging());
+    };
+}
+
+bool Qt_widget_standard_toolbar::view_held() const
+{
+    return view_layer->view_held();
 }
 
 World_box view_all_window(const std::optional<World_box>& points)
@@ -185,6 +193,8 @@ World_box view_all_window(const std::optional<World_box>& points)
 
 void Qt_widget_standard_toolbar::view_all()
 {
+    if (view_held())
+        return;
     const World_box w = view_all_window(points_box ? points_box() : std::nullopt);
     if (canvas->window_within_limits(w.x_min, w.x_max, w.y_min, w.y_max))
         canvas->set_window(w.x_min, w.x_max, w.y_min, w.y_max);
@@ -212,12 +222,14 @@ void Qt_widget_standard_toolbar::clear_history()
 
 void Qt_widget_standard_toolbar::zoomin()
 {
-    canvas->zoom(2.0);
+    if (!view_held())
+        canvas->zoom(2.0);
 }
 
 void Qt_widget_standard_toolbar::zoomout()
 {
-    canvas->zoom(0.5);
+    if (!view_held())
+        canvas->zoom(0.5);
 }
 
 void Qt_widget_standard_toolbar::group_clicked(int i)

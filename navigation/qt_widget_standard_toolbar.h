@@ -16,8 +16,10 @@ class QToolButton;
 namespace VELK {
 
 class Qt_widget;
+class Qt_widget_handtool;
 class Qt_widget_history;
 class Qt_widget_view_navigation;
+class Qt_widget_zoomrect;
 
 // A box in world coordinates, with min <= max on both axes.
 struct World_box {
@@ -47,8 +49,11 @@ public:
     // the square from -1 to 1.
     using Points_box = std::function<std::optional<World_box>()>;
     void set_points_box(Points_box box) { points_box = std::move(box); }
-    // One new view of all the points.
+    // One new view of all the points; nothing while a drag holds the view.
     void view_all();
+    // A drag moves the view, the zoom rectangle's, the pan tool's or the
+    // middle button's: until its release the view changes by it alone.
+    bool view_held() const;
     QButtonGroup* tool_group() const { return button_group; }
     int get_last_clicked_id() const { return last_clicked_id; }
 
@@ -69,6 +74,8 @@ private:
     QToolButton* nolayer_button = nullptr;
     int last_clicked_id = 0;
     Qt_widget_view_navigation* view_layer = nullptr;
+    Qt_widget_zoomrect* zoomrect_layer = nullptr;
+    Qt_widget_handtool* handtool_layer = nullptr;
     Points_box points_box;
 };
 

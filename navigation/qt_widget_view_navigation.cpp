@@ -43,9 +43,11 @@ void Qt_widget_view_navigation::own(Change change)
 
 void Qt_widget_view_navigation::wheelEvent(QWheelEvent* e)
 {
-    // Partial steps add up; a change of direction starts afresh.
+    // Partial steps add up; a change of direction starts afresh. Steps
+    // during a drag are dropped: the drag's points are pixels of the view
+    // it began in.
     const int delta = e->angleDelta().y();
-    if (delta == 0)
+    if (delta == 0 || view_held())
         return;
     if ((delta > 0) != (wheel_rest > 0) && wheel_rest != 0)
         wheel_rest = 0;
@@ -70,8 +72,9 @@ void Qt_widget_view_navigation::wheelEvent(QWheelEvent* e)
 
 void Qt_widget_view_navigation::keyPressEvent(QKeyEvent* e)
 {
-    // Keys with Control, Alt or Meta are someone else's.
-    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    // Keys with Control, Alt or Meta are someone else's; during a drag the
+    // drag has the view.
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier) || view_held())
         return;
     const double dx = (widget->x_max() - widget->x_min()) / pan_parts;
     const double dy = (widget->y_max() - widget->y_min()) / pan_parts;
@@ -102,7 +105,7 @@ void Qt_widget_view_navigation::keyPressEvent(QKeyEvent* e)
 
 void Qt_widget_view_navigation::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() != Qt::MiddleButton || panning)
+    if (e->button() != Qt::MiddleButton || view_held())
         return;
     panning = true;
     pan_moved = false;

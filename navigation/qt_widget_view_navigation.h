@@ -4,7 +4,9 @@
 // pointer, and a burst of steps is one view in the history; + and - zoom by
 // two about the centre and the arrow keys pan by a tenth of the window, each
 // one view; dragging with the middle button moves the view with the
-// pointer, one view when the button is released.
+// pointer, one view when the button is released. While a drag moves the view
+// (a tool's, or the middle button's) nothing else here does: the drag owns
+// the view until its release.
 #include "canvas/qt_widget_layer.h"
 
 #include <QPointF>
@@ -32,8 +34,12 @@ public:
     std::function<void()> burst_continued;
     // Milliseconds on a steady clock; tests replace it.
     std::function<std::int64_t()> clock;
+    // Whether a tool's drag is in progress (the toolbar knows its tools).
+    std::function<bool()> tool_dragging;
 
     bool is_panning() const { return panning; }
+    // A drag holds the view: a tool's, or this layer's middle-button pan.
+    bool view_held() const { return panning || (tool_dragging && tool_dragging()); }
 
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

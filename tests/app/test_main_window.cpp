@@ -17,6 +17,8 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <sys/syscall.h>
+
 using namespace app_test;
 
 namespace {
@@ -354,18 +356,22 @@ private slots:
         timer->stop();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(w.get_seen_change_count(), 0);
         counter.draws = 0;
 
+        // Counted after the window's own handler: a counted tick has run.
+        QSignalSpy ticks(timer, &QTimer::timeout);
         timer->start();
         QTRY_COMPARE(w.get_seen_change_count(), counter_at_start);
-        QTest::qWait(700);
+        // Three more ticks, however long they take, redraw nothing more.
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 4, 60000);
         QCOMPARE(counter.draws, first_draws);
 
         change_count += 5;
         QTRY_COMPARE(w.get_seen_change_count(), change_count);
-        QTest::qWait(500);
+        const int ticked = int(ticks.count());
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= ticked + 3, 60000);
         QCOMPARE(counter.draws, first_draws + 1);
     }
 
@@ -505,7 +511,20 @@ private slots:
         demo.setProgram(QStringLiteral(PCA_DEMO_PATH));
         demo.start();
         QVERIFY(demo.waitForStarted());
-        QTest::qWait(1000);
+        // Up and idle in its event loop: the main thread waits in poll for
+        // events (the kernel's /proc says which call a thread waits in).
+        const auto waits_for_events = [&demo] {
+            QFile call(QStringLiteral("/proc/%1/syscall").arg(demo.processId()));
+            if (!call.open(QIODevice::ReadOnly))
+                return false;
+            const long number = call.readAll().split(' ').value(0).toLong();
+#ifdef SYS_poll
+            if (number == SYS_poll)
+                return true;
+#endif
+            return number == SYS_ppoll;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(demo.state() != QProcess::Running || waits_for_events(), 120000);
         QCOMPARE(demo.state(), QProcess::Running);
         demo.kill();
         QVERIFY(demo.waitForFinished());

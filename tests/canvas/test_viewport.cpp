@@ -221,12 +221,13 @@ void Test_viewport::hidden_canvas_waits_for_show()
     QVERIFY(canvas.get_scales_pending());
     QCOMPARE(canvas.req_x_min(), -1.0);
 
-    // Redrawing a hidden canvas does nothing at all.
+    // Redrawing a hidden canvas draws nothing yet.
     canvas.redraw();
     QCOMPARE(back.count(), 0);
     QVERIFY(log.isEmpty());
 
-    // Showing runs the pending scale rule, without a redraw or a signal.
+    // Showing runs the pending scale rule, without a signal, and then the
+    // redraw asked for while hidden, once.
     canvas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&canvas));
     QVERIFY(!canvas.get_scales_pending());
@@ -236,13 +237,13 @@ void Test_viewport::hidden_canvas_waits_for_show()
     QCOMPARE(canvas.y_min(), -1.0);
     QCOMPARE(canvas.y_max(), 1.0);
     QCOMPARE(ranges.count(), 1);
-    QCOMPARE(back.count(), 0);
-    QVERIFY2(!log.contains("user.draw"), qPrintable(log.join(' ')));
+    QCOMPARE(back.count(), 1);
+    QVERIFY2(log.count("user.draw") == 1, qPrintable(log.join(' ')));
 
     // Hidden again: redraw stays quiet, move_center still stores and emits.
     canvas.hide();
     canvas.redraw();
-    QCOMPARE(back.count(), 0);
+    QCOMPARE(back.count(), 1);
     canvas.move_center(1, 0);
     QCOMPARE(ranges.count(), 2);
     QCOMPARE(canvas.x_min(), -0.25);

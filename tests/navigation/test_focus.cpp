@@ -4,6 +4,7 @@
 #include "navigation/qt_widget_focus.h"
 #include "navigation/qt_widget_history.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -125,7 +126,10 @@ void Test_focus::frames_cycle_and_the_cursor_is_restored()
     w->click("nolayer");
     QCOMPARE(w->canvas->cursor().shape(), Qt::CrossCursor);
     const int changes = shown.size();
-    QTest::qWait(450);
+    // Switched off, the tool keeps no timer, so no later tick can change
+    // the cursor; whatever was queued has run.
+    QVERIFY(QAbstractEventDispatcher::instance()->registeredTimers(tool).isEmpty());
+    QCoreApplication::processEvents();
     QCOMPARE(shown.size(), changes);
 }
 

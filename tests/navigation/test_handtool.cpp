@@ -4,6 +4,7 @@
 #include "navigation/qt_widget_handtool.h"
 #include "navigation/qt_widget_history.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -268,10 +269,14 @@ void Test_handtool::cursor_comes_back_after_something_else_changed_it()
     QTRY_VERIFY(shows(w->canvas->cursor(), Qt_widget_handtool::closed_hand_cursor()));
     w->release(QPoint(100, 100));
 
-    // Switched off, the tool leaves the cursor alone.
+    // Switched off, the tool leaves the cursor alone: it keeps no timer
+    // that could set it later, and whatever was queued has run.
     w->click("nolayer");
     w->canvas->setCursor(Qt::WaitCursor);
-    QTest::qWait(250);
+    QVERIFY(QAbstractEventDispatcher::instance()
+                ->registeredTimers(w->layer<Qt_widget_handtool>("handtoollayer"))
+                .isEmpty());
+    QCoreApplication::processEvents();
     QCOMPARE(w->canvas->cursor().shape(), Qt::WaitCursor);
 }
 

@@ -9,12 +9,14 @@
 #include "navigation/qt_widget_zoomrect.h"
 #include "navigation/qt_widget_view_navigation.h"
 
+#include <QAction>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 using nav_test::Nav_window;
 using VELK::Qt_widget;
@@ -55,8 +57,16 @@ private slots:
     void view_all_window_data();
     void view_all_window();
     void view_all_is_one_new_view();
+    void keys_wait_for_a_drag_data();
+    void keys_wait_for_a_drag();
+    void wheel_waits_for_a_drag_data();
+    void wheel_waits_for_a_drag();
 
 private:
+    // The drags that move the view: the zoom rectangle's, the pan tool's,
+    // the middle button's. `during` runs between the drag's move and its
+    // release.
+    void drag(const QString& kind, const std::function<void()>& during);
     void wheel(QPoint at, int delta);
     int views() const { return int(w->toolbar->history()->atoms().size()); }
 
@@ -354,6 +364,118 @@ void Test_view_navigation::view_all_is_one_new_view()
     QCOMPARE(w->canvas->x_min(), -1.0);
     QCOMPARE(w->canvas->y_max(), 1.0);
     QCOMPARE(views(), 3);
+}
+
+void Test_view_navigation::drag(const QString& kind, const std::function<void()>& during)
+{
+    const Qt::MouseButton button = kind == "middle button" ? Qt::MiddleButton : Qt::LeftButton;
+    const QPoint from(100, 100), to(220, 180);
+    w->press(from, Qt::NoModifier, button);
+    w->move(QPoint(160, 150), button);
+    w->move(to, button);
+    during();
+    w->release(to, Qt::NoModifier, button);
+}
+
+void Test_view_navigation::keys_wait_for_a_drag_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("kind");
+    const std::pair<const char*, int> keys[] = {
+        {"+", Qt::Key_Plus},     {"= as +", Qt::Key_Equal}, {"-", Qt::Key_Minus}, {"left", Qt::Key_Left},
+        {"right", Qt::Key_Right}, {"up", Qt::Key_Up},        {"down", Qt::Key_Down}, {"Home", Qt::Key_Home},
+    };
+    for (const char* kind : {"zoom rectangle", "pan tool", "middle button"})
+        for (const auto& [name, key] : keys)
+            QTest::addRow("%s during a %s drag", name, kind) << key << QString(kind);
+}
+
+void Test_view_navigation::keys_wait_for_a_drag()
+{
+    // A key that moves the view does nothing while a drag holds it: the
+    // drag ends as it would have without the key, one new view, and the
+    // key works again after the release.
+    QFETCH(int, key);
+    QFETCH(QString, kind);
+    if (kind == "zoom rectangle")
+        w->click("focus on region");
+    else if (kind == "pan tool")
+        w->click("handtool");
+    // Home is the main window's "View All", as in the program.
+    w->toolbar->set_points_box([] { return std::optional<World_box>(World_box{10, 20, 10, 20}); });
+    auto* view_all = new QAction(QStringLiteral("View All"), &w->window);
+    view_all->setShortcut(QKeySequence(Qt::Key_Home));
+    w->window.addAction(view_all);
+    connect(view_all, &QAction::triggered, w->toolbar, &VELK::Qt_widget_standard_toolbar::view_all);
+    w->window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w->window));
+    Qt_widget* c = w->canvas;
+    const View start = view_of(*c);
+
+    // The same drag without the key, then back to the start.
+    drag(kind, [] {});
+    const View dragged = view_of(*c);
+    QCOMPARE(views(), 2);
+    w->toolbar->back();
+    QCOMPARE(view_of(*c).x_min, start.x_min);
+
+    QSignalSpy ranges(c, &Qt_widget::rangesChanged);
+    drag(kind, [&] {
+        const View before = view_of(*c);
+        QTest::keyClick(c, Qt::Key(key));
+        const View after = view_of(*c);
+        QCOMPARE(after.x_min, before.x_min);
+        QCOMPARE(after.x_max, before.x_max);
+        QCOMPARE(after.y_min, before.y_min);
+        QCOMPARE(after.y_max, before.y_max);
+        QCOMPARE(ranges.count(), 0);
+    });
+    const View v = view_of(*c);
+    QCOMPARE(v.x_min, dragged.x_min);
+    QCOMPARE(v.x_max, dragged.x_max);
+    QCOMPARE(v.y_min, dragged.y_min);
+    QCOMPARE(v.y_max, dragged.y_max);
+    QCOMPARE(ranges.count(), 1);
+    QCOMPARE(views(), 2);
+
+    // Released, the key moves the view again.
+    QVERIFY(!w->toolbar->view_held());
+    QTest::keyClick(c, Qt::Key(key));
+    QCOMPARE(ranges.count(), 2);
+    QVERIFY(view_of(*c).x_min != dragged.x_min || view_of(*c).y_min != dragged.y_min);
+}
+
+void Test_view_navigation::wheel_waits_for_a_drag_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("zoom rectangle") << "zoom rectangle";
+    QTest::newRow("pan tool") << "pan tool";
+    QTest::newRow("middle button") << "middle button";
+}
+
+void Test_view_navigation::wheel_waits_for_a_drag()
+{
+    // As the keys: the wheel leaves the view to the drag until its release.
+    QFETCH(QString, kind);
+    if (kind == "zoom rectangle")
+        w->click("focus on region");
+    else if (kind == "pan tool")
+        w->click("handtool");
+    Qt_widget* c = w->canvas;
+    drag(kind, [] {});
+    const View dragged = view_of(*c);
+    w->toolbar->back();
+    drag(kind, [&] {
+        const double scale = c->x_scale();
+        wheel(QPoint(200, 200), 120);
+        QCOMPARE(c->x_scale(), scale);
+    });
+    QCOMPARE(view_of(*c).x_min, dragged.x_min);
+    QCOMPARE(view_of(*c).y_max, dragged.y_max);
+    QCOMPARE(views(), 2);
+    const double scale = c->x_scale();
+    wheel(QPoint(200, 200), 120);
+    QVERIFY(qFuzzyCompare(c->x_scale(), scale * 1.25));
 }
 
 VELK_TEST(Test_view_navigation)
