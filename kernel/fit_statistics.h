@@ -251,14 +251,16 @@ Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond
         // l2 is a difference of terms near l1; when it is much smaller, most
         // of its digits cancelled, and the distances give it afresh, taken at
         // the scale of the spread along the line.
-        // After a scaled pass the narrower axis's share may have been lost
-        // at the common scale, xy with it: the distances are summed then
-        // too.
-        if ((covariance[1] != 0 || exponent != 0) && l2 < l1 / 16 && l1 > 0 && std::isfinite(l1)) {
+        // The narrower axis's share may also have been lost beside the
+        // wider one's (squares below the doubles, or a scaled pass's common
+        // scale), xy with it: the distances are summed for a diagonal
+        // covariance too.
+        if (l2 < l1 / 16 && l1 > 0 && std::isfinite(l1)) {
             using S = internal::Scaled_offsets<FT>;
             across = exponent + std::ilogb(std::sqrt(l1 / n));
             const FT cx = c.x(), cy = c.y();
             FT sum = 0;
+            FT largest = 0; // the largest distance at the scale 2^-across
             if (exponent == 0) {
                 // The offsets were squared unscaled, so they and the
                 // distances are plain doubles; the power of two brings the
@@ -270,10 +272,10 @@ Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond
                     const FT t1 = (p.y() - cy) * ux, t2 = (p.x() - cx) * uy;
                     const FT r = (t1 - t2) * scale;
                     sum += r * r;
+                    largest = std::max(largest, std::abs(r));
                     off_line = off_line || internal::off_the_line(t1, t2);
                 }
             } else {
-                FT largest = 0;
                 off_line = false;
                 for (ForwardIterator it = first; it != beyond; ++it) {
                     const auto& p = *it;
@@ -283,12 +285,13 @@ Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond
                     largest = std::max(largest, std::abs(r));
                     off_line = off_line || internal::off_the_line(t1, t2);
                 }
-                // Distances far below the spread along the line: their
-                // squares at its scale vanish, so they are taken at their
-                // own.
-                if (largest < std::scalbn(FT(1), -400))
-                    sum = internal::residual_squares(first, beyond, cx, cy, ux, uy, across, off_line);
             }
+            // Distances far below the spread along the line: their squares
+            // at its scale vanish, so they are taken at their own (after a
+            // scaled pass also when none shows: they may have vanished at the
+            // pass's scale).
+            if ((off_line || exponent != 0) && largest < std::scalbn(FT(1), -400))
+                sum = internal::residual_squares(first, beyond, cx, cy, ux, uy, across, off_line);
             // Distances within the rounding of their terms are no spread:
             // the points lie on the line as far as doubles tell.
             l2 = off_line ? sum : FT(0);
