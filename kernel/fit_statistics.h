@@ -88,13 +88,20 @@ std::optional<Regression_line<K>> regression(typename K::FT spread, typename K::
     return Regression_line<K>{slope, intercept, line_through(c, along)};
 }
 
-// Whether a point's distance from the line, t1 − t2, is more than the
-// rounding of its two terms: whether it lies off the line for certain.
+// The largest distance from the line and the largest of the terms it is
+// the difference of, t1 − t2; whether the distance is more than their
+// rounding, so that a point lies off the line for certain.
 template <class FT>
-bool off_the_line(FT t1, FT t2)
-{
-    return std::abs(t1 - t2) > 16 * std::numeric_limits<FT>::epsilon() * std::max(std::abs(t1), std::abs(t2));
-}
+struct Distance_range {
+    FT distance = 0, term = 0;
+
+    void add(FT t1, FT t2)
+    {
+        distance = std::max(distance, std::abs(t1 - t2));
+        term = std::max(term, std::max(std::abs(t1), std::abs(t2)));
+    }
+    bool off_the_line() const { return distance > 16 * std::numeric_limits<FT>::epsilon() * term; }
+};
 
 // The sum of the squared distances of the points from the line through c
 // along the unit vector (ux, uy), for points whose offsets from c were
@@ -103,8 +110,8 @@ bool off_the_line(FT t1, FT t2)
 // term, and the distances then to the scale of the largest distance, so
 // that a spread across the line far below the spread along it (1 beside
 // 1e300) is neither lost nor rounded to nothing. Returns the sum at the
-// scale 4^across; off_line tells whether any distance exceeds the rounding
-// of its terms (off_the_line).
+// scale 4^across; off_line tells whether a distance exceeds the rounding of
+// its terms (Distance_range).
 template <class FT, class ForwardIterator>
 FT residual_squares(ForwardIterator first, ForwardIterator beyond, FT cx, FT cy, FT ux, FT uy, int& across,
                     bool& off_line)
@@ -132,25 +139,25 @@ FT residual_squares(ForwardIterator first, ForwardIterator beyond, FT cx, FT cy,
     across = 0;
     if (f == S::none)
         return 0;
-    const auto distance = [&](const auto& p, bool& off) {
+    const auto distance = [&](const auto& p, Distance_range<FT>* range) {
         FT t1, t2;
         terms(p, t1, t2);
         t1 = t1 == 0 ? FT(0) : std::scalbn(t1, ey - f);
         t2 = t2 == 0 ? FT(0) : std::scalbn(t2, ex - f);
-        off = off || off_the_line(t1, t2);
+        if (range)
+            range->add(t1, t2);
         return t1 - t2;
     };
-    FT largest = 0;
-    off_line = false;
+    Distance_range<FT> range;
     for (ForwardIterator it = first; it != beyond; ++it)
-        largest = std::max(largest, std::abs(distance(*it, off_line)));
-    if (largest == 0)
+        distance(*it, &range);
+    off_line = range.off_the_line();
+    if (range.distance == 0)
         return 0;
-    const int k = std::ilogb(largest);
+    const int k = std::ilogb(range.distance);
     FT sum = 0;
-    bool ignored = false;
     for (ForwardIterator it = first; it != beyond; ++it) {
-        const FT r = std::scalbn(distance(*it, ignored), -k);
+        const FT r = std::scalbn(distance(*it, nullptr), -k);
         sum += r * r;
     }
     across = f + k;
@@ -251,44 +258,45 @@ Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond
         // l2 is a difference of terms near l1; when it is much smaller, most
         // of its digits cancelled, and the distances give it afresh, taken at
         // the scale of the spread along the line.
-        // After a scaled pass the narrower axis's share may have been lost
-        // at the common scale, xy with it: the distances are summed then
-        // too.
-        if ((covariance[1] != 0 || exponent != 0) && l2 < l1 / 16 && l1 > 0 && std::isfinite(l1)) {
+        // The narrower axis's share may also have been lost beside the
+        // wider one's (squares below the doubles, or a scaled pass's common
+        // scale), xy with it: the distances are summed for a diagonal
+        // covariance too.
+        if (l2 < l1 / 16 && l1 > 0 && std::isfinite(l1)) {
             using S = internal::Scaled_offsets<FT>;
             across = exponent + std::ilogb(std::sqrt(l1 / n));
             const FT cx = c.x(), cy = c.y();
             FT sum = 0;
+            internal::Distance_range<FT> range; // at the scale 2^-across
             if (exponent == 0) {
                 // The offsets were squared unscaled, so they and the
                 // distances are plain doubles; the power of two brings the
                 // distances near 1 exactly.
                 const FT scale = std::scalbn(FT(1), -across);
-                off_line = false;
                 for (ForwardIterator it = first; it != beyond; ++it) {
                     const auto& p = *it;
                     const FT t1 = (p.y() - cy) * ux, t2 = (p.x() - cx) * uy;
                     const FT r = (t1 - t2) * scale;
                     sum += r * r;
-                    off_line = off_line || internal::off_the_line(t1, t2);
+                    range.add(t1 * scale, t2 * scale);
                 }
             } else {
-                FT largest = 0;
-                off_line = false;
                 for (ForwardIterator it = first; it != beyond; ++it) {
                     const auto& p = *it;
                     const FT t1 = S::offset(p.y(), cy, across) * ux, t2 = S::offset(p.x(), cx, across) * uy;
                     const FT r = t1 - t2;
                     sum += r * r;
-                    largest = std::max(largest, std::abs(r));
-                    off_line = off_line || internal::off_the_line(t1, t2);
+                    range.add(t1, t2);
                 }
-                // Distances far below the spread along the line: their
-                // squares at its scale vanish, so they are taken at their
-                // own.
-                if (largest < std::scalbn(FT(1), -400))
-                    sum = internal::residual_squares(first, beyond, cx, cy, ux, uy, across, off_line);
             }
+            off_line = range.off_the_line();
+            const FT largest = range.distance;
+            // Distances far below the spread along the line: their squares
+            // at its scale vanish, so they are taken at their own (after a
+            // scaled pass also when none shows: they may have vanished at the
+            // pass's scale).
+            if ((off_line || exponent != 0) && largest < std::scalbn(FT(1), -400))
+                sum = internal::residual_squares(first, beyond, cx, cy, ux, uy, across, off_line);
             // Distances within the rounding of their terms are no spread:
             // the points lie on the line as far as doubles tell.
             l2 = off_line ? sum : FT(0);

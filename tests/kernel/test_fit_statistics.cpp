@@ -330,6 +330,10 @@ private slots:
             << QList<QPointF>{{1e300, 0}, {-1e300, 0}, {0, 1e-100}, {0, -1e-100}} << false;
         QTest::newRow("1e-300 along, 1e-310 across")
             << QList<QPointF>{{1e-300, 0}, {-1e-300, 0}, {0, 1e-310}, {0, -1e-310}, {5e-301, 2e-310}} << false;
+        QTest::newRow("1 along, 1e-200 across, no covariance")
+            << QList<QPointF>{{1, 0}, {-1, 0}, {0, 1e-200}, {0, -1e-200}} << false;
+        QTest::newRow("1 along, 1e-200 across")
+            << QList<QPointF>{{1, 1e-200}, {-1, 0}, {0.5, -1e-200}, {-0.5, 0}} << false;
         QTest::newRow("on a line of slope 1e-300, exactly") << QList<QPointF>{{1e300, 1}, {0, 0}, {-1e300, -1}} << true;
     }
 
