@@ -319,7 +319,8 @@ bool Point_document::save(QWidget* parent, const QString& file)
     }
     // Over the file the points came from, nothing else it holds goes
     // without a question.
-    if (!path.isEmpty() && QFileInfo(file) == QFileInfo(path)) {
+    const QString current = Point_document::file();
+    if (!current.isEmpty() && QFileInfo(file) == QFileInfo(current)) {
         VELK::Point_file_format format;
         const QString left_out = point_file_format(file, format) ? left_out_by_saving(format) : QString();
         if (!left_out.isEmpty()) {
@@ -336,7 +337,7 @@ bool Point_document::save(QWidget* parent, const QString& file)
         }
     }
     QString error;
-    if (!save_points(file, point_store, layout_for(file, path), error)) {
+    if (!save_points(file, point_store, layout_for(file, current), error)) {
         show_error(parent, step, QStringLiteral("The points were not saved.\n\n") + error);
         return false;
     }

@@ -754,7 +754,7 @@ private slots:
                 QVERIFY(QDir(folder).removeRecursively());
         }
         choose(w, "&File", "&Open Points...");
-        choose(w, "&File", "&Add Points from File...");
+        choose(w, "&File", "A&dd Points from File...");
         choose(w, "&File", "Save Points &As...");
         choose(w, "&File", "&Export Picture...");
         const QString expected = start == "last" ? last.path() : QFileInfo(folder).absoluteFilePath();
