@@ -512,7 +512,7 @@ void Random_use_test::storm()
                     if (shown != point_store.size())
                         fault = QString("the fit panel shows %1 points of %2").arg(shown).arg(point_store.size());
                     else if (!w->get_fit_summary()->text().startsWith(
-                                 QString("n = %1").arg(shown)))
+                                 QString("n = %1").arg(qulonglong(shown))))
                         fault = "the status bar's summary says " + w->get_fit_summary()->text();
                     if (!fault.isEmpty())
                         break;
