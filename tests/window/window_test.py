@@ -394,6 +394,23 @@ class Session:
                 self.fail("timed out after %.0f s waiting for: %s" % (timeout, what), img)
             time.sleep(POLL)
 
+    def handled(self, lay, what="the program to handle the input sent so far"):
+        """Waits until the program has handled every input sent before: moves
+        the pointer to another place over the canvas and waits for the
+        pointer's coordinates in the status bar to change. The program takes
+        input in the order sent and paints what an input changed before it
+        paints the read-out of a later one. Needs "Mouse Coordinates" on."""
+        x0, y0, x1, y1 = lay.canvas
+        # Not where the pointer is: a move there would be none.
+        at = re.search(r"x:(-?\d+) y:(-?\d+)", self.xdo("getmouselocation"))
+        spot = (x0 + 15, y1 - 15)
+        if at and (int(at.group(1)), int(at.group(2))) == spot:
+            spot = (x0 + 45, y1 - 45)
+        before = self.shot()
+        self.move(*spot)
+        return self.wait_shot(lambda im: im.count(lay.status, is_dark) > 30 and
+                              im.differing(before, lay.status) > 20, what)
+
     def settled(self, rect, what="the screen to settle", timeout=TIMEOUT):
         """Waits until rect looks the same on two shots taken 0.5 s apart
         (longer than the program's 200 ms redraw period)."""
@@ -755,7 +772,7 @@ def check_clicks(s):
     press_button(s, lay, DEACTIVATE)
     before = s.settled(lay.canvas)
     s.click(cx + 30, cy + 100)
-    time.sleep(1.0)         # five redraw periods
+    s.handled(lay, "the click with \"Deactivate Layer\" on to be handled")
     after = s.settled(lay.canvas)
     s.expect(after.differing(before, lay.canvas) == 0, "a click added a point with \"Deactivate Layer\" on", after)
     press_button(s, lay, INPUT_POINT)
@@ -942,7 +959,7 @@ def check_edit_points(s):
     s.click(a[0] - 2, a[1] + 4)
     stage("deleted", [moved, c], [a], "the clicked point deleted")
     s.click(cx + 200, cy + 200)
-    time.sleep(0.5)
+    s.handled(lay, "the click out of reach to be handled")
     stage("deleted", [moved, c], [], "nothing deleted by a click out of reach")
 
     s.key(s.main, "ctrl+z")
@@ -1000,7 +1017,7 @@ def check_layer_window(s):
     # Close (Ctrl+X) hides the Layer window; the program goes on.
     s.key(layer, "ctrl+x")
     s.poll(lambda: not s.windows("Layer"), "the Layer window to go away on Ctrl+X")
-    time.sleep(0.5)
+    s.handled(lay, "the first window to go on taking input after Ctrl+X in the Layer window")
     s.check_alive()
     s.expect(s.windows(MAIN_CAPTION) == [s.main], "closing the Layer window hid the first window")
 
@@ -1134,7 +1151,7 @@ def check_zoom_rect(s):
     # Released in the press's column, which never zooms.
     s.move(r2[0], r2[3])
     s.xdo("mouseup", 1)
-    time.sleep(0.5)
+    s.handled(lay, "the release after Escape to be handled")
     after = s.settled(lay.canvas)
     s.expect(after.differing(zoomed, lay.canvas) == 0,
              "after Escape the canvas is not as before the drag (band left, or the view changed)", after)
@@ -1204,8 +1221,11 @@ def check_status_bar(s):
     s.wait_shot(lambda im: im.count(lay.status, is_dark) == 0, "\"Mouse Coordinates\" off to clear the status bar")
     s.move(cx - 50, cy + 30)
     s.move(cx - 40, cy + 40)
-    time.sleep(0.6)
-    off = s.shot()
+    # The read-out cannot tell when the moves were handled: a click that
+    # adds a point, handled after them, can (the pointer is there already).
+    s.xdo("click", 1)
+    off = s.wait_shot(lambda im: near(canvas_points(im, lay), cx - 40, cy + 40, 3),
+                      "the point clicked after the moves with \"Mouse Coordinates\" off")
     s.expect(off.count(lay.status, is_dark) == 0, "coordinates shown although \"Mouse Coordinates\" is off", off)
     press_button(s, lay, COORDS)
     s.move(cx + 10, cy + 10)
@@ -1466,7 +1486,8 @@ def check_settings_geometry(s):
     s.poll(lambda: (lambda r: (r[2] - r[0], r[3] - r[1]))(s.window_info(s.main)[0]) == (640, 520),
            "the main window resized to 640x520")
     moved = s.move_window(s.main, 230, 170)
-    time.sleep(0.3)
+    # No wait: the X server sends the program the move before the Ctrl+Q
+    # that follows it, and the program takes them in that order.
     s.quit_app()
     s.expect(os.path.isfile(s.settings_file), "no settings file at %s after the program ended" % s.settings_file)
     s.start_app()
