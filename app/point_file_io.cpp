@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -158,7 +159,9 @@ bool read_file_bytes(const QString& path, QByteArray& bytes, QString& error)
         return false;
     QByteArray data;
     data.reserve(qsizetype(st.st_size) + 1);
-    std::vector<char> block(static_cast<std::size_t>(point_file_block_bytes));
+    // On the stack: a large block from the heap would first have the C
+    // library gather the small chunks a freed point list left.
+    std::array<char, point_file_block_bytes> block;
     Nul_finder nul;
     for (;;) {
         const ssize_t n = read_some(fd, block.data(), block.size());
@@ -234,7 +237,9 @@ bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_
                 read.emplace_back(x, y);
         },
         std::size_t(st.st_size));
-    std::vector<char> block(static_cast<std::size_t>(point_file_block_bytes));
+    // On the stack: a large block from the heap would first have the C
+    // library gather the small chunks a freed point list left.
+    std::array<char, point_file_block_bytes> block;
     qint64 done = 0, lines = 0;
     bool cancelled = false;
     const auto fail = [&](const QString& why) {
@@ -253,7 +258,9 @@ bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_
         done += n;
         if (done > max_point_file_bytes)
             return fail(QStringLiteral("too large (more than %1 bytes)").arg(max_point_file_bytes));
-        lines += std::count(block.data(), block.data() + n, '\n');
+        // The lines of the first block tell about how many the file holds.
+        if (done == n)
+            lines = std::count(block.data(), block.data() + n, '\n');
         const bool more = reader.feed(std::string_view(block.data(), std::size_t(n)));
         if (reader.failed() && kept) {
             // Nothing of a file with an error is kept: the memory goes now.
@@ -264,7 +271,8 @@ bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_
         if (!more)
             break;
         const qint64 total = std::max<qint64>(st.st_size, done);
-        if (progress && !progress(done, total, done > 0 ? qint64(double(lines) * double(total) / double(done)) : 0)) {
+        const qint64 first = std::min<qint64>(total, point_file_block_bytes);
+        if (progress && !progress(done, total, qint64(double(lines) * double(total) / double(std::max<qint64>(first, 1))))) {
             cancelled = true;
             break;
         }
@@ -307,7 +315,9 @@ bool point_file_format(const QString& path, VELK::Point_file_format& format)
     const int fd = open_point_file(path, st, error);
     if (fd < 0)
         return false;
-    std::vector<char> block(static_cast<std::size_t>(point_file_block_bytes));
+    // On the stack: a large block from the heap would first have the C
+    // library gather the small chunks a freed point list left.
+    std::array<char, point_file_block_bytes> block;
     for (;;) {
         const ssize_t n = read_some(fd, block.data(), block.size());
         if (n <= 0) {

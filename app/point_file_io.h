@@ -27,7 +27,7 @@ bool read_file_bytes(const QString& path, QByteArray& bytes, QString& error);
 bool read_stream_bytes(std::FILE* stream, QByteArray& bytes, QString& error);
 
 // Bytes a file is read in at a time.
-constexpr qint64 point_file_block_bytes = qint64(1) << 18;
+constexpr std::size_t point_file_block_bytes = std::size_t(1) << 16;
 
 // Told after each block how many bytes of how many were read and about how
 // many lines the file holds (from the lines of what was read); returning

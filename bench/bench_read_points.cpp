@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -75,6 +76,55 @@ void BM_ReadPointsArray(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
 BENCHMARK(BM_ReadPointsArray)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A file on disk as "Open Points" reads it now: block after block, its text
+// never held whole, into the point store's kind of list.
+void BM_ReadPointFile(benchmark::State& state)
+{
+    const std::string& text = point_text(std::size_t(state.range(0)));
+    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/pca_bench_points.csv";
+    std::ofstream(path, std::ios::binary) << text;
+    for (auto _ : state) {
+        std::list<Point> store;
+        VELK::Point_file_result result;
+        QString error;
+        if (!read_point_file(QString::fromStdString(path), store, result, error) || store.size() != std::size_t(state.range(0))) {
+            state.SkipWithError("the file was not read");
+            break;
+        }
+        benchmark::DoNotOptimize(store);
+        state.PauseTiming();
+        store.clear();
+        state.ResumeTiming();
+    }
+    std::remove(path.c_str());
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+BENCHMARK(BM_ReadPointFile)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A file of 256 MiB of NUL bytes: refused in its first block, so its time is
+// that of one block, whatever the file's size.
+void BM_RefuseBinaryFile(benchmark::State& state)
+{
+    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/pca_bench_binary.dat";
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::string block(1 << 20, '\0');
+        for (int i = 0; i < state.range(0); ++i)
+            out << block;
+    }
+    for (auto _ : state) {
+        std::list<Point> store;
+        VELK::Point_file_result result;
+        QString error;
+        if (!read_point_file(QString::fromStdString(path), store, result, error) || result.ok()) {
+            state.SkipWithError("the file was not refused");
+            break;
+        }
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_RefuseBinaryFile)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 // Only the numbers: from_chars over each "x,y" line after the header, the
 // values summed so that none is left out.
