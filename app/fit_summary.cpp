@@ -115,7 +115,14 @@ QString equation(const QLocale& locale, const VELK::Line_2<Rep>& line)
 
 } // namespace
 
-bool direction_undefined(const Fit_stats& s) { return s.n >= 2 && s.l2 >= 0.98 * s.l1; }
+bool direction_undefined(const Fit_stats& s)
+{
+    // Spreads that no double holds (NaN) still have a quality, 1 − λ2/λ1
+    // worked out at the points' own scale: the same rule read from it.
+    if (std::isnan(s.l1) || std::isnan(s.l2))
+        return s.n >= 2 && s.quality <= 0.02;
+    return s.n >= 2 && s.l2 >= 0.98 * s.l1;
+}
 
 QString fit_summary_text(const Fit_stats& s, const QLocale& user_locale)
 {
@@ -151,7 +158,11 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const QString& note, con
                                                                           : QStringLiteral("(%1, %2)");
     const QString centroid =
         s.n == 0 ? none : pattern.arg(number(locale, s.centroid.x()), number(locale, s.centroid.y()));
-    const auto value = [&](double v) { return s.n == 0 ? none : number(locale, v); };
+    // A spread beyond what a double holds (NaN from the statistics) is said
+    // so, not written as "nan".
+    const auto value = [&](double v) {
+        return s.n == 0 ? none : std::isnan(v) ? QStringLiteral("out of range") : number(locale, v);
+    };
     QList<Fit_panel_row> rows{
         {QStringLiteral("Points"), locale.toString(qulonglong(s.n))},
         {QStringLiteral("Centroid"), centroid},

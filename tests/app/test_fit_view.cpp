@@ -288,6 +288,37 @@ private slots:
         QCOMPARE(fit_summary_text(s, QLocale::c()).contains("direction undefined"), undefined);
     }
 
+    // Clouds whose spreads no double holds (λ NaN): the same rule, read
+    // from the quality, and the panel says the spreads are out of range.
+    void roundness_beyond_the_doubles_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("round");
+        QTest::newRow("round at 1e155") << 1e155 << true;
+        QTest::newRow("elongated at 1e155") << 1e155 << false;
+        QTest::newRow("round at 1e-300") << 1e-300 << true;
+        QTest::newRow("elongated at 1e-300") << 1e-300 << false;
+    }
+
+    void roundness_beyond_the_doubles()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, round);
+        const double across = round ? 1 : 0.25;
+        std::vector<VELK::Point_2<Rep>> points;
+        for (int i = 0; i < 8; ++i) {
+            const double t = i * 3.14159265358979323846 / 4;
+            points.emplace_back(scale * std::cos(t), scale * across * std::sin(t));
+        }
+        const Fit_stats s = VELK::fit_statistics_2(points.cbegin(), points.cend());
+        QVERIFY(std::isnan(s.l1));
+        QCOMPARE(direction_undefined(s), round);
+        QCOMPARE(fit_summary_text(s, QLocale::c()).contains("direction undefined"), round);
+        for (const Fit_panel_row& row : fit_panel_rows(s, QString(), QLocale::c()))
+            if (row.label.startsWith(QStringLiteral("λ")))
+                QCOMPARE(row.value, QStringLiteral("out of range"));
+    }
+
     // The panel and the summary follow the store at every redraw; "Copy"
     // puts what the panel shows on the clipboard.
     void panel_follows_the_points()
