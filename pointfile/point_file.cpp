@@ -714,7 +714,9 @@ namespace {
 std::string header_field(const std::string& name, char delimiter)
 {
     const bool blanks = delimiter == ' ';
-    bool quote = name.empty() ? blanks : is_blank(name.front()) || is_blank(name.back()) || name.front() == '#';
+    // An empty name first on the line would leave a delimiter that is a
+    // blank to be taken for the line's indentation.
+    bool quote = name.empty() || is_blank(name.front()) || is_blank(name.back()) || name.front() == '#';
     for (const char c : name)
         quote |= c == '"' || c == ',' || c == ';' || c == '\t' || c == '\r' || (blanks && c == ' ');
     if (!quote)

@@ -91,5 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           && back.format.byte_order_mark == layout.byte_order_mark && !back.format.other_fields);
     if (!r.format.other_fields)
         check(back.format.header_line == r.format.header_line);
+
+    // With any other delimiter, as Save As gives it for a name's ending.
+    for (const char delimiter : {',', ';', '\t', ' '}) {
+        const std::string other = VELK::write_points(r.points.begin(), r.points.end(),
+                                                     [](const VELK::Point_xy& p) { return p; },
+                                                     VELK::layout_of(r.format, delimiter));
+        const VELK::Point_file_result o = VELK::read_points(other);
+        check(o.ok() && o.points.size() == r.points.size() && o.format.delimiter == delimiter && !o.format.other_fields);
+        for (std::size_t i = 0; i < r.points.size(); ++i)
+            check(same_bits(o.points[i].x, r.points[i].x) && same_bits(o.points[i].y, r.points[i].y));
+    }
     return 0;
 }

@@ -628,6 +628,14 @@ private slots:
             << QStringList{"f.csv: field 2: not a number on 2 lines, the first 'a' on line 2, column 3",
                            "f.csv:3:1: not a number: 'b'", "f.csv:5:2: fewer than two fields: '4'",
                            "f.csv:7:1: no closing quote: '\"7,8'"};
+        // Twelve kinds: the first ten show, then the count.
+        QTest::newRow("more kinds than are shown")
+            << QByteArray("x,y\nq,1\n1,q\n,1\n1,\nnan,1\n1,nan\n1e999,1\n1,1e999\n\"1,1\n1,\"1\n\"1\"q,1\n1,\"1\"q\n")
+            << QStringList{"f.csv:2:1: not a number: 'q'", "f.csv:3:3: not a number: 'q'", "f.csv:4:1: empty field",
+                           "f.csv:5:3: empty field", "f.csv:6:1: not a finite number: 'nan'",
+                           "f.csv:7:3: not a finite number: 'nan'", "f.csv:8:1: number out of range: '1e999'",
+                           "f.csv:9:3: number out of range: '1e999'", "f.csv:10:1: no closing quote: '\"1,1'",
+                           "f.csv:11:3: no closing quote: '\"1'", "f.csv: 12 errors in all"};
         QTest::newRow("one error of its own, one group") << QByteArray("x,y\n1,2\n3,y\n")
                                                        << QStringList{"f.csv:3:3: not a number: 'y'"};
     }
