@@ -14,6 +14,7 @@
 #include "app/tools_toolbar.h"
 #include "canvas/qt_widget.h"
 #include "help_viewer/qt_help_window.h"
+#include "kernel/centroid.h"
 #include "kernel/disc_point_generator.h"
 #include "kernel/random_source.h"
 #include "navigation/qt_widget_standard_toolbar.h"
@@ -119,6 +120,14 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
             b.y_max = std::max(b.y_max, p.y());
         }
         return b;
+    });
+    // Points wider than any view are shown around their centroid, which
+    // their line passes through.
+    standard_toolbar->set_points_centre([]() -> std::optional<VELK::World_point> {
+        if (point_store.empty())
+            return std::nullopt;
+        const Point c = VELK::centroid(point_store.begin(), point_store.end());
+        return VELK::World_point{c.x(), c.y()};
     });
     // The canvas takes the focus, so that + and -, the arrow keys and Home
     // reach it; the tools' keys and every shortcut still work.

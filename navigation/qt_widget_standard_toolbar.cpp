@@ -51,7 +51,7 @@ enum Button_index {
 
 Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas, QMainWindow* main_window,
                                                        const char* name)
-    : QToolBar(main_window), canvas(canvas)
+    : QToolBar(main_window), canvas(canvas), main_window(main_window)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
@@ -164,13 +164,14 @@ bool Qt_widget_standard_toolbar::view_held() const
     return view_layer->view_held();
 }
 
-World_box view_all_window(const std::optional<World_box>& points)
+World_box view_all_window(const std::optional<World_box>& points, const std::optional<World_point>& centre,
+                          double widest)
 {
     if (!points)
         return {-1, 1, -1, 1};
     const World_box& b = *points;
     // Halves first: the extent of points near the largest doubles overflows.
-    const double cx = b.x_min / 2 + b.x_max / 2, cy = b.y_min / 2 + b.y_max / 2;
+    double cx = b.x_min / 2 + b.x_max / 2, cy = b.y_min / 2 + b.y_max / 2;
     double hx = b.x_max / 2 - b.x_min / 2, hy = b.y_max / 2 - b.y_min / 2;
     // A single point, or points along one axis, get the other axis's
     // extent, or a unit around them.
@@ -181,23 +182,63 @@ World_box view_all_window(const std::optional<World_box>& points)
         hx = fallback;
     if (hy == 0)
         hy = fallback;
-    // Each half extent between a billionth of the distance from the origin
-    // (finer windows have pixels below the doubles' resolution) and 2e299
-    // (wider ones leave no room for the arithmetic of the view).
-    const double low = std::max(reach * 1e-9, 1e-290), high = 2e299;
     const double margin = 1.1; // 5 % of the extent on each side
-    hx = std::clamp(hx * margin, low, high);
-    hy = std::clamp(hy * margin, low, high);
+    hx *= margin;
+    hy *= margin;
+    // The middle of a box wider than the widest window may lie far from
+    // every point and from their line: that window goes where they are.
+    const bool centred = centre && std::isfinite(centre->x) && std::isfinite(centre->y);
+    if (centred && hx > widest)
+        cx = centre->x;
+    if (centred && hy > widest)
+        cy = centre->y;
+    // Each half extent between a billionth of the distance from the origin
+    // (finer windows have pixels below the doubles' resolution) and the
+    // widest (wider ones leave no room for the arithmetic of the view).
+    const double low = std::max(reach * 1e-9, 1e-290);
+    hx = std::clamp(hx, low, std::max(low, widest));
+    hy = std::clamp(hy, low, std::max(low, widest));
     return {cx - hx, cx + hx, cy - hy, cy + hy};
+}
+
+QString Qt_widget_standard_toolbar::too_wide_message()
+{
+    return QStringLiteral("The points span more than the widest view can show");
 }
 
 void Qt_widget_standard_toolbar::view_all()
 {
     if (view_held())
         return;
-    const World_box w = view_all_window(points_box ? points_box() : std::nullopt);
-    if (canvas->window_within_limits(w.x_min, w.x_max, w.y_min, w.y_max))
+    const std::optional<World_box> box = points_box ? points_box() : std::nullopt;
+    const auto holds = [](const World_box& w, const World_box& b) {
+        return w.x_min <= b.x_min && b.x_max <= w.x_max && w.y_min <= b.y_min && b.y_max <= w.y_max;
+    };
+    std::optional<World_point> centre;
+    bool centre_asked = false;
+    // The canvas shows more than the window along its longer side: on a
+    // long, narrow canvas the widest window is narrower.
+    double widest = 2e299;
+    for (int tries = 0; tries < 64; ++tries, widest /= 2) {
+        World_box w = view_all_window(box, centre, widest);
+        if (box && !holds(w, *box) && !centre_asked) {
+            centre_asked = true;
+            centre = points_centre ? points_centre() : std::nullopt;
+            w = view_all_window(box, centre, widest);
+        }
+        if (!canvas->window_within_limits(w.x_min, w.x_max, w.y_min, w.y_max))
+            continue;
         canvas->set_window(w.x_min, w.x_max, w.y_min, w.y_max);
+        const World_box shown{canvas->x_min(), canvas->x_max(), canvas->y_min(), canvas->y_max()};
+        if (main_window) {
+            QStatusBar* status = main_window->statusBar();
+            if (box && !holds(shown, *box))
+                status->showMessage(too_wide_message());
+            else if (status->currentMessage() == too_wide_message())
+                status->clearMessage();
+        }
+        return;
+    }
 }
 
 Qt_widget_standard_toolbar::~Qt_widget_standard_toolbar()

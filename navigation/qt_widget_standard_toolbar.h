@@ -26,12 +26,21 @@ struct World_box {
     double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
 };
 
+// A point in world coordinates.
+struct World_point {
+    double x = 0, y = 0;
+};
+
 // The window "View All" shows for the points' box: the box with a margin of
 // 5 % of its extent on each side. Without points it is the square from -1
 // to 1. A single point, or points along one axis, get the other axis's
-// extent, or a small one around them; every window has finite edges and an
-// extent between a billionth of its distance from the origin and 4e299.
-World_box view_all_window(const std::optional<World_box>& points);
+// extent, or a small one around them; every window has finite edges and a
+// half extent between a billionth of its distance from the origin and
+// widest. Points that spread wider than that get the widest window, on each
+// such axis around centre (where the points are: their centroid, which their
+// fitted line passes through) or, without one, around the middle of the box.
+World_box view_all_window(const std::optional<World_box>& points,
+                          const std::optional<World_point>& centre = std::nullopt, double widest = 2e299);
 
 class Qt_widget_standard_toolbar : public QToolBar {
     Q_OBJECT
@@ -49,7 +58,16 @@ public:
     // the square from -1 to 1.
     using Points_box = std::function<std::optional<World_box>()>;
     void set_points_box(Points_box box) { points_box = std::move(box); }
-    // One new view of all the points; nothing while a drag holds the view.
+    // Where View All centres points that spread wider than the widest view
+    // the canvas can show; without it, the middle of their box.
+    using Points_centre = std::function<std::optional<World_point>()>;
+    void set_points_centre(Points_centre centre) { points_centre = std::move(centre); }
+    // What the status bar says when the points spread wider than the view
+    // View All shows.
+    static QString too_wide_message();
+    // One new view of all the points, or the widest view the canvas can show
+    // of points that spread wider, said in the status bar; nothing while a
+    // drag holds the view.
     void view_all();
     // A drag moves the view, the zoom rectangle's, the pan tool's or the
     // middle button's: until its release the view changes by it alone.
@@ -77,6 +95,8 @@ private:
     Qt_widget_zoomrect* zoomrect_layer = nullptr;
     Qt_widget_handtool* handtool_layer = nullptr;
     Points_box points_box;
+    Points_centre points_centre;
+    QMainWindow* main_window = nullptr;
 };
 
 } // namespace VELK

@@ -4,8 +4,12 @@
 #include "app_fixture.h"
 #include "velk_test.h"
 
+#include <QFile>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/point_document.h"
 #include "app/qt_layer_show_ch.h"
 #include "kernel/disc_point_generator.h"
 #include "kernel/linear_least_squares_fitting_2.h"
@@ -318,6 +322,51 @@ private slots:
         const QImage img = screen(w);
         QVERIFY(count_pixels(img, is_blue) > 0);
         check_red_line(w, img, fit);
+    }
+
+    void points_wider_than_any_view_data()
+    {
+        QTest::addColumn<QString>("scale");
+        for (const char* scale : {"1e305", "1e308"})
+            QTest::newRow(scale) << QString::fromLatin1(scale);
+    }
+
+    // The same four points read from a file, so far out that no view holds
+    // them all: the window opens on the widest view around their centroid,
+    // which shows the line, and the status bar says that the points reach
+    // beyond it.
+    void points_wider_than_any_view()
+    {
+        QFETCH(QString, scale);
+        const double unit[4][2] = {{1, 1}, {-1, -1}, {1, -1}, {0.5, 0.1}};
+        for (const auto& p : unit)
+            point_store.push_back(Point(p[0], p[1]));
+        World_line fit = expected_fit();
+        point_store.clear();
+        const double s = scale.toDouble();
+        fit.px *= s;
+        fit.py *= s;
+        QTemporaryDir dir;
+        QFile file(dir.filePath("far.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray text = "x,y\n";
+        for (const auto& p : unit)
+            text += QByteArray::number(p[0] * s, 'g', 17) + ',' + QByteArray::number(p[1] * s, 'g', 17) + '\n';
+        QVERIFY(file.write(text) == text.size() && file.flush());
+        file.close();
+
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        QVERIFY(w.open_files({file.fileName()}, false));
+        QCOMPARE(point_store.size(), std::size_t(4));
+        VELK::Qt_widget* c = w.get_canvas();
+        QVERIFY(c->x_min() < fit.px && fit.px < c->x_max());
+        QVERIFY(c->y_min() < fit.py && fit.py < c->y_max());
+        QCOMPARE(w.statusBar()->currentMessage(), VELK::Qt_widget_standard_toolbar::too_wide_message());
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        w.get_canvas()->redraw();
+        check_red_line(w, screen(w), fit);
+        Point_document::instance().forget_file();
     }
 
     // 200 generated points: blue inside the disc, the red line through their

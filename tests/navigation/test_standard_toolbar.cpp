@@ -5,14 +5,19 @@
 
 #include <QButtonGroup>
 #include <QMetaMethod>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 using nav_test::Nav_window;
 using VELK::Qt_widget;
 using VELK::Qt_widget_layer;
 using VELK::Qt_widget_standard_toolbar;
+using VELK::World_box;
+using VELK::World_point;
 
 namespace {
 
@@ -40,7 +45,20 @@ QStringList methods_of(const QMetaObject* m, QMetaMethod::MethodType type)
     return out;
 }
 
+// The four corners of a box, as a table's cell.
+struct Box {
+    double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+};
+
+// The box of four points as far out as 1e305, far wider than any view, and
+// their centroid.
+const World_box wide_box{-1e305, 1e305, -1e305, 1e305};
+const World_point wide_centroid{3.75e304, -2.25e304};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Box)
+Q_DECLARE_METATYPE(std::optional<World_point>)
 
 class Test_standard_toolbar : public QObject {
     Q_OBJECT
@@ -58,6 +76,10 @@ private slots:
     void two_toolbars_keep_their_own_last_click();
     void toolbar_without_a_main_window_has_no_coordinates();
     void meta_objects();
+    void view_all_window_of_points_wider_than_the_widest_data();
+    void view_all_window_of_points_wider_than_the_widest();
+    void view_all_shows_points_wider_than_any_view_where_they_are_data();
+    void view_all_shows_points_wider_than_any_view_where_they_are();
 
 private:
     std::unique_ptr<Nav_window> w;
@@ -289,6 +311,99 @@ void Test_standard_toolbar::meta_objects()
 
     for (const char* name : tool_layers)
         QCOMPARE(w->layer(name)->metaObject()->className(), "VELK::Qt_widget_layer");
+}
+
+void Test_standard_toolbar::view_all_window_of_points_wider_than_the_widest_data()
+{
+    QTest::addColumn<Box>("box");
+    QTest::addColumn<std::optional<World_point>>("centre");
+    QTest::addColumn<double>("widest");
+    QTest::addColumn<Box>("expected");
+    const double c_x = wide_centroid.x, c_y = wide_centroid.y;
+    const Box wide{wide_box.x_min, wide_box.x_max, wide_box.y_min, wide_box.y_max};
+    QTest::newRow("both axes around the centroid")
+        << wide << std::optional<World_point>(wide_centroid) << 2e299
+        << Box{c_x - 2e299, c_x + 2e299, c_y - 2e299, c_y + 2e299};
+    QTest::newRow("without a centre, the middle of the box")
+        << wide << std::optional<World_point>() << 2e299 << Box{-2e299, 2e299, -2e299, 2e299};
+    QTest::newRow("a centre that is not a number is no centre")
+        << wide << std::optional<World_point>(World_point{NAN, 1}) << 2e299 << Box{-2e299, 2e299, -2e299, 2e299};
+    QTest::newRow("x too wide, y the box with its margin")
+        << Box{-1e305, 1e305, 0, 10} << std::optional<World_point>(World_point{5e304, 4}) << 2e299
+        << Box{5e304 - 2e299, 5e304 + 2e299, -0.5, 10.5};
+    QTest::newRow("y too wide, x the box with its margin")
+        << Box{0, 10, -1e305, 1e305} << std::optional<World_point>(World_point{4, -5e304}) << 2e299
+        << Box{-0.5, 10.5, -5e304 - 2e299, -5e304 + 2e299};
+    QTest::newRow("a narrower widest")
+        << Box{-1e300, 1e300, -1, 1} << std::optional<World_point>(World_point{3e299, 0}) << 1e299
+        << Box{2e299, 4e299, -1.1, 1.1};
+    QTest::newRow("the largest doubles")
+        << Box{-1.7e308, 1.7e308, -1.7e308, 1.7e308} << std::optional<World_point>(World_point{1e308, -1e308})
+        << 2e299 << Box{1e308 - 2e299, 1e308 + 2e299, -1e308 - 2e299, -1e308 + 2e299};
+    QTest::newRow("a box the widest holds keeps its middle")
+        << Box{0, 10, 0, 4} << std::optional<World_point>(World_point{9, 1}) << 2e299
+        << Box{-0.5, 10.5, -0.2, 4.2};
+    QTest::newRow("one point far out keeps its middle")
+        << Box{1e305, 1e305, 1e305, 1e305} << std::optional<World_point>(World_point{0, 0}) << 2e299
+        << Box{1e305 - 1.1e299, 1e305 + 1.1e299, 1e305 - 1.1e299, 1e305 + 1.1e299};
+}
+
+void Test_standard_toolbar::view_all_window_of_points_wider_than_the_widest()
+{
+    QFETCH(Box, box);
+    QFETCH(std::optional<World_point>, centre);
+    QFETCH(double, widest);
+    QFETCH(Box, expected);
+    const World_box v =
+        VELK::view_all_window(World_box{box.x_min, box.x_max, box.y_min, box.y_max}, centre, widest);
+    const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(b)); };
+    QVERIFY2(near(v.x_min, expected.x_min) && near(v.x_max, expected.x_max) && near(v.y_min, expected.y_min)
+                 && near(v.y_max, expected.y_max),
+             qPrintable(QString("%1 %2 %3 %4").arg(v.x_min).arg(v.x_max).arg(v.y_min).arg(v.y_max)));
+}
+
+void Test_standard_toolbar::view_all_shows_points_wider_than_any_view_where_they_are_data()
+{
+    QTest::addColumn<QSize>("canvas_size");
+    QTest::newRow("square canvas") << QSize(500, 500);
+    QTest::newRow("wide canvas") << QSize(1000, 100);
+    QTest::newRow("tall canvas") << QSize(100, 1000);
+}
+
+// On any shape of canvas: one new view, which the canvas can show, with the
+// points' centroid in it, and the status bar says that the points reach
+// beyond it. Points that fit take the message away again.
+void Test_standard_toolbar::view_all_shows_points_wider_than_any_view_where_they_are()
+{
+    QFETCH(QSize, canvas_size);
+    Qt_widget* c = w->canvas;
+    c->setFixedSize(canvas_size);
+    QTRY_COMPARE(c->size(), canvas_size);
+    w->toolbar->set_points_box([] { return std::optional<World_box>(wide_box); });
+    int asked = 0;
+    w->toolbar->set_points_centre([&asked] {
+        ++asked;
+        return std::optional<World_point>(wide_centroid);
+    });
+    QSignalSpy ranges(c, &Qt_widget::rangesChanged);
+    w->click("View All");
+    QCOMPARE(ranges.count(), 1);
+    QVERIFY(c->x_min() < wide_centroid.x && wide_centroid.x < c->x_max());
+    QVERIFY(c->y_min() < wide_centroid.y && wide_centroid.y < c->y_max());
+    QVERIFY(c->scales_within_limits(c->x_scale(), c->y_scale(), (c->x_min() + c->x_max()) / 2,
+                                    (c->y_min() + c->y_max()) / 2));
+    // As wide as the canvas allows, give or take a halving.
+    QVERIFY(std::max(c->x_max() - c->x_min(), c->y_max() - c->y_min()) > 2e299);
+    QCOMPARE(w->status(), Qt_widget_standard_toolbar::too_wide_message());
+    QCOMPARE(asked, 1);
+
+    // Points that fit: their box, no centre asked for, no message.
+    w->toolbar->set_points_box([] { return std::optional<World_box>(World_box{0, 10, 0, 4}); });
+    w->click("View All");
+    QCOMPARE(ranges.count(), 2);
+    QVERIFY(c->x_min() <= 0 && 10 <= c->x_max() && c->y_min() <= 0 && 4 <= c->y_max());
+    QCOMPARE(w->status(), QString());
+    QCOMPARE(asked, 1);
 }
 
 VELK_TEST(Test_standard_toolbar)
