@@ -537,13 +537,6 @@ void Qt_widget::draw_point_mark(int px, int py)
     paint_point_mark_checked(s, px, py);
 }
 
-Qt_widget::Point_run::Point_run(Qt_widget& canvas)
-    : canvas(canvas), size(mark_size(canvas.point_size)),
-      stamped(canvas.point_stamp.prepare(*canvas.painter, canvas.point_style, size))
-{
-    canvas.settle_clear();
-}
-
 Qt_widget::Point_batch::Point_batch(Qt_widget& canvas)
     : canvas(canvas), centres(canvas.lit_centres), size(mark_size(canvas.point_size)),
       stamped(canvas.point_stamp.prepare(*canvas.painter, canvas.point_style, size)), x_min(canvas.xmin),

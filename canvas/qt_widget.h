@@ -139,26 +139,7 @@ public:
     // size, without repainting. The point output streams through it.
     void draw_point_mark(int px, int py);
 
-    // A run of point marks in one drawing state, as a redraw draws the
-    // points of a set: the state is looked at once, when the run starts,
-    // and each mark comes out exactly as draw_point_mark would draw it.
-    // Nothing may change the painter while the run lasts.
-    class Point_run {
-    public:
-        explicit Point_run(Qt_widget& canvas);
-        void draw(int px, int py)
-        {
-            if (!(stamped && canvas.point_stamp.draw_prepared(*canvas.painter, px, py)))
-                canvas.paint_point_mark_checked(size, px, py);
-        }
-
-    private:
-        Qt_widget& canvas;
-        int size;
-        bool stamped;
-    };
-
-    // The points of a redraw, with the pixels that a Point_run draws. In a
+    // The points of a redraw, each mark as draw_point_mark would draw it. In a
     // state whose marks are one opaque value the batch lights each point's
     // centre pixel and draws the mark once a lit centre at finish(): the
     // same picture, since such marks cover what lies under them whatever

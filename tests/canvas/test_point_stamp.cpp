@@ -52,6 +52,31 @@ const std::vector<QPoint>& mark_positions()
     return at;
 }
 
+// A run of point marks in the canvas's drawing state, as a batch of points
+// draws those it does not light: the state is looked at once, when the run
+// starts, and each mark comes out of the stamp, or of the painter where the
+// stamp hands it back. Nothing may change the painter while the run lasts.
+class Point_run {
+public:
+    Point_run(VELK::Point_stamp& stamp, VELK::Qt_widget& canvas)
+        : stamp(stamp), painter(canvas.get_painter()), style(canvas.get_point_style()),
+          size(int(canvas.get_point_size())), stamped(stamp.prepare(painter, style, size))
+    {
+    }
+    void draw(int px, int py)
+    {
+        if (!(stamped && stamp.draw_prepared(painter, px, py)))
+            VELK::paint_point_mark(painter, style, size, px, py);
+    }
+
+private:
+    VELK::Point_stamp& stamp;
+    QPainter& painter;
+    VELK::PointStyle style;
+    int size;
+    bool stamped;
+};
+
 // A background of random colours, so that a pixel written where the painter
 // would have left it, or left where the painter would have written, shows.
 QImage noise(int w, int h)
@@ -622,9 +647,10 @@ void Test_point_stamp::runs_draw_what_single_marks_draw()
         set_state(canvas->get_painter(), state);
         set_state(ref.painter, state);
     }
+    VELK::Point_stamp stamp;
     for (int round = 0; round < 2; ++round) {
         {
-            VELK::Qt_widget::Point_run run(*canvas);
+            Point_run run(stamp, *canvas);
             for (const QPoint& at : mark_positions())
                 run.draw(at.x(), at.y());
         }
@@ -854,7 +880,8 @@ void Test_point_stamp::marks_keep_their_logical_size()
                 << VELK::PointStyle(style);
         canvas->get_painter().fillRect(QRect(0, 0, W, H), Qt::white);
         {
-            VELK::Qt_widget::Point_run run(*canvas);
+            VELK::Point_stamp stamp;
+            Point_run run(stamp, *canvas);
             run.draw(at.x(), at.y());
         }
         const QImage image = canvas->get_pixmap().toImage().convertToFormat(QImage::Format_RGB32);
