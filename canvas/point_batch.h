@@ -2,7 +2,7 @@
 // The batch of a redraw's points and its lighting: the points' centre pixels
 // lit in a bit a pixel, the marks drawn once a lit centre when the batch
 // finishes. The loops that light them are the hottest of a redraw.
-#include "canvas/point_stamp.h"
+#include "canvas/lit_centres.h"
 #include "canvas/qt_widget.h"
 
 #include <cstddef>

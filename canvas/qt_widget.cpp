@@ -3,6 +3,7 @@
 #include "canvas/clip_segment.h"
 #include "canvas/print_setup.h"
 #include "canvas/qt_widget_layer.h"
+#include "canvas/raster_image.h"
 #include "canvas/screen_copy.h"
 #include "canvas/thread_pool.h"
 

@@ -1,6 +1,6 @@
 #include "canvas/screen_copy.h"
 
-#include "canvas/point_stamp.h"
+#include "canvas/raster_image.h"
 #include "canvas/thread_pool.h"
 
 #include <QPaintEngine>
