@@ -158,8 +158,29 @@ private:
         bool whole_rows = false;
         std::uint32_t background = 0;
     };
-    // Draws the lit marks on device rows y_begin to y_end - 1.
+    // Draws the lit marks on device rows y_begin to y_end - 1, in the four
+    // phases below.
     void draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_begin, int y_end, Scratch& work);
+    // A band of device rows, y_begin to y_end - 1, and the rows of centres
+    // whose marks reach it: `rows` of them from first_row on, as bit rows
+    // of row_words words at `centres` once they are in device pixels.
+    struct Band {
+        int y_begin, y_end;
+        long long first_row;
+        std::size_t rows;
+        const std::uint64_t* centres;
+        std::size_t row_words;
+    };
+    // 1. The band's centres in device pixels (spread k apart at a scale
+    //    k), and which of their rows hold any.
+    void centres_in_device_pixels(const Lit_centres& lit, Band& band, Scratch& work) const;
+    // 2. The centres spread along each run length of the mark.
+    static void spread_along_runs(const Lit_plan& plan, const Band& band, Scratch& work);
+    // 3. Each device row of the band as bits: every run moved to its place.
+    void gather_runs(const Lit_centres& lit, const Lit_plan& plan, const Band& band, Scratch& work) const;
+    // 4. The mark's value written wherever a bit is set, and with whole
+    //    rows the background between.
+    void write_rows(const Lit_plan& plan, const Band& band, Scratch& work) const;
     // The mark of the run that prepare() started.
     Mark* prepared = nullptr;
     // The marks of the last few drawing states, so that points drawn in

@@ -188,7 +188,6 @@ void Point_stamp::draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_
 {
     const Mark& mark = *prepared;
     const long long k = mark.scale;
-    const long long device_x0 = k * lit.x0;
     const long long device_y0 = k * lit.y0;
     if (y_begin >= y_end)
         return;
@@ -204,8 +203,18 @@ void Point_stamp::draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_
                             plan.background);
         return;
     }
-    const std::size_t rows = std::size_t(last_row - first_row + 1);
+    Band band{y_begin, y_end, first_row, std::size_t(last_row - first_row + 1), nullptr, 0};
+    centres_in_device_pixels(lit, band, work);
+    spread_along_runs(plan, band, work);
+    gather_runs(lit, plan, band, work);
+    write_rows(plan, band, work);
+}
 
+void Point_stamp::centres_in_device_pixels(const Lit_centres& lit, Band& band, Scratch& work) const
+{
+    const long long k = prepared->scale;
+    const long long first_row = band.first_row;
+    const std::size_t rows = band.rows;
     // The lit centres in device pixels: at a scale k, centre (px, py) is
     // device pixel (k px, k py), so the bits of a row spread k apart and
     // only every k-th device row holds centres.
@@ -245,7 +254,15 @@ void Point_stamp::draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_
         const std::uint64_t* from = centres + row * row_words;
         work.row_lit[row] = std::any_of(from, from + row_words, [](std::uint64_t v) { return v != 0; });
     }
+    band.centres = centres;
+    band.row_words = row_words;
+}
 
+void Point_stamp::spread_along_runs(const Lit_plan& plan, const Band& band, Scratch& work)
+{
+    const std::uint64_t* centres = band.centres;
+    const std::size_t row_words = band.row_words;
+    const std::size_t rows = band.rows;
     // The centres spread along each run length.
     if (work.spread.size() < plan.lengths.size())
         work.spread.resize(plan.lengths.size());
@@ -258,7 +275,19 @@ void Point_stamp::draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_
                 if (work.row_lit[row])
                     spread_runs(spread.data() + row * row_words, row_words, plan.lengths[n], work.row.data());
     }
+}
 
+void Point_stamp::gather_runs(const Lit_centres& lit, const Lit_plan& plan, const Band& band, Scratch& work) const
+{
+    const Mark& mark = *prepared;
+    const long long k = mark.scale;
+    const long long device_x0 = k * lit.x0;
+    const long long device_y0 = k * lit.y0;
+    const long long first_row = band.first_row;
+    const std::size_t rows = band.rows;
+    const std::size_t row_words = band.row_words;
+    const int y_begin = band.y_begin;
+    const int y_end = band.y_end;
     // Device row y of the band: the union of every run moved to its place,
     // gathered from each row of lit centres in turn, then the mark's value
     // wherever a bit is set.
@@ -283,6 +312,14 @@ void Point_stamp::draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_
             work.out_lit[std::size_t(y - y_begin)] = 1;
         }
     }
+}
+
+void Point_stamp::write_rows(const Lit_plan& plan, const Band& band, Scratch& work) const
+{
+    const Mark& mark = *prepared;
+    const int y_begin = band.y_begin;
+    const std::size_t out_words = (std::size_t(target.width) + 63) / 64;
+    const std::size_t band_rows = std::size_t(band.y_end - y_begin);
     const std::uint64_t last_mask = target.width % 64 ? (std::uint64_t(1) << (target.width % 64)) - 1 : ~std::uint64_t(0);
     const std::uint32_t value = mark.values.front();
     for (std::size_t b = 0; b < band_rows; ++b) {
