@@ -571,17 +571,16 @@ FIRST_VIEW = (-1.0, 1.0, -1.0, 1.0)
 RESET_VIEW = (-1.1, 1.1, -1.1, 1.1)
 
 
-def start(s, scale=None, args=(), caption=MAIN_CAPTION):
+def start(s, scale=None, args=()):
     """Starts X and the program, with these arguments; with a scale, the
     program draws at that scale factor on a screen large enough for its
-    window. The main window is the one captioned caption (a file's name
-    comes first when one is given)."""
+    window."""
     if scale:
         s.start_x(screen="2600x1600x24")
         s.env["QT_SCALE_FACTOR"] = str(scale)
     else:
         s.start_x()
-    s.start_app(args, caption)
+    s.start_app(args)
     img = s.wait_shot(lambda i: find_white_area(i, s.main_rect) is not None, "the white canvas")
     time.sleep(0.5)          # let the first redraw and the toolbars' layout settle
     img = s.settled(s.main_rect, "the main window to settle")
