@@ -1,9 +1,12 @@
 // Editing the point store through its undo stack, on a store of N points:
 //
 // - BM_DragStep/N: one step of a drag of the store's last point, merged
-//   into the drag's one undo step: the place of the point is found by
-//   walking the list, so this costs about one walk of the store.
-// - BM_DeleteAndUndo/N: deleting the middle point and undoing it.
+//   into the drag's one undo step: the drag's point is found where the
+//   last step left it, and the store's copy changes in that one point, so
+//   this costs the same at every N.
+// - BM_DeleteAndUndo/N: deleting the middle point and undoing it: a walk
+//   of half the list to the point each way, and the copy's second half
+//   moved by one place each way.
 // - BM_AddPoint/N: one click's point added as a step, the stack at its
 //   limit, so the oldest step goes each time: independent of N.
 // - BM_EditStoreWalk/N: the floor, a bare loop summing x and y over the
