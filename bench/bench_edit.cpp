@@ -16,6 +16,7 @@
 //   process grows by, against what the history counts it holds.
 #include "app/point_edit.h"
 #include "app/point_store.h"
+#include "app/store_cache.h"
 #include "bench/store_walk.h"
 
 #include <benchmark/benchmark.h>
@@ -45,6 +46,9 @@ void fill(std::size_t n)
     point_store.clear();
     for (std::size_t i = 0; i < n; ++i)
         point_store.push_back(Point(double(i % 1000) / 1000.0, double(i / 1000) / 1000.0));
+    // As after the window's first redraw: the copy made, so that every step
+    // changes it too.
+    Store_cache::shared().points();
 }
 
 void BM_DragStep(benchmark::State& state)
