@@ -2,7 +2,7 @@
 
 #include "app/point_file_io.h"
 #include "app/point_store.h"
-#include "app/store_copy.h"
+#include "app/store_cache.h"
 #include "kernel/fit_statistics.h"
 
 #include <QCommandLineOption>

@@ -11,6 +11,7 @@
 #include "app/point_store.h"
 #include "app/program_files.h"
 #include "app/settings.h"
+#include "app/store_cache.h"
 #include "app/tools_toolbar.h"
 #include "canvas/qt_widget.h"
 #include "help_viewer/qt_help_window.h"
@@ -145,7 +146,7 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
     // The fit's overlays lie under the points.
     fit_overlays.attach_to(*canvas);
     canvas->attach(&display_layer);
-    show_fit(VELK::fit_statistics_2(point_store.begin(), point_store.end()));
+    show_fit(Store_cache::shared().statistics());
 
     setAcceptDrops(true);
     connect(&Point_document::instance(), &Point_document::changed, this, &MyWindow::update_title);

@@ -1,7 +1,7 @@
 #include "app/overlay_layers.h"
 
 #include "app/point_store.h"
-#include "app/store_copy.h"
+#include "app/store_cache.h"
 #include "canvas/clip_segment.h"
 #include "canvas/qt_widget.h"
 #include "canvas/qt_widget_output.h"
@@ -76,15 +76,14 @@ QString tick_label(double v, double step, double largest)
 
 } // namespace
 
+const Fit_stats& Fit_statistics_layer::statistics() const { return Store_cache::shared().statistics(); }
+
+std::size_t Fit_statistics_layer::fits() const { return Store_cache::shared().fits(); }
+
 void Fit_statistics_layer::draw()
 {
-    if (!(key && key->current())) {
-        current = store_statistics();
-        ++fit_count;
-        key = Store_key::now();
-    }
     if (on_update)
-        on_update(current);
+        on_update(statistics());
 }
 
 void Fit_overlay_layer::draw()

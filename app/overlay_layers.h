@@ -18,23 +18,18 @@ namespace VELK {
 class Qt_widget;
 }
 
-// Takes the numbers of the point store's fit at every redraw, worked out
-// again only when the store changed since: a pan or a zoom of a million
-// points does not walk them once more.
+// Hands the numbers of the point store's fit on at every redraw: those the
+// store's cache (app/store_cache.h) keeps, worked out again only when the
+// store changed since, so a pan or a zoom of a million points does not walk
+// them once more.
 class Fit_statistics_layer : public VELK::Qt_widget_layer {
 public:
     void draw() override;
-    const Fit_stats& statistics() const { return current; }
-    // How often the numbers were worked out, for the tests.
-    std::size_t fits() const { return fit_count; }
+    const Fit_stats& statistics() const;
+    // How often the cache worked the numbers out, for the tests.
+    std::size_t fits() const;
     // Called with the numbers at every redraw.
     std::function<void(const Fit_stats&)> on_update;
-
-private:
-    // What current is of.
-    std::optional<Store_key> key;
-    Fit_stats current;
-    std::size_t fit_count = 0;
 };
 
 // An overlay: draws from the numbers of source when shown.

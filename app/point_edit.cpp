@@ -1,5 +1,7 @@
 #include "app/point_edit.h"
 
+#include "app/store_cache.h"
+
 #include <QAction>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -64,10 +66,48 @@ History& history()
     return *h;
 }
 
-void store_changed()
+// The one place a change of the store is told: the derived data follows it,
+// then every window hears of it.
+void store_changed(const Store_change& change)
 {
     ++change_count;
+    Store_cache::shared().apply(change);
     emit Point_store_notifier::instance().changed();
+}
+
+// Where the point last moved lies in the list, while the store is as that
+// move left it: each step of a drag finds its point at once, not by a walk
+// of the list.
+struct Moved_place {
+    Store_key key;
+    std::size_t index = 0;
+    std::list<Point>::iterator place;
+};
+
+std::optional<Moved_place>& moved_place()
+{
+    static std::optional<Moved_place> p;
+    return p;
+}
+
+std::list<Point>::iterator point_at(std::size_t index)
+{
+    const std::optional<Moved_place>& p = moved_place();
+    if (p && p->index == index && p->key.current())
+        return p->place;
+    return std::next(point_store.begin(), std::ptrdiff_t(index));
+}
+
+// Puts the point at index to p, as a step does or undoes a move.
+void move_to(std::size_t index, const Point& p, Point* was = nullptr)
+{
+    const auto place = point_at(index);
+    const Point from = *place;
+    if (was)
+        *was = from;
+    *place = p;
+    store_changed(Store_change::moved(index, from, p));
+    moved_place() = Moved_place{Store_key::now(), index, place};
 }
 
 // Every step on the stack: the states it goes between, the memory it holds,
@@ -160,8 +200,10 @@ public:
 protected:
     void apply() override
     {
+        const std::size_t index = point_store.size();
+        const auto first = held.cbegin();
         point_store.splice(point_store.end(), held);
-        store_changed();
+        store_changed(Store_change::added(index, count, first));
     }
 
     void revert() override
@@ -169,7 +211,7 @@ protected:
         if (point_store.size() < count)
             return;
         held.splice(held.end(), point_store, std::prev(point_store.end(), std::ptrdiff_t(count)), point_store.end());
-        store_changed();
+        store_changed(Store_change::removed(point_store.size(), count));
     }
 
     std::unique_ptr<Point_step> take_contents() override
@@ -215,7 +257,7 @@ private:
         point_store.swap(held);
         if (document)
             std::swap(*document, history().document);
-        store_changed();
+        store_changed(Store_change::replaced());
     }
 
     std::list<Point> held;
@@ -247,18 +289,14 @@ protected:
     {
         if (index >= point_store.size())
             return;
-        Point& p = *std::next(point_store.begin(), std::ptrdiff_t(index));
-        from = p;
-        p = to;
-        store_changed();
+        move_to(index, to, &from);
     }
 
     void revert() override
     {
         if (index >= point_store.size())
             return;
-        *std::next(point_store.begin(), std::ptrdiff_t(index)) = from;
-        store_changed();
+        move_to(index, from);
     }
 
     std::unique_ptr<Point_step> take_contents() override
@@ -286,16 +324,17 @@ protected:
     {
         if (index >= point_store.size())
             return;
-        held.splice(held.end(), point_store, std::next(point_store.begin(), std::ptrdiff_t(index)));
-        store_changed();
+        held.splice(held.end(), point_store, point_at(index));
+        store_changed(Store_change::removed(index, 1));
     }
 
     void revert() override
     {
         if (held.empty() || index > point_store.size())
             return;
-        point_store.splice(std::next(point_store.begin(), std::ptrdiff_t(index)), held);
-        store_changed();
+        const auto first = held.cbegin();
+        point_store.splice(point_at(index), held);
+        store_changed(Store_change::added(index, 1, first));
     }
 
     std::unique_ptr<Point_step> take_contents() override

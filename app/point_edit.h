@@ -1,8 +1,10 @@
 #pragma once
 // The one way the point store changes: every change is one step on the
 // shared undo stack, named as the Edit menu shows it ("Undo Move Point").
-// Doing, undoing and redoing a step each move change_count by one and emit
-// Point_store_notifier::changed(), so every window redraws.
+// Doing, undoing and redoing a step each move change_count by one, tell
+// the owner of the derived data what changed (Store_cache::apply, in
+// app/store_cache.h), and emit Point_store_notifier::changed(), so every
+// window redraws.
 //
 // Code that only reads the store walks point_store directly; code that
 // changes it calls one of the functions below, never the list itself.

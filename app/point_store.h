@@ -21,6 +21,49 @@ extern std::list<Point> point_store;
 // it sees the value move.
 extern std::int32_t change_count;
 
+// What one change of the point store did, as the step that made it says:
+// count points added at index (at the end for an append; first is the
+// first of them, in point_store), count points removed from index, the point
+// at index moved from from to to, or the whole store replaced. Told to the
+// derived data's owner (app/store_cache.h) once the list has changed.
+struct Store_change {
+    enum class Kind { added, removed, moved, replaced };
+    Kind kind = Kind::replaced;
+    std::size_t index = 0;
+    std::size_t count = 0;
+    std::list<Point>::const_iterator first;
+    Point from, to;
+
+    static Store_change added(std::size_t index, std::size_t count, std::list<Point>::const_iterator first)
+    {
+        Store_change c;
+        c.kind = Kind::added;
+        c.index = index;
+        c.count = count;
+        c.first = first;
+        return c;
+    }
+    static Store_change removed(std::size_t index, std::size_t count)
+    {
+        Store_change c;
+        c.kind = Kind::removed;
+        c.index = index;
+        c.count = count;
+        return c;
+    }
+    static Store_change moved(std::size_t index, const Point& from, const Point& to)
+    {
+        Store_change c;
+        c.kind = Kind::moved;
+        c.index = index;
+        c.count = 1;
+        c.from = from;
+        c.to = to;
+        return c;
+    }
+    static Store_change replaced() { return Store_change(); }
+};
+
 // What a result kept from the point store was worked out from: the change
 // count, the size, and the first and last points, held so that other
 // points cannot take their places while the result is kept.

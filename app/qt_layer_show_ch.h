@@ -12,7 +12,7 @@ public:
     void draw() override;
 
     // The least-squares line of the point store, which must hold at least
-    // two points: the store's kept fit (store_statistics()), so a pan or a
-    // zoom redraws without fitting again.
+    // two points: the store's kept fit (Store_cache), so a pan or a zoom
+    // redraws without fitting again.
     const VELK::Line_2<Rep>& fitted_line();
 };

@@ -1,9 +1,12 @@
 // Editing the point store through its undo stack, on a store of N points:
 //
 // - BM_DragStep/N: one step of a drag of the store's last point, merged
-//   into the drag's one undo step: the place of the point is found by
-//   walking the list, so this costs about one walk of the store.
-// - BM_DeleteAndUndo/N: deleting the middle point and undoing it.
+//   into the drag's one undo step: the drag's point is found where the
+//   last step left it, and the store's copy changes in that one point, so
+//   this costs the same at every N.
+// - BM_DeleteAndUndo/N: deleting the middle point and undoing it: a walk
+//   of half the list to the point each way, and the copy's second half
+//   moved by one place each way.
 // - BM_AddPoint/N: one click's point added as a step, the stack at its
 //   limit, so the oldest step goes each time: independent of N.
 // - BM_EditStoreWalk/N: the floor, a bare loop summing x and y over the
@@ -13,6 +16,7 @@
 //   process grows by, against what the history counts it holds.
 #include "app/point_edit.h"
 #include "app/point_store.h"
+#include "app/store_cache.h"
 #include "bench/store_walk.h"
 
 #include <benchmark/benchmark.h>
@@ -42,6 +46,9 @@ void fill(std::size_t n)
     point_store.clear();
     for (std::size_t i = 0; i < n; ++i)
         point_store.push_back(Point(double(i % 1000) / 1000.0, double(i / 1000) / 1000.0));
+    // As after the window's first redraw: the copy made, so that every step
+    // changes it too.
+    Store_cache::shared().points();
 }
 
 void BM_DragStep(benchmark::State& state)

@@ -16,9 +16,14 @@
 // - BM_RedrawAfterChange/N: BM_Redraw with the store changed before each
 //   redraw, as after a click: nothing kept from the last one, neither the
 //   fit nor the copy of the points.
+// - BM_EditRedraw/N: one clicked point appended through the undo stack,
+//   then the redraw a window does: the copy and the fit's numbers follow
+//   the append (app/store_cache.h), the numbers read in one pass of the copy.
 // - BM_StoreWalk/N: the floor, a bare loop summing x and y over the point
 //   store; a redraw cannot read the points faster.
+#include "app/point_edit.h"
 #include "app/point_store.h"
+#include "app/store_cache.h"
 #include "bench/store_walk.h"
 #include "app/qt_layer_show_ch.h"
 #include "canvas/point_stamp.h"
@@ -153,8 +158,13 @@ std::unique_ptr<VELK::Qt_widget> shown_canvas(VELK::Qt_widget_layer& layer, qrea
     return canvas;
 }
 
+// What each redraw of redraw_benchmark follows: nothing, the store
+// changed behind the steps' back (nothing derived can be kept), or one
+// point appended as a click appends it.
+enum class Before { nothing, any_change, append };
+
 template <class Layer>
-void redraw_benchmark(benchmark::State& state, qreal ratio = 1, bool changed = false)
+void redraw_benchmark(benchmark::State& state, qreal ratio = 1, Before before = Before::nothing)
 {
     const auto n = std::size_t(state.range(0));
     fill_point_store(n);
@@ -175,13 +185,25 @@ void redraw_benchmark(benchmark::State& state, qreal ratio = 1, bool changed = f
         state.SkipWithError("the canvas is not shown at 500 by 500");
         return;
     }
+    canvas->redraw();
+    const std::size_t copies = Store_cache::shared().copies();
+    double x = 0;
     for (auto _ : state) {
-        if (changed)
+        if (before == Before::any_change)
             ++change_count;
+        else if (before == Before::append)
+            point_edit::add_point(Point(x, 0.5));
         canvas->redraw();
         benchmark::ClobberMemory();
+        x = x < 0.9 ? x + 1e-4 : -0.9;
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(n));
+    if (before == Before::append) {
+        // The copy was never made anew from the list.
+        state.counters["copies"] = double(Store_cache::shared().copies() - copies);
+        point_edit::forget_steps();
+        point_store.resize(n);
+    }
 }
 
 void BM_Redraw(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state); }
@@ -190,12 +212,20 @@ void BM_RedrawHiDpi(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch
 void BM_RedrawOneThread(benchmark::State& state)
 {
     const std::size_t before = VELK::Qt_widget::Point_batch::threads_from();
+    const std::size_t copy_before = Store_cache::shared().copy_from();
     VELK::Qt_widget::Point_batch::set_threads_from(0);
+    Store_cache::shared().set_copy_from(std::size_t(-1));
     redraw_benchmark<Qt_layer_show_ch>(state);
     VELK::Qt_widget::Point_batch::set_threads_from(before);
+    Store_cache::shared().set_copy_from(copy_before);
 }
 
-void BM_RedrawAfterChange(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, true); }
+void BM_RedrawAfterChange(benchmark::State& state)
+{
+    redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::any_change);
+}
+
+void BM_EditRedraw(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::append); }
 
 void BM_StoreWalk(benchmark::State& state)
 {
@@ -213,5 +243,6 @@ BENCHMARK(BM_StoreWalk)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Redraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawHiDpi)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAfterChange)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditRedraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawOneThread)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPerPointEllipse)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "app/my_window.h"
 #include "app/point_edit.h"
 #include "app/point_store.h"
+#include "app/store_cache.h"
 #include "app/tools_toolbar.h"
 #include "canvas/qt_widget.h"
 #include "canvas/qt_widget_layer.h"
@@ -118,10 +119,20 @@ inline QList<MyWindow*> layer_windows()
 // Batches from this many points on use the drawing threads, and stores
 // from this size on are read from a copy of their points, for as long as it
 // lives.
+// 0 for neither the threads nor a copy.
 struct Threads_from {
-    explicit Threads_from(std::size_t points) { VELK::Qt_widget::Point_batch::set_threads_from(points); }
-    ~Threads_from() { VELK::Qt_widget::Point_batch::set_threads_from(before); }
+    explicit Threads_from(std::size_t points)
+    {
+        VELK::Qt_widget::Point_batch::set_threads_from(points);
+        Store_cache::shared().set_copy_from(points == 0 ? std::size_t(-1) : points);
+    }
+    ~Threads_from()
+    {
+        VELK::Qt_widget::Point_batch::set_threads_from(before);
+        Store_cache::shared().set_copy_from(copy_before);
+    }
     const std::size_t before = VELK::Qt_widget::Point_batch::threads_from();
+    const std::size_t copy_before = Store_cache::shared().copy_from();
 };
 
 inline QImage screen(MyWindow& w) { return w.get_canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32); }

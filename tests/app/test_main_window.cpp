@@ -6,6 +6,7 @@
 
 #include "app/generator_dialog.h"
 #include "app/point_document.h"
+#include "app/point_edit.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QtTest>
+
+#include <list>
 
 #include <sys/syscall.h>
 
@@ -211,7 +214,12 @@ private slots:
     {
         MyWindow w(500, 500);
         show_and_settle(w);
-        choose(w, "&Draw", "&Generate points");
+        // The same points at every run, so that the summary is as long each
+        // time: a thin cloud, whose small angle error takes digits.
+        std::list<Point> points;
+        for (int i = 0; i < 200; ++i)
+            points.emplace_back(i * 0.01, i * 0.0045 + ((i * 7919) % 13 - 6) * 1e-4);
+        point_edit::add_points(std::move(points), point_edit::generate_name);
         QTRY_COMPARE(w.get_seen_change_count(), change_count);
         Fit_summary_label* summary = w.get_fit_summary();
         // Whole once the status bar has laid out the new text.

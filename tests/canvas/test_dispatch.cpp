@@ -599,7 +599,9 @@ void Test_dispatch::calls_to_the_canvas_run_once()
         QTimer::singleShot(0, c, SLOT(redraw()));
         break;
     }
-    QTest::qWait(20);
+    // The zero-delay call arrives once, whenever the event loop gets to it.
+    QTRY_COMPARE_WITH_TIMEOUT(runs + int(redraws.count()), 1, 60000);
+    QCoreApplication::processEvents();
     QCOMPARE(runs + int(redraws.count()), 1);
     // Each layer drew once, on the one redraw, or not at all.
     QCOMPARE(log.count("u1.draw"), int(redraws.count()));

@@ -564,10 +564,10 @@ void Random_use_test::point_input_across_a_tool_leaves_no_stale_cursor()
     first->click("pointtool");
     first->click("deactivate layer");
     first->click(qPrintable(tool));
-    // Long enough for the focus tool's first frame and the hand's refresh.
-    QTest::qWait(250);
+    // The focus tool's first frame and the hand's refresh come from their
+    // timers: wait for the tool's cursor, however long the machine takes.
+    QTRY_VERIFY_WITH_TIMEOUT(cursors->name_of(first->canvas()->cursor()) != "cross", 60000);
     const QString tool_cursor = cursors->name_of(first->canvas()->cursor());
-    QVERIFY2(tool_cursor != "cross", qPrintable(tool_cursor));
     first->click("pointtool");
     first->click(qPrintable(off));
     first->click("deactivate layer");
@@ -576,8 +576,7 @@ void Random_use_test::point_input_across_a_tool_leaves_no_stale_cursor()
     // And the other way round: the tool's own cursor while it is still on.
     first->click("nolayer");
     first->click(qPrintable(tool));
-    QTest::qWait(250);
-    QCOMPARE(cursors->name_of(first->canvas()->cursor()), tool_cursor);
+    QTRY_COMPARE_WITH_TIMEOUT(cursors->name_of(first->canvas()->cursor()), tool_cursor, 60000);
     first->click("pointtool");
     first->click("deactivate layer");
     QCOMPARE(cursors->name_of(first->canvas()->cursor()), tool_cursor);

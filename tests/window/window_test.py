@@ -242,14 +242,14 @@ class Session:
         self.env["XDG_CONFIG_HOME"] = self.config_home
         self.settings_file = os.path.join(self.config_home, "pca-demo", "pca-demo.conf")
 
-    def start_app(self, args=()):
+    def start_app(self, args=(), caption=MAIN_CAPTION):
         again = self.app is not None
         if again:
             self.app_log.close()
         self.app_log = open(self.app_log_path, "ab" if again else "wb")
         self.app = subprocess.Popen([self.program] + list(args), cwd=self.cwd, env=self.env, stdin=subprocess.DEVNULL,
                                     stdout=self.app_log, stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
-        self.main = self.find_window(MAIN_CAPTION)
+        self.main = self.find_window(caption)
         self.main_rect = self.wait_mapped(self.main)
 
     def stop(self):
@@ -1798,6 +1798,104 @@ def check_title_mark(s):
     expect_titles(False, "after Ctrl+N", img)
 
 
+def far_points():
+    """The corners of a box around (100, 100), far outside the start view;
+    their line, y = 100, passes none of them."""
+    return [(96.0, 98.0), (104.0, 98.0), (96.0, 102.0), (104.0, 102.0)]
+
+
+def start_with_files(s, files, caption):
+    """Starts the program with these files, its main window captioned
+    caption. The layout is found on a first start without files, whose empty
+    canvas is all white; the program starts again as large, and is moved to
+    the same place."""
+    lay, img = start(s)
+    s.quit_app()
+    s.start_app(files, caption)
+    rect = s.move_window(s.main, lay.rect[0], lay.rect[1])
+    s.expect(rect == lay.rect, "started again with %s, the window is at %s, not at %s as before" %
+             (files, rect, lay.rect))
+    return lay
+
+
+def check_paste_view(s):
+    """Paste Points shows every point, as Open does, in one step of the view
+    history: a file's points around (100, 100) copied (Ctrl+C), New (Ctrl+N)
+    and View All (Home) back to the start view that holds none of them;
+    Ctrl+V shows all four, one History Back gives the view without them
+    again and History Forward the pasted points once more."""
+    folder = tempfile.mkdtemp(prefix="window-test-points-")
+    try:
+        path = os.path.join(folder, "far.csv")
+        with open(path, "w") as f:
+            f.write(points_file_text(far_points()))
+        lay = start_with_files(s, [path], "far.csv - " + MAIN_CAPTION)
+        n = len(far_points())
+        s.wait_shot(lambda im: len(canvas_points(im, lay)) == n, "the file's %d points" % n)
+        s.key(s.main, "ctrl+c")
+        s.key(s.main, "ctrl+n")
+        s.wait_shot(lambda im: not canvas_points(im, lay), "Ctrl+N to empty the canvas")
+        # The program takes keys in the order sent: Ctrl+V comes after Home.
+        s.key(s.main, "Home")
+        s.key(s.main, "ctrl+v")
+        img = s.wait_shot(lambda im: len(canvas_points(im, lay)) == n,
+                          "Ctrl+V to paste the %d points and show them all" % n)
+        img = s.settled(lay.canvas)
+        img.crop(lay.rect).save_png(os.path.join(s.out, "window-test-paste_view-pasted.png"))
+        found = canvas_points(img, lay)
+        cw, ch = lay.size()
+        xs, ys = [b[0] for b in found], [b[1] for b in found]
+        # The view is fitted to them: their box fills most of the canvas.
+        span = max((max(xs) - min(xs)) / cw, (max(ys) - min(ys)) / ch)
+        s.expect(span > 0.8, "after Ctrl+V the points span only %.2f of the canvas: the view is not fitted to them"
+                 % span, img)
+        press_button(s, lay, BACK)
+        img = s.wait_shot(lambda im: not canvas_points(im, lay),
+                          "one History Back to the view without the pasted points")
+        img.crop(lay.rect).save_png(os.path.join(s.out, "window-test-paste_view-back.png"))
+        press_button(s, lay, FORWARD)
+        s.wait_shot(lambda im: len(canvas_points(im, lay)) == n, "History Forward to the pasted points again")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def check_dialog_folder(s):
+    """The file dialogs start in the folder of the document: started as
+    `pca_demo data/a.csv` in another folder, Ctrl+O with only the bare name
+    b.csv (in data/, not in the working folder) opens data/b.csv, and Save
+    Points As (Ctrl+Shift+S) with the bare name c.csv writes data/c.csv."""
+    root = tempfile.mkdtemp(prefix="window-test-folders-")
+    try:
+        data = os.path.join(root, "data")
+        os.mkdir(data)
+        with open(os.path.join(data, "a.csv"), "w") as f:
+            f.write(points_file_text(line_points()))
+        b_points = [(10.0, 10.0), (30.0, 10.0), (10.0, 20.0), (30.0, 20.0)]    # their line, y = 15, passes none
+        with open(os.path.join(data, "b.csv"), "w") as f:
+            f.write(points_file_text(b_points))
+        s.cwd = root
+        lay = start_with_files(s, [os.path.join("data", "a.csv")], "a.csv - " + MAIN_CAPTION)
+        s.wait_shot(lambda im: len(canvas_points(im, lay)) > 25, "the points of data/a.csv")
+        s.key(s.main, "ctrl+o")
+        file_dialog(s, "Open Points", "b.csv")
+        n = len(b_points)
+        img = s.wait_shot(lambda im: len(canvas_points(im, lay)) == n,
+                          "the %d points of data/b.csv, opened by its bare name" % n)
+        img.crop(lay.rect).save_png(os.path.join(s.out, "window-test-dialog_folder-opened.png"))
+        title = s.xdo("getwindowname", s.main).strip()
+        s.expect(title == "b.csv - " + MAIN_CAPTION, "the title is \"%s\"" % title, img)
+
+        s.key(s.main, "ctrl+shift+s")
+        file_dialog(s, "Save Points As", "c.csv")
+        saved = os.path.join(data, "c.csv")
+        expected = points_file_text(b_points).encode()
+        s.poll(lambda: os.path.exists(saved) and open(saved, "rb").read() == expected,
+               "Save Points As with the bare name c.csv to write data/c.csv")
+        s.expect(not os.path.exists(os.path.join(root, "c.csv")), "c.csv was also written to the working folder")
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
 CHECKS = {
     "startup": check_startup,
     "generate": check_generate,
@@ -1825,6 +1923,8 @@ CHECKS = {
     "open_save": check_open_save,
     "export": check_export,
     "title_mark": check_title_mark,
+    "paste_view": check_paste_view,
+    "dialog_folder": check_dialog_folder,
 }
 
 

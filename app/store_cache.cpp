@@ -1,0 +1,158 @@
+#include "app/store_cache.h"
+
+#include <iterator>
+#include <new>
+
+namespace {
+
+// Far beyond any store that fits in memory twice over: the list alone
+// takes some 64 bytes a point.
+constexpr std::size_t copied_up_to = std::size_t(1) << 27;
+
+Plain_point plain(const Point& p) { return {p.x(), p.y()}; }
+
+// Whether the store, just changed by c, was the one key was taken of
+// before: the same count of changes, a size that c accounts for, and the
+// end points that c did not touch still in their places.
+bool was_keyed(const Store_key& key, const Store_change& c)
+{
+    const std::size_t n = point_store.size();
+    if (key.count != change_count - 1)
+        return false;
+    switch (c.kind) {
+    case Store_change::Kind::added: {
+        if (c.count > n || key.size != n - c.count || c.index > key.size)
+            return false;
+        if (key.size == 0)
+            return true;
+        // The old last point stands before the added ones, or stays last.
+        const bool last_ok = c.index == key.size ? key.last.identical(*std::prev(c.first))
+                                                 : key.last.identical(point_store.back());
+        const bool first_ok = c.index == 0 ? key.first.identical(*std::next(c.first, std::ptrdiff_t(c.count)))
+                                           : key.first.identical(point_store.front());
+        return last_ok && first_ok;
+    }
+    case Store_change::Kind::removed:
+        if (key.size != n + c.count || c.index + c.count > key.size)
+            return false;
+        // The ends that were removed cannot be looked at any more.
+        return (c.index == 0 || key.first.identical(point_store.front()))
+               && (c.index + c.count == key.size || key.last.identical(point_store.back()));
+    case Store_change::Kind::moved:
+        if (key.size != n || c.index >= n)
+            return false;
+        return (c.index == 0 ? key.first.identical(c.from) : key.first.identical(point_store.front()))
+               && (c.index + 1 == n ? key.last.identical(c.from) : key.last.identical(point_store.back()));
+    case Store_change::Kind::replaced:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+Store_cache& Store_cache::shared()
+{
+    static Store_cache cache;
+    return cache;
+}
+
+void Store_cache::set_copy_from(std::size_t n)
+{
+    copy_threshold = n;
+    key.reset();
+}
+
+bool Store_cache::copied(std::size_t n) const { return n >= 2 && n >= copy_threshold && n <= copied_up_to; }
+
+void Store_cache::forget_copy()
+{
+    have_copy = false;
+    std::vector<Plain_point>().swap(copy);
+}
+
+void Store_cache::apply(const Store_change& change)
+{
+    if (key && follow(change))
+        key = Store_key::now();
+    else
+        key.reset();
+}
+
+bool Store_cache::follow(const Store_change& c)
+{
+    if (!was_keyed(*key, c) || copied(point_store.size()) != have_copy)
+        return false;
+    if (!have_copy)
+        return true;
+    switch (c.kind) {
+    case Store_change::Kind::added: {
+        if (c.index > copy.size())
+            return false;
+        try {
+            copy.insert(copy.begin() + std::ptrdiff_t(c.index), c.count, Plain_point{});
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        auto it = c.first;
+        for (std::size_t i = 0; i < c.count; ++i, ++it)
+            copy[c.index + i] = plain(*it);
+        return true;
+    }
+    case Store_change::Kind::removed:
+        if (c.index + c.count > copy.size())
+            return false;
+        copy.erase(copy.begin() + std::ptrdiff_t(c.index), copy.begin() + std::ptrdiff_t(c.index + c.count));
+        return true;
+    case Store_change::Kind::moved:
+        if (c.index >= copy.size())
+            return false;
+        copy[c.index] = plain(c.to);
+        return true;
+    case Store_change::Kind::replaced:
+        break;
+    }
+    return false;
+}
+
+void Store_cache::refresh()
+{
+    if (key && key->current())
+        return;
+    const std::size_t n = point_store.size();
+    have_copy = false;
+    if (copied(n)) {
+        try {
+            copy.resize(n);
+            Plain_point* to = copy.data();
+            for (const Point& p : point_store)
+                *to++ = plain(p);
+            have_copy = true;
+            ++copy_count;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (!have_copy)
+        forget_copy();
+    key = Store_key::now();
+}
+
+const std::vector<Plain_point>* Store_cache::points()
+{
+    refresh();
+    return have_copy ? &copy : nullptr;
+}
+
+const VELK::Fit_statistics<Rep>& Store_cache::statistics()
+{
+    refresh();
+    if (fit_key && fit_key->current())
+        return fit;
+    if (have_copy)
+        fit = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(copy.cbegin(), copy.cend());
+    else
+        fit = VELK::fit_statistics_2(point_store.begin(), point_store.end());
+    fit_key = Store_key::now();
+    ++fit_count;
+    return fit;
+}

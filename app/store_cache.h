@@ -1,0 +1,83 @@
+#pragma once
+// The one owner of what is derived from the point store: the copy of its
+// coordinates in one array and the fit's numbers (the fitted line among
+// them), shared by every window, layer, panel and status bar, which read
+// them only here. Told of every change in one place, by app/point_edit.cpp
+// as each step changes the list: an append appends to the copy, a delete
+// or a move touches its points, a replace copies anew, so an edit costs the
+// points it changed. The fit's numbers are worked out again from the copy
+// when next read, once for every window.
+//
+// Code that changes the list itself, outside the steps (the tests do), is
+// seen at the next read: the copy and the numbers are kept under one key
+// (the change count, the size and the end points) and made anew when the
+// store no longer matches it.
+#include "app/point_store.h"
+#include "kernel/fit_statistics.h"
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+// A point as two plain doubles in place, read as the store's points are
+// read: the fit over an array of them does the same arithmetic in the same
+// order as over the store, to the bit.
+struct Plain_point {
+    double px, py;
+    double x() const { return px; }
+    double y() const { return py; }
+};
+
+class Store_cache {
+public:
+    // The one cache of the point store.
+    static Store_cache& shared();
+
+    // From this many points on the store is copied: below it a redraw and a
+    // fit read the list in a fraction of a millisecond, and the copy would
+    // only take memory. 16 bytes a point beside the list's own 64.
+    static constexpr std::size_t default_copy_from = std::size_t(1) << 16;
+    std::size_t copy_from() const { return copy_threshold; }
+    // Stores of n points on are copied; a very large n copies none.
+    void set_copy_from(std::size_t n);
+
+    // What a step did to point_store, just after the list changed and
+    // change_count moved: the copy follows it in place.
+    void apply(const Store_change& change);
+
+    // The store as it is now, point for point, or nullptr while the store
+    // is smaller than copy_from(), or too large to copy.
+    const std::vector<Plain_point>* points();
+
+    // The fit's numbers of the store as it is now, its line among them (the
+    // line linear_least_squares_fitting_2 gives, to the bit): from the copy
+    // where there is one, worked out once a change.
+    const VELK::Fit_statistics<Rep>& statistics();
+
+    // How often the numbers were worked out, and the copy made from the
+    // whole list, for the tests and the benchmarks.
+    std::size_t fits() const { return fit_count; }
+    std::size_t copies() const { return copy_count; }
+
+private:
+    Store_cache() = default;
+
+    // Whether a store of n points is copied.
+    bool copied(std::size_t n) const;
+    // The copy made to match the store as it is now, when it no longer does.
+    void refresh();
+    // Follows change in place; false when the copy cannot.
+    bool follow(const Store_change& change);
+    void forget_copy();
+
+    std::size_t copy_threshold = default_copy_from;
+    // What copy (or its absence) is of; none when it is to be made anew.
+    std::optional<Store_key> key;
+    bool have_copy = false;
+    std::vector<Plain_point> copy;
+    // What statistics is of.
+    std::optional<Store_key> fit_key;
+    VELK::Fit_statistics<Rep> fit;
+    std::size_t fit_count = 0;
+    std::size_t copy_count = 0;
+};

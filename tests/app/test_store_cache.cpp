@@ -1,0 +1,229 @@
+// The cache of what is derived from the point store follows every step in
+// place and is never wrong: after each step of a sequence of edits, its copy
+// is the store point for point and its numbers are, to the bit, those of a
+// fit of the store itself; the copy is made anew from the list only where a
+// step replaced everything, the code changed the list behind the steps'
+// back, or the store crossed the size from which it is copied.
+#include "app_fixture.h"
+#include "velk_test.h"
+
+#include <QUndoStack>
+#include <QtTest>
+
+#include <cstring>
+#include <vector>
+
+using namespace app_test;
+
+namespace {
+
+// Small, so that the sequences cross it.
+constexpr std::size_t copy_from = 8;
+
+// Every number of a fit, for a comparison of the bits.
+std::vector<double> values(const Fit_stats& f)
+{
+    std::vector<double> v{double(f.n),    f.centroid.x(), f.centroid.y(), f.xx,          f.xy,
+                          f.yy,           f.l1,           f.l2,           f.direction.x(), f.direction.y(),
+                          f.angle_degrees, f.line.a(),    f.line.b(),     f.line.c(),    f.quality,
+                          f.rms_residual, f.sd_along,     f.angle_stderr_degrees.value_or(-1)};
+    for (const auto& r : {f.y_on_x, f.x_on_y}) {
+        v.push_back(r ? 1 : 0);
+        if (r)
+            v.insert(v.end(), {r->slope, r->intercept, r->line.a(), r->line.b(), r->line.c()});
+    }
+    return v;
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// A point of the k-th edit: spread out and never on one line.
+Point point_of(int k) { return Point(std::sin(k * 0.77) * 0.9 + k * 1e-3, std::cos(k * 1.31) * 0.4); }
+
+std::list<Point> points_of(int from, int count)
+{
+    std::list<Point> out;
+    for (int k = from; k < from + count; ++k)
+        out.push_back(point_of(k));
+    return out;
+}
+
+} // namespace
+
+class Test_store_cache : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        reset_shared_state();
+        Store_cache::shared().set_copy_from(copy_from);
+    }
+
+    void cleanup()
+    {
+        Store_cache::shared().set_copy_from(Store_cache::default_copy_from);
+        reset_shared_state();
+    }
+
+    void follows_every_step_data()
+    {
+        // The edits, one letter each, an index after d and m (f the first
+        // point, l the last, c the middle): a append one point, A three,
+        // d delete, m move, g a drag of three moves, u undo, r redo,
+        // R replace by n + 1 points, N "New", x the last point changed
+        // behind the steps' back (and nothing read before the next step).
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("edits");
+        QTest::newRow("appends across the size of the copy") << 5 << "aaaaaaauuuuuurrrr";
+        QTest::newRow("several at once across it") << 6 << "AAuurrAuA";
+        QTest::newRow("deletes across it") << 10 << "dldfdcdcdcuuuuurrr";
+        QTest::newRow("moves at either end and the middle") << 9 << "mfmlmcuuurrmf";
+        QTest::newRow("drags and their undo") << 9 << "gcgfurglu";
+        QTest::newRow("delete and undo of the first and last") << 8 << "dfudlumfdl";
+        QTest::newRow("replace and back") << 9 << "RaudcRuuurrr";
+        QTest::newRow("new and its undo") << 12 << "NuaNuu";
+        QTest::newRow("behind the steps' back") << 9 << "xaxdcxmcxmlxdlxu";
+        QTest::newRow("interleaved below the size") << 3 << "amcdfgcauuruA";
+        QTest::newRow("interleaved at the size") << 8 << "dcadlmcAuuurdfgluuraAdc";
+        QTest::newRow("interleaved well above it") << 40 << "AdcmfgcaudlRuurdfAuxmlu";
+    }
+
+    void follows_every_step()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, edits);
+        Store_cache& cache = Store_cache::shared();
+        point_edit::add_points(points_of(1000, start), QStringLiteral("start"));
+        point_edit::forget_steps();
+        check_against_the_store("start");
+        // What each step on the stack did, to know which ones copy anew.
+        std::vector<QChar> done;
+        std::size_t at = 0;
+        int k = 0;
+        bool behind = false;
+        for (int i = 0; i < edits.size(); ++i) {
+            const QChar e = edits[i];
+            const std::size_t n = point_store.size();
+            const std::size_t copies = cache.copies();
+            auto index = [&]() -> std::size_t {
+                const QChar where = edits[++i];
+                return where == 'f' ? 0 : where == 'l' ? n - 1 : n / 2;
+            };
+            QChar kind = e;
+            bool pushed = true;
+            switch (e.toLatin1()) {
+            case 'a':
+                point_edit::add_point(point_of(++k));
+                break;
+            case 'A':
+                point_edit::add_points(points_of(k += 3, 3), QStringLiteral("three"));
+                break;
+            case 'd':
+                QVERIFY(point_edit::delete_point(index()));
+                break;
+            case 'm':
+                QVERIFY(point_edit::move_point(index(), point_of(++k)));
+                break;
+            case 'g': {
+                const std::size_t j = index();
+                const int drag = point_edit::new_drag();
+                for (int step = 0; step < 3; ++step)
+                    QVERIFY(point_edit::move_point(j, point_of(++k), drag));
+                break;
+            }
+            case 'R':
+                QVERIFY(point_edit::replace_points(points_of(k += 100, int(n) + 1), QStringLiteral("Open Points")));
+                break;
+            case 'N':
+                QVERIFY(point_edit::replace_points({}, point_edit::new_name));
+                break;
+            case 'u':
+                QVERIFY(point_undo_stack().canUndo());
+                point_undo_stack().undo();
+                kind = done[--at];
+                pushed = false;
+                break;
+            case 'r':
+                QVERIFY(point_undo_stack().canRedo());
+                point_undo_stack().redo();
+                kind = done[at++];
+                pushed = false;
+                break;
+            case 'x':
+                QVERIFY(n > 0);
+                point_store.back() = point_of(++k);
+                behind = true;
+                continue;
+            default:
+                QFAIL("no such edit");
+            }
+            if (pushed) {
+                done.resize(at);
+                done.push_back(kind);
+                ++at;
+            }
+            const QString step = edits.left(i + 1);
+            check_against_the_store(step);
+            if (QTest::currentTestFailed())
+                return;
+            // In place, unless everything changed or the copy began here.
+            const bool anew = kind == 'R' || kind == 'N' || behind || n < copy_from;
+            behind = false;
+            if (!anew)
+                QVERIFY2(cache.copies() == copies, qPrintable(step + ": the copy was made anew"));
+        }
+    }
+
+    // A move of a point of a large store neither copies it again nor walks
+    // the list for the point while a drag goes on; the drag's undo puts the
+    // point back.
+    void a_drag_moves_one_point()
+    {
+        point_edit::add_points(points_of(0, 100), QStringLiteral("start"));
+        Store_cache& cache = Store_cache::shared();
+        const std::vector<double> before = values(cache.statistics());
+        const std::size_t copies = cache.copies();
+        const int drag = point_edit::new_drag();
+        for (int step = 0; step < 20; ++step) {
+            QVERIFY(point_edit::move_point(60, Point(step * 0.01, 0.5), drag));
+            check_against_the_store(QString::number(step));
+        }
+        QCOMPARE(std::next(point_store.begin(), 60)->x(), 0.19);
+        QCOMPARE(cache.copies(), copies);
+        point_undo_stack().undo();
+        check_against_the_store("undo");
+        QVERIFY(same_bits(values(cache.statistics()), before));
+    }
+
+private:
+    // The cache's copy and numbers against a fresh copy and fit of the store.
+    void check_against_the_store(const QString& step)
+    {
+        Store_cache& cache = Store_cache::shared();
+        const std::vector<Plain_point>* copy = cache.points();
+        const std::size_t n = point_store.size();
+        if (n >= copy_from) {
+            QVERIFY2(copy, qPrintable(step + ": no copy"));
+            QVERIFY2(copy->size() == n, qPrintable(step + ": the copy's size"));
+            std::size_t i = 0;
+            for (const Point& p : point_store) {
+                const Plain_point& c = (*copy)[i];
+                const double x = p.x(), y = p.y();
+                QVERIFY2(std::memcmp(&c.px, &x, sizeof x) == 0 && std::memcmp(&c.py, &y, sizeof y) == 0,
+                         qPrintable(QStringLiteral("%1: point %2 of the copy").arg(step).arg(i)));
+                ++i;
+            }
+        } else {
+            QVERIFY2(!copy, qPrintable(step + ": a copy below the size"));
+        }
+        const Fit_stats fresh = VELK::fit_statistics_2(point_store.begin(), point_store.end());
+        QVERIFY2(same_bits(values(cache.statistics()), values(fresh)), qPrintable(step + ": the numbers"));
+    }
+};
+
+VELK_TEST(Test_store_cache)
+#include "test_store_cache.moc"
