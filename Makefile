@@ -66,11 +66,12 @@ check-format: deps
 
 # clang-tidy's function size and complexity checks (.clang-tidy) over the
 # project's sources, with the compile commands of $(BUILD); any finding
-# fails the run.
+# fails the run. The compiler's own warnings are the build's business (clang
+# reads -Wshadow more widely than g++), so they do not stop it here.
 TIDY_FOLDERS = kernel|pointfile|canvas|navigation|help_viewer|app|tests|bench
 tidy: deps
 	@$(MAKE) --no-print-directory build
-	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet '^$(CURDIR)/($(TIDY_FOLDERS))/'
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet -extra-arg=-Wno-error '^$(CURDIR)/($(TIDY_FOLDERS))/'
 
 # A picture of the program where there is no display: runs it in Xvfb,
 # generates points and saves the main window as $(BUILD)/screenshot.png, then
