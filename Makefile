@@ -7,7 +7,7 @@ JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX   ?= /usr/local
 
-.PHONY: all build program deps configure run test check-sanitize check-tsan screenshot bench fuzz install uninstall package clean
+.PHONY: all build program deps configure run test check-sanitize check-tsan check-format tidy screenshot bench fuzz install uninstall package clean
 
 all: build
 
@@ -53,11 +53,25 @@ check-sanitize: deps
 	cd $(SANBUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The unit and widget tests built with ThreadSanitizer: the drawing threads
-# must share nothing unsynchronised. Not part of CI; run after changing them.
+# must share nothing unsynchronised. CI runs it once.
 check-tsan: deps
 	cmake -S . -B $(TSANBUILD) -DVELK_TSAN=ON $(CMAKE_FLAGS)
 	cmake --build $(TSANBUILD) -j $(JOBS)
 	cd $(TSANBUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$(CURDIR)/tests/sanitize/tsan.supp ctest --output-on-failure -j $(JOBS) -LE window
+
+# The C++ files against .clang-format: lists what clang-format would change
+# and fails if anything (scripts/check-format --apply rewrites them).
+check-format: deps
+	scripts/check-format
+
+# clang-tidy's function size and complexity checks (.clang-tidy) over the
+# project's sources, with the compile commands of $(BUILD); any finding
+# fails the run. The compiler's own warnings are the build's business (clang
+# reads -Wshadow more widely than g++), so they do not stop it here.
+TIDY_FOLDERS = kernel|pointfile|canvas|navigation|help_viewer|app|tests|bench
+tidy: deps
+	@$(MAKE) --no-print-directory build
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet -extra-arg=-Wno-error '^$(CURDIR)/($(TIDY_FOLDERS))/'
 
 # A picture of the program where there is no display: runs it in Xvfb,
 # generates points and saves the main window as $(BUILD)/screenshot.png, then

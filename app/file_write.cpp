@@ -49,7 +49,7 @@ int open_temporary(const QString& target, QString& temporary)
 // "Unknown error".)
 class Descriptor_device : public QIODevice {
 public:
-    explicit Descriptor_device(int fd) : fd(fd) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    explicit Descriptor_device(int fd_) : fd(fd_) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     ~Descriptor_device() override { flush(); }
 
     bool failed() const { return !failure.isEmpty(); }

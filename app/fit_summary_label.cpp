@@ -14,7 +14,7 @@ constexpr int message_right_gap = 2 + 2;
 
 } // namespace
 
-Fit_summary_label::Fit_summary_label(QStatusBar* bar) : QLabel(bar), bar(bar)
+Fit_summary_label::Fit_summary_label(QStatusBar* bar_) : QLabel(bar_), bar(bar_)
 {
     setTextFormat(Qt::PlainText);
     // A gap between the coordinates and the summary's first word.

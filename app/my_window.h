@@ -65,7 +65,7 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
-    // The entries beyond the design's, connected by function pointer.
+    // The entries beyond the first menus' own, connected by function pointer.
     void open_points();
     void add_points_from_file();
     void save_points();
@@ -77,7 +77,7 @@ private:
     void update_title();
 
     void create_menus();
-    // "Generate points...": not a slot, so the design's slots stay as they are.
+    // "Generate points...": not a slot, so the window's meta-object keeps its slots as they were.
     void gen_points_with_choices();
     // Asks for timer_done() on the next turn of the event loop when the
     // store changed since the last redraw, once however often it is asked.

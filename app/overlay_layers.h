@@ -35,7 +35,7 @@ public:
 // An overlay: draws from the numbers of source when shown.
 class Fit_overlay_layer : public VELK::Qt_widget_layer {
 public:
-    explicit Fit_overlay_layer(const Fit_statistics_layer& source) : source(source) {}
+    explicit Fit_overlay_layer(const Fit_statistics_layer& source_) : source(source_) {}
     bool is_shown() const { return shown; }
     void set_shown(bool on) { shown = on; }
     void draw() final;

@@ -9,8 +9,8 @@ struct Color {
     unsigned char r = 0, g = 0, b = 0, a = 120;
 
     constexpr Color() = default;
-    constexpr Color(unsigned char r, unsigned char g, unsigned char b, unsigned char a = 120)
-        : r(r), g(g), b(b), a(a)
+    constexpr Color(unsigned char r_, unsigned char g_, unsigned char b_, unsigned char a_ = 120)
+        : r(r_), g(g_), b(b_), a(a_)
     {
     }
 

@@ -4,10 +4,10 @@
 
 namespace VELK {
 
-Qt_widget::Point_batch::Point_batch(Qt_widget& canvas)
-    : canvas(canvas), centres(canvas.lit_centres), size(mark_size(canvas.point_size)),
-      stamped(canvas.point_stamp.prepare(*canvas.painter, canvas.point_style, size)), x_min(canvas.xmin),
-      x_scale(canvas.xscale), y_max(canvas.ymax), y_scale(canvas.yscale)
+Qt_widget::Point_batch::Point_batch(Qt_widget& canvas_)
+    : canvas(canvas_), centres(canvas_.lit_centres), size(mark_size(canvas_.point_size)),
+      stamped(canvas_.point_stamp.prepare(*canvas_.painter, canvas_.point_style, size)), x_min(canvas_.xmin),
+      x_scale(canvas_.xscale), y_max(canvas_.ymax), y_scale(canvas_.yscale)
 {
     lights = stamped && canvas.point_stamp.begin_lit(centres, canvas.mark_reach(size));
     // Points drawn as they come need the background under them; lit ones

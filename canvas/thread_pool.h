@@ -110,7 +110,7 @@ private:
 
 template <class ForwardIterator, class Job, class After>
 void Thread_pool::for_parts(ForwardIterator first, ForwardIterator beyond, std::size_t count, std::size_t part,
-                            const Job& job, const After& after, bool next_soon)
+                            const Job& part_job, const After& after, bool next_soon_)
 {
     part = std::max<std::size_t>(part, 1);
     const std::size_t parts = std::max<std::size_t>(1, (count + part - 1) / part);
@@ -155,7 +155,7 @@ void Thread_pool::for_parts(ForwardIterator first, ForwardIterator beyond, std::
                     if (abandoned)
                         break;
                 }
-                job(thread, k, starts[k], k + 1 < parts ? part : SIZE_MAX);
+                part_job(thread, k, starts[k], k + 1 < parts ? part : SIZE_MAX);
             }
         } catch (...) {
             // The others would wait for parts that are never noted.
@@ -163,7 +163,7 @@ void Thread_pool::for_parts(ForwardIterator first, ForwardIterator beyond, std::
             throw;
         }
         after(thread);
-    }, next_soon);
+    }, next_soon_);
 }
 
 } // namespace VELK

@@ -118,7 +118,7 @@ struct Open_element {
 
 class Scanner {
 public:
-    explicit Scanner(QStringView text) : text(text) {}
+    explicit Scanner(QStringView text_) : text(text_) {}
 
     Help_page_fault run()
     {

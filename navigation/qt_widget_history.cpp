@@ -6,8 +6,8 @@
 
 namespace VELK {
 
-Qt_widget_history::Qt_widget_history(Qt_widget* canvas, const char* name)
-    : QObject(canvas), canvas(canvas)
+Qt_widget_history::Qt_widget_history(Qt_widget* canvas_, const char* name)
+    : QObject(canvas_), canvas(canvas_)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));

@@ -14,8 +14,8 @@ class Qt_widget;
 class History_atom {
 public:
     History_atom() = default;
-    History_atom(double x_min, double x_max, double y_min, double y_max)
-        : x_min(x_min), x_max(x_max), y_min(y_min), y_max(y_max)
+    History_atom(double x_min_, double x_max_, double y_min_, double y_max_)
+        : x_min(x_min_), x_max(x_max_), y_min(y_min_), y_max(y_max_)
     {
     }
     virtual ~History_atom() = default;

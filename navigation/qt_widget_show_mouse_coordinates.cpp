@@ -44,9 +44,9 @@ QString mouse_coordinates_text(double x, double y, double x_pixel, double y_pixe
         .arg(mouse_coordinate(y, y_pixel), -20);
 }
 
-Qt_widget_show_mouse_coordinates::Qt_widget_show_mouse_coordinates(QMainWindow& main_window,
+Qt_widget_show_mouse_coordinates::Qt_widget_show_mouse_coordinates(QMainWindow& main_window_,
                                                                    QObject* parent, const char* name)
-    : Qt_widget_layer(parent, name), main_window(&main_window)
+    : Qt_widget_layer(parent, name), main_window(&main_window_)
 {
 }
 

@@ -49,9 +49,9 @@ enum Button_index {
 
 } // namespace
 
-Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas, QMainWindow* main_window,
+Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas_, QMainWindow* main_window_,
                                                        const char* name)
-    : QToolBar(main_window), canvas(canvas), main_window(main_window)
+    : QToolBar(main_window_), canvas(canvas_), main_window(main_window_)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));

@@ -182,8 +182,8 @@ struct Field {
 // so that only a line at a time needs to be held.
 class Reader {
 public:
-    Reader(const Point_sink& sink, const Point_file_progress& progress, Point_file_result& result, std::size_t total)
-        : sink(sink), progress(progress), result(result), total(total)
+    Reader(const Point_sink& sink_, const Point_file_progress& progress_, Point_file_result& result_, std::size_t total_)
+        : sink(sink_), progress(progress_), result(result_), total(total_)
     {
     }
 
@@ -557,11 +557,11 @@ private:
             result.points.push_back(point);
     }
 
-    void report(std::size_t line, std::size_t col, std::string text, const char* message, std::size_t field = 0)
+    void report(std::size_t at_line, std::size_t col, std::string text, const char* message, std::size_t field = 0)
     {
         if (result.error_count++ == 0)
             result.points = {}; // nothing is kept once anything is wrong
-        Point_file_error error{line, col, std::move(text), message, field};
+        Point_file_error error{at_line, col, std::move(text), message, field};
         auto group = std::find_if(result.error_groups.begin(), result.error_groups.end(),
                                   [&](const Point_file_error_group& g) {
                                       return g.first.field == field && g.first.message == error.message;

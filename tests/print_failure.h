@@ -46,7 +46,7 @@ struct Print_to {
 // A FIFO with its reading end open without blocking: a writer that opened
 // it would not wait, and what it wrote can be read back.
 struct Fifo {
-    explicit Fifo(const QString& path) : path(path)
+    explicit Fifo(const QString& path_) : path(path_)
     {
         if (mkfifo(QFile::encodeName(path).constData(), 0600) == 0)
             fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);

@@ -293,8 +293,8 @@ void Test_command_line::json_values()
     QVERIFY(std::abs(a * c[0].toDouble() + b * c[1].toDouble() + cc) < 1e-9 * norm * (1 + std::abs(double(e.cx)) + std::abs(double(e.cy))));
     long double squares = 0;
     for (auto [x, y] : points) {
-        const long double r = (a * (long double)x + b * (long double)y + cc) / norm;
-        squares += r * r;
+        const long double residual = (a * (long double)x + b * (long double)y + cc) / norm;
+        squares += residual * residual;
     }
     QVERIFY(near(o["rms_residual"].toDouble(), std::sqrt(squares / points.size()), 1e-7 * scale));
     QVERIFY(near(o["quality"].toDouble(), e.l1 == 0 ? 0 : 1 - e.l2 / e.l1, 1e-9));

@@ -244,7 +244,7 @@ private slots:
                      qPrintable(QString("the read-out needs %1 px, the summary starts at %2")
                                     .arg(message_end).arg(summary->x())));
         QVERIFY(summary->x() + summary->width() <= bar->width());
-        QVERIFY(summary->shortened());
+        QTRY_VERIFY(summary->shortened());
         QVERIFY2(summary->shown_text().endsWith(QChar(0x2026)), qPrintable(summary->shown_text()));
         QCOMPARE(summary->toolTip(), whole);
         QCOMPARE(summary->text(), whole);

@@ -74,7 +74,7 @@ inline QImage pixmap_picture(const VELK::Qt_widget& c)
 // input that the canvas has handlers for.
 class Recording_layer : public VELK::Qt_widget_layer {
 public:
-    Recording_layer(const QString& name, QStringList* log) : name(name), log(log) {}
+    Recording_layer(const QString& name_, QStringList* log_) : name(name_), log(log_) {}
 
     std::function<void(QMouseEvent*)> on_press;
     std::function<void()> on_draw;

@@ -45,8 +45,8 @@ inline const std::vector<QPoint>& mark_positions()
 // stamp hands it back. Nothing may change the painter while the run lasts.
 class Point_run {
 public:
-    Point_run(VELK::Point_stamp& stamp, VELK::Qt_widget& canvas)
-        : stamp(stamp), painter(canvas.get_painter()), style(canvas.get_point_style()),
+    Point_run(VELK::Point_stamp& stamp_, VELK::Qt_widget& canvas)
+        : stamp(stamp_), painter(canvas.get_painter()), style(canvas.get_point_style()),
           size(int(canvas.get_point_size())), stamped(stamp.prepare(painter, style, size))
     {
     }

@@ -539,7 +539,7 @@ void Test_dispatch::events_reach_layers_by_kind()
     standard.set_eats_events(false);
     QObject child;
     std::unique_ptr<QEvent> e;
-    switch (QEvent::Type(type)) {
+    switch (type) {
     case QEvent::FocusIn:
     case QEvent::FocusOut:
         e = std::make_unique<QFocusEvent>(QEvent::Type(type), Qt::OtherFocusReason);

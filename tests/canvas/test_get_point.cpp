@@ -172,7 +172,7 @@ void Test_get_point::cursor_while_active()
 {
     auto canvas = shown_canvas();
     canvas->setCursor(Qt::PointingHandCursor);
-    Get_point layer(QCursor(Qt::CrossCursor));
+    Get_point layer{QCursor(Qt::CrossCursor)};
     QCOMPARE(QString(layer.metaObject()->className()), QString("VELK::Qt_widget_layer"));
 
     canvas->attach(&layer);
@@ -192,7 +192,7 @@ void Test_get_point::cursor_while_active()
     parent.resize(100, 100);
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
-    Get_point other(QCursor(Qt::CrossCursor));
+    Get_point other{QCursor(Qt::CrossCursor)};
     child->attach(&other);
     QCOMPARE(child->cursor().shape(), Qt::CrossCursor);
     other.deactivate();

@@ -357,7 +357,7 @@ private slots:
         QVERIFY2(held(r.l1) ? near(s.l2, r.l2, 1e-10L) || std::fabs(s.l2 - r.l2) <= 1e-12L * r.l1
                             : std::isnan(s.l2) || near(s.l2, r.l2, 1e-10L),
                  qPrintable(message));
-        QVERIFY2(near(s.xx, r.xx, 1e-12L) && near(s.yy, r.yy, 1e-12L) || (!held(r.xx) || !held(r.yy)),
+        QVERIFY2((near(s.xx, r.xx, 1e-12L) && near(s.yy, r.yy, 1e-12L)) || (!held(r.xx) || !held(r.yy)),
                  qPrintable(message));
         const long double rms = std::sqrt(r.l2), sd = std::sqrt(r.l1);
         QVERIFY2(std::fabs(s.sd_along - sd) <= 1e-12L * sd, qPrintable(message));
