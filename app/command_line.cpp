@@ -41,11 +41,33 @@ const char* const program_description =
 // those followed by a value, and those standing alone.
 const QSet<QString>& toolkit_options_with_value()
 {
-    static const QSet<QString> names = {
-        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-        "qwindowtitle", "session", "style", "stylesheet", "display", "geometry", "title", "name",
-        "fn", "font", "bg", "background", "fg", "foreground", "btn", "button", "im", "inputstyle", "ncols",
-        "cmap", "visual"};
+    static const QSet<QString> names = {"platform",
+                                        "platformpluginpath",
+                                        "platformtheme",
+                                        "plugin",
+                                        "qwindowgeometry",
+                                        "qwindowicon",
+                                        "qwindowtitle",
+                                        "session",
+                                        "style",
+                                        "stylesheet",
+                                        "display",
+                                        "geometry",
+                                        "title",
+                                        "name",
+                                        "fn",
+                                        "font",
+                                        "bg",
+                                        "background",
+                                        "fg",
+                                        "foreground",
+                                        "btn",
+                                        "button",
+                                        "im",
+                                        "inputstyle",
+                                        "ncols",
+                                        "cmap",
+                                        "visual"};
     return names;
 }
 
@@ -253,8 +275,9 @@ int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE
     std::vector<Plain_point> points;
     points.reserve(estimated_points(bytes.constData(), size));
     const VELK::Point_file_result result =
-        VELK::read_points_into(std::string_view(bytes.constData(), size),
-                               [&points](double x, double y) { points.push_back({x, y}); });
+        VELK::read_points_into(std::string_view(bytes.constData(), size), [&points](double x, double y) {
+            points.push_back({x, y});
+        });
     if (!result.ok()) {
         print(err, error_lines(name, result) + QLatin1Char('\n'));
         return exit_bad_data;
@@ -309,8 +332,8 @@ int run_command_line(const Command_line& command, std::FILE* out, std::FILE* err
         QByteArray bytes;
         QString error;
         const bool from_stdin = command.fit_file == QLatin1String("-");
-        const bool read = from_stdin ? read_stream_bytes(in, bytes, error)
-                                     : read_file_bytes(command.fit_file, bytes, error);
+        const bool read =
+            from_stdin ? read_stream_bytes(in, bytes, error) : read_file_bytes(command.fit_file, bytes, error);
         if (!read) {
             print(err, program + QStringLiteral(": ") + error + QLatin1Char('\n'));
             return exit_bad_data;

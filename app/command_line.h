@@ -12,11 +12,11 @@ class QCommandLineParser;
 struct Command_line {
     enum class Mode { window, fit, help, version, usage_error };
     Mode mode = Mode::window;
-    QStringList files; // window: the point files to start with
-    QString fit_file;  // fit: a path, or "-" for standard input
-    bool json = false; // fit: one JSON object instead of plain text
+    QStringList files;           // window: the point files to start with
+    QString fit_file;            // fit: a path, or "-" for standard input
+    bool json = false;           // fit: one JSON object instead of plain text
     bool reset_settings = false; // window: start as on the first run
-    QString error;     // usage_error: what is wrong
+    QString error;               // usage_error: what is wrong
 };
 
 // The exit statuses, as --help lists them.

@@ -33,7 +33,8 @@ int open_temporary(const QString& target, QString& temporary)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = target + QLatin1Char('.')
-            + QString::number(QRandomGenerator::global()->generate64() % 2176782336ULL, 36).rightJustified(6, QLatin1Char('0'));
+                    + QString::number(QRandomGenerator::global()->generate64() % 2176782336ULL, 36)
+                          .rightJustified(6, QLatin1Char('0'));
         const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;

@@ -130,10 +130,10 @@ QString fit_summary_text(const Fit_stats& s, const QLocale& user_locale)
     const QString n = QStringLiteral("n = ") + locale.toString(qulonglong(s.n));
     if (s.n < 2)
         return n + QStringLiteral(": ") + no_line;
-    const QString angle = direction_undefined(s)
-                              ? undefined_direction
-                              : QStringLiteral("angle ") + angle_with_error(locale, s.angle_degrees,
-                                                                            s.angle_stderr_degrees, 1);
+    const QString angle =
+        direction_undefined(s)
+            ? undefined_direction
+            : QStringLiteral("angle ") + angle_with_error(locale, s.angle_degrees, s.angle_stderr_degrees, 1);
     return n + QStringLiteral("   ") + angle + QStringLiteral("   quality ") + quality_text(locale, s.quality);
 }
 
@@ -154,8 +154,8 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const QString& note, con
         angle = angle_with_error(locale, s.angle_degrees, s.angle_stderr_degrees, decimals_shown(s.angle_degrees));
     }
     // Where the decimal mark is a comma, the coordinates are parted by "; ".
-    const QString pattern = locale.decimalPoint() == QLatin1String(",") ? QStringLiteral("(%1; %2)")
-                                                                          : QStringLiteral("(%1, %2)");
+    const QString pattern =
+        locale.decimalPoint() == QLatin1String(",") ? QStringLiteral("(%1; %2)") : QStringLiteral("(%1, %2)");
     const QString centroid =
         s.n == 0 ? none : pattern.arg(number(locale, s.centroid.x()), number(locale, s.centroid.y()));
     // A spread beyond what a double holds (NaN from the statistics) is said
@@ -168,8 +168,9 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const QString& note, con
         {QStringLiteral("Centroid"), centroid},
         {QStringLiteral("Angle"), angle},
         {QStringLiteral("Line"), line ? equation(locale, s.line) : no_line},
-        {QStringLiteral("Ordinary slope (y on x)"),
-         s.y_on_x ? number(locale, s.y_on_x->slope) : line ? QStringLiteral("undefined") : none},
+        {QStringLiteral("Ordinary slope (y on x)"), s.y_on_x ? number(locale, s.y_on_x->slope)
+                                                    : line   ? QStringLiteral("undefined")
+                                                             : none},
         {QStringLiteral("λ1"), value(s.l1)},
         {QStringLiteral("λ2"), value(s.l2)},
         {QStringLiteral("Quality"), line ? panel_quality(locale, s.quality) : none},

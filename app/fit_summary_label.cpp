@@ -46,8 +46,7 @@ QSize Fit_summary_label::minimumSizeHint() const
 void Fit_summary_label::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    style()->drawItemText(&p, contentsRect(), int(alignment()), palette(), isEnabled(), shown_text(),
-                          foregroundRole());
+    style()->drawItemText(&p, contentsRect(), int(alignment()), palette(), isEnabled(), shown_text(), foregroundRole());
 }
 
 void Fit_summary_label::resizeEvent(QResizeEvent* e)

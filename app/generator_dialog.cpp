@@ -24,9 +24,8 @@ std::list<Point> generate_points(const Generator_choices& choices, VELK::Random_
 {
     const int n = std::clamp(choices.count, 0, Generator_choices::max_count);
     // NaN fails both comparisons and ends at 1 and 0.
-    const double ratio = choices.spread_ratio >= 1.0
-                             ? std::min(choices.spread_ratio, Generator_choices::max_spread_ratio)
-                             : 1.0;
+    const double ratio =
+        choices.spread_ratio >= 1.0 ? std::min(choices.spread_ratio, Generator_choices::max_spread_ratio) : 1.0;
     const double degrees = std::abs(choices.angle_degrees) <= 90.0 ? choices.angle_degrees : 0.0;
     const double c = std::cos(degrees * pi / 180.0);
     const double s = std::sin(degrees * pi / 180.0);

@@ -188,7 +188,8 @@ void MyWindow::create_menus()
 
     QMenu* draw = new QMenu(QStringLiteral("&Draw"), this);
     menuBar()->addMenu(draw);
-    draw->addAction(QStringLiteral("&Generate points"), QKeySequence(Qt::CTRL | Qt::Key_G), this, &MyWindow::gen_points);
+    draw->addAction(QStringLiteral("&Generate points"), QKeySequence(Qt::CTRL | Qt::Key_G), this,
+                    &MyWindow::gen_points);
     draw->addAction(QStringLiteral("Generate points..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this,
                     &MyWindow::gen_points_with_choices);
 
@@ -241,7 +242,8 @@ QMenu* MyWindow::create_view_menu()
     // (and gives it back when the panel closes), so the canvas keeps its size.
     connect(panel, &QAction::toggled, this, [this] {
         const int width = canvas->width();
-        QMetaObject::invokeMethod(this, [this, width] { keep_canvas_width(width); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, width] { keep_canvas_width(width); }, Qt::QueuedConnection);
     });
 
     // The overlays are off on the first run and come back as they were
@@ -287,7 +289,8 @@ void MyWindow::keep_canvas_width(int canvas_width)
 void MyWindow::add_file_entries(QMenu* file)
 {
     file->addSeparator();
-    file->addAction(QStringLiteral("&Open Points..."), QKeySequence(Qt::CTRL | Qt::Key_O), this, &MyWindow::open_points);
+    file->addAction(QStringLiteral("&Open Points..."), QKeySequence(Qt::CTRL | Qt::Key_O), this,
+                    &MyWindow::open_points);
     file->addAction(QStringLiteral("A&dd Points from File..."), this, &MyWindow::add_points_from_file);
     file->addAction(QStringLiteral("&Save Points"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &MyWindow::save_points);
     file->addAction(QStringLiteral("Save Points &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,

@@ -217,8 +217,8 @@ void Axes_layer::paint(VELK::Qt_widget& canvas, const Fit_stats&)
                            const auto& label_width) {
         double step = tick_step(hi - lo, pixels, min_pixels);
         if (step > 0) {
-            const double widest = std::max(label_width(tick_label(lo, step, largest)),
-                                           label_width(tick_label(hi, step, largest)));
+            const double widest =
+                std::max(label_width(tick_label(lo, step, largest)), label_width(tick_label(hi, step, largest)));
             if (widest + 12 > min_pixels)
                 step = tick_step(hi - lo, pixels, widest + 12);
         }

@@ -90,7 +90,8 @@ VELK::Point_file_layout layout_for(const QString& file, const QString& document_
 
 Discard_answer dialog_discard(QWidget* parent)
 {
-    QMessageBox box(QMessageBox::Warning, demo_title, QStringLiteral("The points have changed since they were last saved."),
+    QMessageBox box(QMessageBox::Warning, demo_title,
+                    QStringLiteral("The points have changed since they were last saved."),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
     box.setInformativeText(QStringLiteral("Do you want to save them?"));
     box.setDefaultButton(QMessageBox::Save);

@@ -42,7 +42,10 @@ int open_point_file(const QString& path, struct stat& st, QString& error)
     }
     if (st.st_size > max_point_file_bytes) {
         ::close(fd);
-        error = QStringLiteral("%1: too large (%2 bytes; at most %3)").arg(path).arg(qint64(st.st_size)).arg(max_point_file_bytes);
+        error = QStringLiteral("%1: too large (%2 bytes; at most %3)")
+                    .arg(path)
+                    .arg(qint64(st.st_size))
+                    .arg(max_point_file_bytes);
         return -1;
     }
     return fd;
@@ -111,7 +114,8 @@ VELK::Point_file_format format_of(const VELK::Point_file_layout& layout)
     sample.byte_order_mark = false;
     const std::vector<VELK::Point_xy> one{{0, 0}};
     VELK::Point_file_format format =
-        VELK::read_points(VELK::write_points(one.begin(), one.end(), [](const VELK::Point_xy& p) { return p; }, sample))
+        VELK::read_points(VELK::write_points(
+                              one.begin(), one.end(), [](const VELK::Point_xy& p) { return p; }, sample))
             .format;
     format.decimal_comma = layout.decimal_comma;
     format.byte_order_mark = layout.byte_order_mark;
@@ -272,7 +276,8 @@ bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_
             break;
         const qint64 total = std::max<qint64>(st.st_size, done);
         const qint64 first = std::min<qint64>(total, point_file_block_bytes);
-        if (progress && !progress(done, total, qint64(double(lines) * double(total) / double(std::max<qint64>(first, 1))))) {
+        if (progress
+            && !progress(done, total, qint64(double(lines) * double(total) / double(std::max<qint64>(first, 1))))) {
             cancelled = true;
             break;
         }
@@ -354,8 +359,9 @@ QString left_out_by_saving(const VELK::Point_file_format& format)
             names = names.mid(0, 5) << QStringLiteral("%1 more").arg(names.size() - 5);
         if (!names.isEmpty()) {
             const QString last = names.takeLast();
-            parts << (names.isEmpty() ? QStringLiteral("the column %1").arg(last)
-                                      : QStringLiteral("the columns %1 and %2").arg(names.join(QStringLiteral(", ")), last));
+            parts << (names.isEmpty()
+                          ? QStringLiteral("the column %1").arg(last)
+                          : QStringLiteral("the columns %1 and %2").arg(names.join(QStringLiteral(", ")), last));
         }
         if (unnamed || parts.isEmpty())
             parts << QStringLiteral("the fields besides x and y");
@@ -369,9 +375,9 @@ VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& 
                                      const VELK::Point_file_progress& progress)
 {
     std::list<Point> read;
-    const VELK::Point_file_result result =
-        VELK::read_points_into(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                               [&read](double x, double y) { read.emplace_back(x, y); }, progress);
+    const VELK::Point_file_result result = VELK::read_points_into(
+        std::string_view(bytes.constData(), std::size_t(bytes.size())),
+        [&read](double x, double y) { read.emplace_back(x, y); }, progress);
     if (result.ok())
         points.splice(points.end(), read);
     return result;
@@ -379,8 +385,12 @@ VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& 
 
 std::string point_file_text(const std::list<Point>& points, const VELK::Point_file_layout& layout)
 {
-    return VELK::write_points(points.begin(), points.end(),
-                              [](const Point& p) { return VELK::Point_xy{p.x(), p.y()}; }, layout);
+    return VELK::write_points(
+        points.begin(), points.end(),
+        [](const Point& p) {
+            return VELK::Point_xy{p.x(), p.y()};
+        },
+        layout);
 }
 
 bool save_points(const QString& path, const std::list<Point>& points, const VELK::Point_file_layout& layout,

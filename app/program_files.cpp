@@ -13,10 +13,7 @@ namespace {
 
 const char* const index_page = "index.html";
 
-bool holds_index(const QString& folder)
-{
-    return QFileInfo(QDir(folder).filePath(QLatin1String(index_page))).isFile();
-}
+bool holds_index(const QString& folder) { return QFileInfo(QDir(folder).filePath(QLatin1String(index_page))).isFile(); }
 
 } // namespace
 
@@ -28,8 +25,7 @@ Help_location help_location()
             return {QLatin1String(index_page), QDir(named).absolutePath()};
         // Said once per look-up, which is once per help window.
         std::fprintf(stderr, "%s: %s=%s holds no %s; looking in the usual places\n",
-                     qPrintable(QCoreApplication::applicationName()), help_dir_variable,
-                     qPrintable(named), index_page);
+                     qPrintable(QCoreApplication::applicationName()), help_dir_variable, qPrintable(named), index_page);
     }
     const QString home = QStringLiteral("help/index.html");
     const QString exe_dir = QCoreApplication::applicationDirPath();

@@ -38,7 +38,7 @@ public:
         const QString path = settings_file_path();
         const QFileInfo info(path);
         if (info.exists() && (!info.isFile() || info.size() > max_settings_size)) {
-            writable = info.isFile();   // an oversized file is replaced on the next change
+            writable = info.isFile(); // an oversized file is replaced on the next change
             return;
         }
         writable = true;
@@ -67,9 +67,8 @@ public:
         const QByteArray text = f.read(max_settings_size + 1);
         if (text.size() > max_settings_size)
             return false;
-        return std::all_of(text.begin(), text.end(), [](char c) {
-            return (c >= 0x20 && c < 0x7f) || c == '\n' || c == '\r' || c == '\t';
-        });
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return (c >= 0x20 && c < 0x7f) || c == '\n' || c == '\r' || c == '\t'; });
     }
 
     void set_value(const char* key, const QVariant& v)
@@ -171,8 +170,8 @@ struct Kept_geometry {
     Kept_rect frame, normal;
     qint32 screen = 0;
     quint8 maximized = 0, full_screen = 0;
-    qint32 screen_width = 0;   // from version 2 on
-    Kept_rect geometry;        // from version 3 on
+    qint32 screen_width = 0; // from version 2 on
+    Kept_rect geometry;      // from version 3 on
 };
 
 constexpr quint32 geometry_magic = 0x1D9D0CB;
@@ -224,7 +223,8 @@ bool on_a_screen(const Kept_geometry& g, QSize least)
         return r.width() >= least.width() && r.height() >= least.height() && r.width() <= area.width()
                && r.height() <= area.height();
     };
-    const qint64 title = std::clamp<qint64>(qint64(g.geometry.y1) - g.frame.y1, 8, std::max<qint64>(g.frame.height(), 1));
+    const qint64 title =
+        std::clamp<qint64>(qint64(g.geometry.y1) - g.frame.y1, 8, std::max<qint64>(g.frame.height(), 1));
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->availableGeometry();
         if (!fits(g.frame, area) || !fits(g.normal, area) || !fits(g.geometry, area))

@@ -26,8 +26,8 @@ bool was_keyed(const Store_key& key, const Store_change& c)
         if (key.size == 0)
             return true;
         // The old last point stands before the added ones, or stays last.
-        const bool last_ok = c.index == key.size ? key.last.identical(*std::prev(c.first))
-                                                 : key.last.identical(point_store.back());
+        const bool last_ok =
+            c.index == key.size ? key.last.identical(*std::prev(c.first)) : key.last.identical(point_store.back());
         const bool first_ok = c.index == 0 ? key.first.identical(*std::next(c.first, std::ptrdiff_t(c.count)))
                                            : key.first.identical(point_store.front());
         return last_ok && first_ok;

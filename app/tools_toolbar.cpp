@@ -48,8 +48,8 @@ Tools_toolbar::Tools_toolbar(VELK::Qt_widget* canvas_, QMainWindow* main_window)
     canvas = canvas_;
     // The editing tools start off; attaching switches them on, so they go
     // off again at once, each giving back the cursor it found.
-    for (VELK::Qt_widget_layer* l : {static_cast<VELK::Qt_widget_layer*>(&move_layer),
-                                     static_cast<VELK::Qt_widget_layer*>(&delete_layer)}) {
+    for (VELK::Qt_widget_layer* l :
+         {static_cast<VELK::Qt_widget_layer*>(&move_layer), static_cast<VELK::Qt_widget_layer*>(&delete_layer)}) {
         canvas_->attach(l);
         l->deactivate();
     }

@@ -37,9 +37,9 @@ double resident_bytes()
 }
 
 struct Point_set {
-    std::list<Point> store;  // the point store's type
-    std::vector<double> xy;  // the same coordinates, x and y interleaved
-    double bytes_per_point;  // resident memory the list costs, per point
+    std::list<Point> store; // the point store's type
+    std::vector<double> xy; // the same coordinates, x and y interleaved
+    double bytes_per_point; // resident memory the list costs, per point
 };
 
 // Built once per size and kept: the benchmark runs its loop several times.

@@ -82,13 +82,15 @@ BENCHMARK(BM_ReadPointsArray)->Arg(1000000)->Unit(benchmark::kMillisecond);
 void BM_ReadPointFile(benchmark::State& state)
 {
     const std::string& text = point_text(std::size_t(state.range(0)));
-    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/pca_bench_points.csv";
+    const std::string path =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/pca_bench_points.csv";
     std::ofstream(path, std::ios::binary) << text;
     for (auto _ : state) {
         std::list<Point> store;
         VELK::Point_file_result result;
         QString error;
-        if (!read_point_file(QString::fromStdString(path), store, result, error) || store.size() != std::size_t(state.range(0))) {
+        if (!read_point_file(QString::fromStdString(path), store, result, error)
+            || store.size() != std::size_t(state.range(0))) {
             state.SkipWithError("the file was not read");
             break;
         }
@@ -106,7 +108,8 @@ BENCHMARK(BM_ReadPointFile)->Arg(1000000)->Unit(benchmark::kMillisecond);
 // that of one block, whatever the file's size.
 void BM_RefuseBinaryFile(benchmark::State& state)
 {
-    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/pca_bench_binary.dat";
+    const std::string path =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/pca_bench_binary.dat";
     {
         std::ofstream out(path, std::ios::binary);
         const std::string block(1 << 20, '\0');

@@ -220,10 +220,7 @@ void BM_RedrawOneThread(benchmark::State& state)
     Store_cache::shared().set_copy_from(copy_before);
 }
 
-void BM_RedrawAfterChange(benchmark::State& state)
-{
-    redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::any_change);
-}
+void BM_RedrawAfterChange(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::any_change); }
 
 void BM_EditRedraw(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::append); }
 

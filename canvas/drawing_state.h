@@ -33,15 +33,7 @@ constexpr Color RED(255, 0, 0);
 constexpr Color ORANGE(235, 150, 0);
 constexpr Color YELLOW(255, 255, 0);
 
-enum PointStyle : int {
-    PIXEL = 0,
-    CROSS = 1,
-    PLUS = 2,
-    CIRCLE = 3,
-    DISC = 4,
-    SQUARE = 5,
-    FILLED_SQUARE = 6
-};
+enum PointStyle : int { PIXEL = 0, CROSS = 1, PLUS = 2, CIRCLE = 3, DISC = 4, SQUARE = 5, FILLED_SQUARE = 6 };
 
 struct LineWidth {
     explicit LineWidth(int w) : width(w) {}

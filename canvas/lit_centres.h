@@ -42,8 +42,7 @@ public:
     {
         const unsigned ux = unsigned(px) - unsigned(x0);
         const unsigned uy = unsigned(py) - unsigned(y0);
-        return ux < unsigned(w) && uy < unsigned(h)
-               && (bits[std::size_t(uy) * words + (ux >> 6)] >> (ux & 63) & 1);
+        return ux < unsigned(w) && uy < unsigned(h) && (bits[std::size_t(uy) * words + (ux >> 6)] >> (ux & 63) & 1);
     }
 
     int x0 = 0, y0 = 0, w = 0, h = 0;

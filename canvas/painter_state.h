@@ -12,8 +12,8 @@ namespace VELK {
 // The painter state that closing and reopening the painter must keep.
 struct Painter_state {
     explicit Painter_state(const QPainter& p)
-        : font(p.font()), brush(p.brush()), pen(p.pen()), background(p.background()),
-          transform(p.worldTransform()), hints(p.renderHints())
+        : font(p.font()), brush(p.brush()), pen(p.pen()), background(p.background()), transform(p.worldTransform()),
+          hints(p.renderHints())
     {
     }
     void restore(QPainter& p) const

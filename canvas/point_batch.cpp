@@ -38,10 +38,7 @@ Qt_widget::Point_batch::Lighter Qt_widget::Point_batch::lighter(int i) const
     return l;
 }
 
-void Qt_widget::Point_batch::pack(int i)
-{
-    (i == 0 ? centres : canvas.thread_centres[std::size_t(i - 1)]).pack();
-}
+void Qt_widget::Point_batch::pack(int i) { (i == 0 ? centres : canvas.thread_centres[std::size_t(i - 1)]).pack(); }
 
 void Qt_widget::Point_batch::finish()
 {

@@ -399,8 +399,8 @@ void Point_stamp::Mark::write_clipped(const Target& target, int px, int py) cons
     }
 }
 
-Point_stamp::Mark* Point_stamp::mark_for(const QPainter& painter, PointStyle style, int s,
-                                          QPainter::RenderHints hints, int scale)
+Point_stamp::Mark* Point_stamp::mark_for(const QPainter& painter, PointStyle style, int s, QPainter::RenderHints hints,
+                                         int scale)
 {
     constexpr std::size_t kept = 4;
     constexpr unsigned long few_uses = 16;

@@ -150,9 +150,8 @@ void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoi
         if (std::find(plan.lengths.begin(), plan.lengths.end(), run.right - run.left + 1) == plan.lengths.end())
             plan.lengths.push_back(run.right - run.left + 1);
     for (const Mark::Run& run : mark.runs)
-        plan.run_length.push_back(std::size_t(std::find(plan.lengths.begin(), plan.lengths.end(),
-                                                        run.right - run.left + 1)
-                                              - plan.lengths.begin()));
+        plan.run_length.push_back(std::size_t(
+            std::find(plan.lengths.begin(), plan.lengths.end(), run.right - run.left + 1) - plan.lengths.begin()));
     if (background) {
         // The value the painter's own fill leaves in an image of this
         // format.
@@ -320,7 +319,8 @@ void Point_stamp::write_rows(const Lit_plan& plan, const Band& band, Scratch& wo
     const int y_begin = band.y_begin;
     const std::size_t out_words = (std::size_t(target.width) + 63) / 64;
     const std::size_t band_rows = std::size_t(band.y_end - y_begin);
-    const std::uint64_t last_mask = target.width % 64 ? (std::uint64_t(1) << (target.width % 64)) - 1 : ~std::uint64_t(0);
+    const std::uint64_t last_mask =
+        target.width % 64 ? (std::uint64_t(1) << (target.width % 64)) - 1 : ~std::uint64_t(0);
     const std::uint32_t value = mark.values.front();
     for (std::size_t b = 0; b < band_rows; ++b) {
         auto* pixels = reinterpret_cast<std::uint32_t*>(target.bits + qsizetype(y_begin + int(b)) * target.line);

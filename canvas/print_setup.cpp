@@ -125,8 +125,7 @@ QString print_checked(QPrinter& printer, const std::function<void(QPainter&)>& p
     const QString shown = QDir::toNativeSeparators(target);
     if (info.exists() && !info.isFile())
         return failure(QStringLiteral("%1 is not a regular file.").arg(shown));
-    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                             + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     temporary.setAutoRemove(false);
     if (!temporary.open())
         return failure(QStringLiteral("cannot write %1: %2.").arg(shown, temporary.errorString()));
@@ -162,9 +161,9 @@ QString print_checked(QPrinter& printer, const std::function<void(QPainter&)>& p
 
     if (done) {
         // The permissions a new file would get; an existing file keeps its own.
-        const QFile::Permissions permissions = info.exists()
-            ? QFile::permissions(target)
-            : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QFile::Permissions permissions =
+            info.exists() ? QFile::permissions(target)
+                          : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
         QFile::setPermissions(partial, permissions);
         // rename() replaces an existing file in one step.
         if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {

@@ -49,8 +49,8 @@ void Qt_widget::dispatch(Call call)
             if (l->is_active())
                 call(l);
     // Decided afterwards, so a user layer's activation change counts here.
-    const bool any_standard = std::any_of(standard_layers.begin(), standard_layers.end(),
-                                          [](Qt_widget_layer* l) { return l->is_active(); });
+    const bool any_standard =
+        std::any_of(standard_layers.begin(), standard_layers.end(), [](Qt_widget_layer* l) { return l->is_active(); });
     if (any_standard)
         for (Qt_widget_layer* l : standard_layers)
             if (l->is_active())

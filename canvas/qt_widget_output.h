@@ -21,8 +21,7 @@ namespace internal {
 // Lights the centres of [first, beyond), `count` points, on the pool's
 // threads and this one, which walks the list to cut it into parts.
 template <class ForwardIterator>
-void light_on_threads(Qt_widget::Point_batch& batch, ForwardIterator first, ForwardIterator beyond,
-                      std::size_t count)
+void light_on_threads(Qt_widget::Point_batch& batch, ForwardIterator first, ForwardIterator beyond, std::size_t count)
 {
     Thread_pool& pool = Thread_pool::shared();
     batch.use_threads(pool.workers());
@@ -48,18 +47,20 @@ void light_parts_on_threads(Qt_widget::Point_batch& batch, RandomAccessIterator 
     std::atomic<std::size_t> taken{0};
     Thread_pool& pool = Thread_pool::shared();
     batch.use_threads(pool.workers());
-    pool.run([&](int thread) {
-        const Qt_widget::Point_batch::Lighter lighter = batch.lighter(thread);
-        for (std::size_t k = taken.fetch_add(1, std::memory_order_relaxed); k < parts;
-             k = taken.fetch_add(1, std::memory_order_relaxed)) {
-            const std::size_t from = k * part;
-            const std::size_t to = std::min(n, from + part);
-            for (RandomAccessIterator it = first + std::ptrdiff_t(from), end = first + std::ptrdiff_t(to); it != end;
-                 ++it)
-                lighter.light(it->x(), it->y());
-        }
-        batch.pack(thread);
-    }, true); // the lit marks are drawn on the threads next
+    pool.run(
+        [&](int thread) {
+            const Qt_widget::Point_batch::Lighter lighter = batch.lighter(thread);
+            for (std::size_t k = taken.fetch_add(1, std::memory_order_relaxed); k < parts;
+                 k = taken.fetch_add(1, std::memory_order_relaxed)) {
+                const std::size_t from = k * part;
+                const std::size_t to = std::min(n, from + part);
+                for (RandomAccessIterator it = first + std::ptrdiff_t(from), end = first + std::ptrdiff_t(to);
+                     it != end; ++it)
+                    lighter.light(it->x(), it->y());
+            }
+            batch.pack(thread);
+        },
+        true); // the lit marks are drawn on the threads next
 }
 
 // Draws [first, beyond), `count` points or 0 when not known.

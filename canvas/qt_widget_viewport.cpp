@@ -13,10 +13,7 @@ namespace {
 // Half of trunc(extent / s), rounded towards zero: the whole-unit half extent
 // used below one pixel per world unit. Whole numbers in a double cannot
 // overflow the way an int would once the view is zoomed far out.
-double whole_half_extent(int extent, double s)
-{
-    return std::trunc(std::trunc(extent / s) / 2.0);
-}
+double whole_half_extent(int extent, double s) { return std::trunc(std::trunc(extent / s) / 2.0); }
 
 } // namespace
 
@@ -138,7 +135,7 @@ bool axis_within_limits(int pixels, double scale, double centre)
 bool Qt_widget::scales_within_limits(double x_scale, double y_scale, double cx, double cy) const
 {
     return axis_within_limits(std::max(1, width()), x_scale, cx)
-        && axis_within_limits(std::max(1, height()), y_scale, cy);
+           && axis_within_limits(std::max(1, height()), y_scale, cy);
 }
 
 bool Qt_widget::window_within_limits(double x_min, double x_max, double y_min, double y_max) const
@@ -153,8 +150,7 @@ bool Qt_widget::window_within_limits(double x_min, double x_max, double y_min, d
 
 void Qt_widget::zoom(double ratio)
 {
-    if (!scales_within_limits(xscale * ratio, yscale * ratio, xmin + (xmax - xmin) * 0.5,
-                              ymin + (ymax - ymin) * 0.5))
+    if (!scales_within_limits(xscale * ratio, yscale * ratio, xmin + (xmax - xmin) * 0.5, ymin + (ymax - ymin) * 0.5))
         return;
     xscale *= ratio;
     yscale *= ratio;

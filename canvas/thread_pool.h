@@ -131,39 +131,41 @@ void Thread_pool::for_parts(ForwardIterator first, ForwardIterator beyond, std::
         noted_more.notify_all();
     };
 
-    run([&](int thread) {
-        try {
-            if (thread == 0) {
-                for (std::size_t k = 0; k < parts; ++k) {
-                    starts[k] = first;
-                    {
-                        const std::lock_guard<std::mutex> lock(noting);
-                        noted = k + 1;
+    run(
+        [&](int thread) {
+            try {
+                if (thread == 0) {
+                    for (std::size_t k = 0; k < parts; ++k) {
+                        starts[k] = first;
+                        {
+                            const std::lock_guard<std::mutex> lock(noting);
+                            noted = k + 1;
+                        }
+                        noted_more.notify_all();
+                        for (std::size_t i = 0; k + 1 < parts && i < part && first != beyond; ++i)
+                            ++first;
                     }
-                    noted_more.notify_all();
-                    for (std::size_t i = 0; k + 1 < parts && i < part && first != beyond; ++i)
-                        ++first;
                 }
-            }
-            for (;;) {
-                const std::size_t k = taken.fetch_add(1, std::memory_order_relaxed);
-                if (k >= parts)
-                    break;
-                {
-                    std::unique_lock<std::mutex> lock(noting);
-                    noted_more.wait(lock, [&] { return noted > k || abandoned; });
-                    if (abandoned)
+                for (;;) {
+                    const std::size_t k = taken.fetch_add(1, std::memory_order_relaxed);
+                    if (k >= parts)
                         break;
+                    {
+                        std::unique_lock<std::mutex> lock(noting);
+                        noted_more.wait(lock, [&] { return noted > k || abandoned; });
+                        if (abandoned)
+                            break;
+                    }
+                    part_job(thread, k, starts[k], k + 1 < parts ? part : SIZE_MAX);
                 }
-                part_job(thread, k, starts[k], k + 1 < parts ? part : SIZE_MAX);
+            } catch (...) {
+                // The others would wait for parts that are never noted.
+                abandon();
+                throw;
             }
-        } catch (...) {
-            // The others would wait for parts that are never noted.
-            abandon();
-            throw;
-        }
-        after(thread);
-    }, next_soon_);
+            after(thread);
+        },
+        next_soon_);
 }
 
 } // namespace VELK

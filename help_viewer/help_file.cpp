@@ -122,10 +122,11 @@ Help_text decode_help_text(const QByteArray& bytes)
             ++line;
             line_start = i + 1;
         } else if ((c < 0x20 && c != '\t' && c != '\f' && c != '\r') || c == 0x7f) {
-            return {{}, tr("not a text file (byte %1 at line %2, column %3)")
-                            .arg(QStringLiteral("0x%1").arg(c, 2, 16, QLatin1Char('0')))
-                            .arg(line)
-                            .arg(i - line_start + 1)};
+            return {{},
+                    tr("not a text file (byte %1 at line %2, column %3)")
+                        .arg(QStringLiteral("0x%1").arg(c, 2, 16, QLatin1Char('0')))
+                        .arg(line)
+                        .arg(i - line_start + 1)};
         }
     }
     // Stateless: a sequence cut off at the end is an error, not left pending.

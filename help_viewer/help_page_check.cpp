@@ -28,7 +28,7 @@ enum Kind : unsigned {
     Paragraph = 1u << 9, // closed by the next block that opens
     Item = 1u << 10,     // closed by the next item of its kind: <li>, <td>, <dt>
     Row = 1u << 11,
-    Section = 1u << 12,  // <thead>, <tbody>, <tfoot>
+    Section = 1u << 12, // <thead>, <tbody>, <tfoot>
 };
 
 struct Tag_kind {
@@ -94,15 +94,12 @@ unsigned kind_of(const QString& name)
     return 0;
 }
 
-bool is_space(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
+bool is_space(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 bool is_name_char(QChar c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-           c == u'_' || c == u':';
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_'
+           || c == u':';
 }
 
 bool is_letter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -198,8 +195,8 @@ private:
         const qsizetype end = skip_attributes(name_end);
         // White space set by a style or the nowrap attribute keeps lines whole.
         const QStringView attributes = text.mid(name_end, end - name_end);
-        const bool own_no_wrap = attributes.contains(QLatin1String("nowrap"), Qt::CaseInsensitive) ||
-                                 attributes.contains(QLatin1String("white-space"), Qt::CaseInsensitive);
+        const bool own_no_wrap = attributes.contains(QLatin1String("nowrap"), Qt::CaseInsensitive)
+                                 || attributes.contains(QLatin1String("white-space"), Qt::CaseInsensitive);
         const unsigned kind = kind_of(name);
         open(name, kind, own_no_wrap, at);
         if (!fault.empty() || !(kind & Raw))
@@ -210,8 +207,8 @@ private:
         qsizetype content_end = text.indexOf(closing, end, Qt::CaseInsensitive);
         if (content_end < 0)
             content_end = text.size();
-        if (name == QLatin1String("style") &&
-            text.mid(end, content_end - end).contains(QLatin1String("white-space"), Qt::CaseInsensitive))
+        if (name == QLatin1String("style")
+            && text.mid(end, content_end - end).contains(QLatin1String("white-space"), Qt::CaseInsensitive))
             no_wrap_everywhere = true;
         if (content_end < text.size())
             close(name);
@@ -254,8 +251,8 @@ private:
         // A cell outside a row, or a row outside a table, makes a table of
         // its own in the toolkit; it counts as one here.
         const unsigned outer_kind = outer ? outer->kind : 0;
-        if (((kind & Cell) && !(outer_kind & Row)) || ((kind & Row) && !(outer_kind & (Table | Section))) ||
-            ((kind & Section) && !(outer_kind & Table)))
+        if (((kind & Cell) && !(outer_kind & Row)) || ((kind & Row) && !(outer_kind & (Table | Section)))
+            || ((kind & Section) && !(outer_kind & Table)))
             kind |= Table | Container;
         open_elements.push_back({name, kind, own_no_wrap || (outer && outer->no_wrap) || (kind & No_wrap),
                                  (kind & Pre) || (outer && outer->pre)});
@@ -277,8 +274,8 @@ private:
         if (open_elements.empty() || !(open_elements.back().kind & kind))
             return;
         const QString& inner = open_elements.back().name;
-        const bool definition = (inner == QLatin1String("dt") || inner == QLatin1String("dd")) &&
-                                (item == QLatin1String("dt") || item == QLatin1String("dd"));
+        const bool definition = (inner == QLatin1String("dt") || inner == QLatin1String("dd"))
+                                && (item == QLatin1String("dt") || item == QLatin1String("dd"));
         if (kind == Item && inner != item && !definition)
             return;
         pop();

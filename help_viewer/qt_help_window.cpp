@@ -35,6 +35,7 @@ namespace VELK {
 namespace {
 
 // Light falls from the top left: white on the upper edges, grey on the lower.
+// clang-format off
 const char* const backward_xpm[] = {
     "16 16 5 1",
     ". c None",
@@ -106,6 +107,7 @@ const char* const home_xpm[] = {
     "..############..",
     "................"
 };
+// clang-format on
 
 // The browser's history steps, each a Go menu entry and a toolbar button.
 struct Go_entry {
@@ -155,8 +157,7 @@ void mark_links(QTextDocument& doc)
 
 } // namespace
 
-Qt_help_window::Qt_help_window(const QString& home, const QString& path, QWidget* parent,
-                               const char* name)
+Qt_help_window::Qt_help_window(const QString& home, const QString& path, QWidget* parent, const char* name)
     : QMainWindow(parent)
 {
     setObjectName(QString::fromLatin1(name));

@@ -21,8 +21,7 @@ struct Kernel_of<Point_2<K>> {
 };
 
 template <class ForwardIterator>
-using Kernel_of_iterator =
-    typename Kernel_of<typename std::iterator_traits<ForwardIterator>::value_type>::type;
+using Kernel_of_iterator = typename Kernel_of<typename std::iterator_traits<ForwardIterator>::value_type>::type;
 
 // v held within [lo, hi]; a NaN (an empty range, a value that is not a
 // number) stays NaN.
@@ -98,9 +97,11 @@ Point_2<K> centroid(ForwardIterator first, ForwardIterator beyond)
 
     // Finite coordinates whose sum overflowed: take that mean again, scaled.
     if (!std::isfinite(sums.sx))
-        cx = scaled_mean<FT>(first, beyond, [](const auto& p) { return p.x(); }, n);
+        cx = scaled_mean<FT>(
+            first, beyond, [](const auto& p) { return p.x(); }, n);
     if (!std::isfinite(sums.sy))
-        cy = scaled_mean<FT>(first, beyond, [](const auto& p) { return p.y(); }, n);
+        cy = scaled_mean<FT>(
+            first, beyond, [](const auto& p) { return p.y(); }, n);
     return Point_2<K>(within(cx, sums.lo_x, sums.hi_x), within(cy, sums.lo_y, sums.hi_y));
 }
 
@@ -109,8 +110,7 @@ Point_2<K> centroid(ForwardIterator first, ForwardIterator beyond)
 // The mean of the points of [first, beyond). The range must not be empty: an
 // empty one gives the point (NaN, NaN).
 template <class ForwardIterator>
-Point_2<internal::Kernel_of_iterator<ForwardIterator>> centroid(ForwardIterator first,
-                                                                ForwardIterator beyond)
+Point_2<internal::Kernel_of_iterator<ForwardIterator>> centroid(ForwardIterator first, ForwardIterator beyond)
 {
     return internal::centroid<internal::Kernel_of_iterator<ForwardIterator>>(first, beyond);
 }

@@ -22,8 +22,7 @@ public:
 
     // Draws the first point at once: the generator is dereferenceable from
     // construction on. The source is not owned.
-    Disc_point_generator(double disc_radius, Random_source& random_source)
-        : radius(disc_radius), source(&random_source)
+    Disc_point_generator(double disc_radius, Random_source& random_source) : radius(disc_radius), source(&random_source)
     {
         draw_next();
     }

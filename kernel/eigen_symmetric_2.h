@@ -24,8 +24,7 @@ namespace VELK {
 // Otherwise the values are the true eigenvalues, negatives clamped to 0, the
 // larger first.
 template <class K>
-void eigen_symmetric_2(const typename K::FT (&covariance)[3],
-                       std::pair<Vector_2<K>, Vector_2<K>>& eigenvectors,
+void eigen_symmetric_2(const typename K::FT (&covariance)[3], std::pair<Vector_2<K>, Vector_2<K>>& eigenvectors,
                        std::pair<typename K::FT, typename K::FT>& eigenvalues)
 {
     using FT = typename K::FT;

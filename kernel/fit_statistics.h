@@ -174,7 +174,9 @@ template <class FT>
 FT held(FT sum, FT n, int e, FT beside)
 {
     const FT v = std::scalbn(sum / n, e);
-    const auto full = [](FT u) { return std::isfinite(u) && (u == 0 || std::abs(u) >= std::numeric_limits<FT>::min()); };
+    const auto full = [](FT u) {
+        return std::isfinite(u) && (u == 0 || std::abs(u) >= std::numeric_limits<FT>::min());
+    };
     const bool lost = !std::isfinite(v) || (sum != 0 && !(std::abs(v) >= std::numeric_limits<FT>::min()));
     if (!lost || (std::isfinite(v) && full(beside)))
         return v;
@@ -191,8 +193,7 @@ FT held(FT sum, FT n, int e, FT beside)
 // except the variances and eigenvalues that no double holds, which are NaN;
 // the distances are summed at their own scale when they are far below the
 // spread along the line.
-template <class ForwardIterator,
-          class K = internal::Kernel_of_iterator<ForwardIterator>>
+template <class ForwardIterator, class K = internal::Kernel_of_iterator<ForwardIterator>>
 Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond)
 {
     using FT = typename K::FT;

@@ -35,7 +35,9 @@ public:
 
 protected:
     template <class... Args>
-    explicit Handle(std::in_place_t, Args&&... args) : ptr(new Rep{std::forward<Args>(args)...}) {}
+    explicit Handle(std::in_place_t, Args&&... args) : ptr(new Rep{std::forward<Args>(args)...})
+    {
+    }
 
     const Rep& rep() const noexcept { return *ptr; }
 

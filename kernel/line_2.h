@@ -28,10 +28,7 @@ public:
     Line_2() : Base(std::in_place) {}
     Line_2(FT a, FT b, FT c) : Base(std::in_place, a, b, c) {}
     // The line through p along v; its to_vector() is v again.
-    Line_2(const Point_2<K>& p, const Vector_2<K>& v)
-        : Line_2(-v.y(), v.x(), v.y() * p.x() - v.x() * p.y())
-    {
-    }
+    Line_2(const Point_2<K>& p, const Vector_2<K>& v) : Line_2(-v.y(), v.x(), v.y() * p.x() - v.x() * p.y()) {}
 
     FT a() const { return this->rep().a; }
     FT b() const { return this->rep().b; }

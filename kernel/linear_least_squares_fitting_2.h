@@ -117,8 +117,7 @@ struct Axis_scaled_covariance {
 // true one times 4^−e, and 2^−e·(p − c) are the offsets at that scale.
 template <class K, class ForwardIterator>
 int scaled_covariance(ForwardIterator first, ForwardIterator beyond, const Point_2<K>& c,
-                      typename K::FT (&covariance)[3],
-                      Axis_scaled_covariance<typename K::FT>* axes = nullptr)
+                      typename K::FT (&covariance)[3], Axis_scaled_covariance<typename K::FT>* axes = nullptr)
 {
     using FT = typename K::FT;
     using S = Scaled_offsets<FT>;
@@ -180,8 +179,8 @@ constexpr std::size_t centre_sample = 1024;
 // axes, when given, receives the covariance of a scaled pass at each axis's
 // own scale.
 template <class K, class ForwardIterator>
-Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond,
-                                   typename K::FT (&covariance)[3], int& exponent, std::size_t& n,
+Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond, typename K::FT (&covariance)[3],
+                                   int& exponent, std::size_t& n,
                                    Axis_scaled_covariance<typename K::FT>* axes = nullptr)
 {
     using FT = typename K::FT;
@@ -230,8 +229,7 @@ Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond
 // The same, for callers that need the covariance only up to a positive
 // factor: its direction and the ratio of its eigenvalues.
 template <class K, class ForwardIterator>
-Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond,
-                                   typename K::FT (&covariance)[3])
+Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond, typename K::FT (&covariance)[3])
 {
     int exponent = 0;
     std::size_t n = 0;

@@ -26,8 +26,7 @@ QCursor masked_cursor(const char* const* picture_xpm, const char* const* mask_xp
 
 } // namespace
 
-Qt_widget_focus::Qt_widget_focus(QObject* parent, const char* name)
-    : Qt_widget_layer(parent, name)
+Qt_widget_focus::Qt_widget_focus(QObject* parent, const char* name) : Qt_widget_layer(parent, name)
 {
     focus_cursors[0] = masked_cursor(focus_frame1_xpm, focus_frame1_mask_xpm);
     focus_cursors[1] = masked_cursor(focus_frame2_xpm, focus_frame2_mask_xpm);

@@ -27,8 +27,7 @@ std::string fixed_20_6(double value)
     // The widest double in fixed notation: a sign, 309 digits, the point
     // and six decimals.
     char digits[330];
-    const std::to_chars_result r =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
     std::string out(digits, r.ptr);
     if (out.size() < 20)
         out.insert(0, 20 - out.size(), ' ');
@@ -46,22 +45,13 @@ QString hand_tool_readout(double dx, double dy)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-Qt_widget_handtool::Qt_widget_handtool(QObject* parent, const char* name)
-    : Qt_widget_layer(parent, name)
-{
-}
+Qt_widget_handtool::Qt_widget_handtool(QObject* parent, const char* name) : Qt_widget_layer(parent, name) {}
 
 Qt_widget_handtool::~Qt_widget_handtool() = default;
 
-QCursor Qt_widget_handtool::open_hand_cursor()
-{
-    return QCursor(QPixmap(hand_xpm), -1, -1);
-}
+QCursor Qt_widget_handtool::open_hand_cursor() { return QCursor(QPixmap(hand_xpm), -1, -1); }
 
-QCursor Qt_widget_handtool::closed_hand_cursor()
-{
-    return QCursor(QPixmap(closed_hand_xpm), -1, -1);
-}
+QCursor Qt_widget_handtool::closed_hand_cursor() { return QCursor(QPixmap(closed_hand_xpm), -1, -1); }
 
 QString Qt_widget_handtool::readout(int px, int py) const
 {
@@ -150,10 +140,7 @@ void Qt_widget_handtool::mouseReleaseEvent(QMouseEvent* e)
     dragging = false;
 }
 
-void Qt_widget_handtool::draw()
-{
-    canvas_repainted = true;
-}
+void Qt_widget_handtool::draw() { canvas_repainted = true; }
 
 void Qt_widget_handtool::xor_feedback(int x, int y)
 {

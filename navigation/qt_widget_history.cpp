@@ -6,8 +6,7 @@
 
 namespace VELK {
 
-Qt_widget_history::Qt_widget_history(Qt_widget* canvas_, const char* name)
-    : QObject(canvas_), canvas(canvas_)
+Qt_widget_history::Qt_widget_history(Qt_widget* canvas_, const char* name) : QObject(canvas_), canvas(canvas_)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
@@ -24,8 +23,8 @@ int Qt_widget_history::current_index() const
 {
     if (history_list.empty())
         return -1;
-    return static_cast<int>(std::distance(history_list.begin(),
-                                          std::list<History_atom>::const_iterator(current_position)));
+    return static_cast<int>(
+        std::distance(history_list.begin(), std::list<History_atom>::const_iterator(current_position)));
 }
 
 void Qt_widget_history::save()

@@ -39,13 +39,11 @@ QString mouse_coordinate(double value, double pixel)
 
 QString mouse_coordinates_text(double x, double y, double x_pixel, double y_pixel)
 {
-    return QString("x=%1 y=%2")
-        .arg(mouse_coordinate(x, x_pixel), -20)
-        .arg(mouse_coordinate(y, y_pixel), -20);
+    return QString("x=%1 y=%2").arg(mouse_coordinate(x, x_pixel), -20).arg(mouse_coordinate(y, y_pixel), -20);
 }
 
-Qt_widget_show_mouse_coordinates::Qt_widget_show_mouse_coordinates(QMainWindow& main_window_,
-                                                                   QObject* parent, const char* name)
+Qt_widget_show_mouse_coordinates::Qt_widget_show_mouse_coordinates(QMainWindow& main_window_, QObject* parent,
+                                                                   const char* name)
     : Qt_widget_layer(parent, name), main_window(&main_window_)
 {
 }

@@ -24,8 +24,7 @@ QString mouse_coordinates_text(double x, double y, double x_pixel, double y_pixe
 
 class Qt_widget_show_mouse_coordinates : public Qt_widget_layer {
 public:
-    Qt_widget_show_mouse_coordinates(QMainWindow& main_window, QObject* parent = nullptr,
-                                     const char* name = nullptr);
+    Qt_widget_show_mouse_coordinates(QMainWindow& main_window, QObject* parent = nullptr, const char* name = nullptr);
 
     void mouseMoveEvent(QMouseEvent* e) override;
     // The pointer left the canvas: its last coordinates stay in the status

@@ -38,19 +38,26 @@ QIcon make_icon(const char* const* small_xpm, const char* const* large_xpm)
 // 2 when it goes on, 0 when it goes off.
 void follow(QToolButton* button, Qt_widget_layer* layer)
 {
-    QObject::connect(button, &QToolButton::toggled, layer,
-                     [layer](bool on) { layer->stateChanged(on ? 2 : 0); });
+    QObject::connect(button, &QToolButton::toggled, layer, [layer](bool on) { layer->stateChanged(on ? 2 : 0); });
 }
 
 enum Button_index {
-    back_button, forward_button, zoomin_button, zoomout_button,
-    nolayer, zoomrect_tool, focus_tool, hand_tool, mouse_button, view_all_button, button_count
+    back_button,
+    forward_button,
+    zoomin_button,
+    zoomout_button,
+    nolayer,
+    zoomrect_tool,
+    focus_tool,
+    hand_tool,
+    mouse_button,
+    view_all_button,
+    button_count
 };
 
 } // namespace
 
-Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas_, QMainWindow* main_window_,
-                                                       const char* name)
+Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas_, QMainWindow* main_window_, const char* name)
     : QToolBar(main_window_), canvas(canvas_), main_window(main_window_)
 {
     if (name)
@@ -159,10 +166,7 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas_, QMain
     };
 }
 
-bool Qt_widget_standard_toolbar::view_held() const
-{
-    return view_layer->view_held();
-}
+bool Qt_widget_standard_toolbar::view_held() const { return view_layer->view_held(); }
 
 World_box view_all_window(const std::optional<World_box>& points, const std::optional<World_point>& centre,
                           double widest)
@@ -241,25 +245,13 @@ void Qt_widget_standard_toolbar::view_all()
     }
 }
 
-Qt_widget_standard_toolbar::~Qt_widget_standard_toolbar()
-{
-    delete button_group;
-}
+Qt_widget_standard_toolbar::~Qt_widget_standard_toolbar() { delete button_group; }
 
-void Qt_widget_standard_toolbar::back()
-{
-    view_history->backward();
-}
+void Qt_widget_standard_toolbar::back() { view_history->backward(); }
 
-void Qt_widget_standard_toolbar::forward()
-{
-    view_history->forward();
-}
+void Qt_widget_standard_toolbar::forward() { view_history->forward(); }
 
-void Qt_widget_standard_toolbar::clear_history()
-{
-    view_history->clear();
-}
+void Qt_widget_standard_toolbar::clear_history() { view_history->clear(); }
 
 void Qt_widget_standard_toolbar::zoomin()
 {

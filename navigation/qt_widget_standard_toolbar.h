@@ -46,8 +46,7 @@ class Qt_widget_standard_toolbar : public QToolBar {
     Q_OBJECT
 public:
     // main_window may be null: the toolbar then has no coordinates display.
-    Qt_widget_standard_toolbar(Qt_widget* canvas, QMainWindow* main_window = nullptr,
-                               const char* name = nullptr);
+    Qt_widget_standard_toolbar(Qt_widget* canvas, QMainWindow* main_window = nullptr, const char* name = nullptr);
     ~Qt_widget_standard_toolbar() override;
 
     Qt_widget_history* history() const { return view_history; }

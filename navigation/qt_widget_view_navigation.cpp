@@ -13,9 +13,9 @@ namespace VELK {
 
 Qt_widget_view_navigation::Qt_widget_view_navigation(QObject* parent, const char* name)
     : Qt_widget_layer(parent, name), clock([] {
-          return std::int64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count());
+          return std::int64_t(
+              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count());
       })
 {
 }

@@ -9,10 +9,7 @@
 
 namespace VELK {
 
-Qt_widget_zoomrect::Qt_widget_zoomrect(QObject* parent, const char* name)
-    : Qt_widget_layer(parent, name)
-{
-}
+Qt_widget_zoomrect::Qt_widget_zoomrect(QObject* parent, const char* name) : Qt_widget_layer(parent, name) {}
 
 Qt_widget_zoomrect::~Qt_widget_zoomrect() = default;
 
@@ -94,10 +91,7 @@ void Qt_widget_zoomrect::leaveEvent(QEvent*)
         erase_band();
 }
 
-void Qt_widget_zoomrect::draw()
-{
-    canvas_repainted = true;
-}
+void Qt_widget_zoomrect::draw() { canvas_repainted = true; }
 
 void Qt_widget_zoomrect::activating()
 {

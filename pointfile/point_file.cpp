@@ -182,7 +182,8 @@ struct Field {
 // so that only a line at a time needs to be held.
 class Reader {
 public:
-    Reader(const Point_sink& sink_, const Point_file_progress& progress_, Point_file_result& result_, std::size_t total_)
+    Reader(const Point_sink& sink_, const Point_file_progress& progress_, Point_file_result& result_,
+           std::size_t total_)
         : sink(sink_), progress(progress_), result(result_), total(total_)
     {
     }
@@ -422,9 +423,7 @@ private:
         note_fields(rest, e);
         if (fields.size() < needed) {
             report(line_number, column(e), printable(b, e),
-                   needed == 2 ? "fewer than two fields"
-                               : "fewer fields than the header's x and y columns need",
-                   0);
+                   needed == 2 ? "fewer than two fields" : "fewer fields than the header's x and y columns need", 0);
             return;
         }
         Point_xy point;
@@ -562,10 +561,10 @@ private:
         if (result.error_count++ == 0)
             result.points = {}; // nothing is kept once anything is wrong
         Point_file_error error{at_line, col, std::move(text), message, field};
-        auto group = std::find_if(result.error_groups.begin(), result.error_groups.end(),
-                                  [&](const Point_file_error_group& g) {
-                                      return g.first.field == field && g.first.message == error.message;
-                                  });
+        auto group =
+            std::find_if(result.error_groups.begin(), result.error_groups.end(), [&](const Point_file_error_group& g) {
+                return g.first.field == field && g.first.message == error.message;
+            });
         if (group != result.error_groups.end())
             ++group->count;
         else if (result.error_groups.size() < point_file_max_error_groups)
@@ -577,8 +576,8 @@ private:
     const Point_sink& sink;
     const Point_file_progress& progress;
     Point_file_result& result;
-    std::size_t total;      // the text's size, when known
-    std::size_t offset = 0; // bytes read in the calls before
+    std::size_t total;         // the text's size, when known
+    std::size_t offset = 0;    // bytes read in the calls before
     const char* end = nullptr; // of the lines the current call reads
     bool text_seen = false;    // anything besides a byte-order mark
     bool refused = false;
@@ -586,7 +585,7 @@ private:
     std::size_t line = 0; // lines read
     bool settled = false; // the first data line was read
     bool header_seen = false;
-    std::string header;   // the header line, while it matters
+    std::string header; // the header line, while it matters
     std::size_t header_line_number = 0;
 
     Delimiter delimiter = Delimiter::comma;

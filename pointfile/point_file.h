@@ -34,7 +34,7 @@ struct Point_file_error {
     std::size_t column = 0; // 1-based, in bytes from the start of the line
     std::string text;       // the offending text, printable and short
     std::string message;
-    std::size_t field = 0;  // 1-based, of the fields split on a line; 0 for the whole line or text
+    std::size_t field = 0; // 1-based, of the fields split on a line; 0 for the whole line or text
 };
 
 // Errors of one message in one field: how many, and the first of them.
@@ -55,19 +55,19 @@ struct Point_file_format {
     bool decimal_comma = false; // some number had a decimal comma
     bool crlf = false;          // the first line ended in CR LF
     bool byte_order_mark = false;
-    bool comments = false;      // some line was a '#' comment
-    std::string header_line;    // the header as it stood, without its line end; empty when none
+    bool comments = false;           // some line was a '#' comment
+    std::string header_line;         // the header as it stood, without its line end; empty when none
     std::vector<std::string> header; // the header's fields, quotes taken off
-    std::size_t x_column = 0;   // 0-based
+    std::size_t x_column = 0;        // 0-based
     std::size_t y_column = 1;
-    std::size_t fields = 0;     // the most fields a line had, header included
-    bool other_fields = false;  // a field besides x and y held something, or the header named one
+    std::size_t fields = 0;    // the most fields a line had, header included
+    bool other_fields = false; // a field besides x and y held something, or the header named one
 };
 
 struct Point_file_result {
-    std::vector<Point_xy> points; // empty unless ok()
-    std::vector<Point_file_error> errors; // the first point_file_max_errors
-    std::size_t error_count = 0;          // all of them
+    std::vector<Point_xy> points;                     // empty unless ok()
+    std::vector<Point_file_error> errors;             // the first point_file_max_errors
+    std::size_t error_count = 0;                      // all of them
     std::vector<Point_file_error_group> error_groups; // by field and message, in the order first seen
     bool cancelled = false;
     Point_file_format format; // as far as it was read
@@ -149,8 +149,7 @@ void append_point(std::string& out, const Point_xy& p, const Point_file_layout& 
 // one "x,y" line per point, each number in shortest round-trip form, every
 // line ended by LF.
 template <class InputIterator, class Get_xy>
-std::string write_points(InputIterator first, InputIterator beyond, Get_xy get_xy,
-                         const Point_file_layout& layout = {})
+std::string write_points(InputIterator first, InputIterator beyond, Get_xy get_xy, const Point_file_layout& layout = {})
 {
     std::string out;
     if (layout.byte_order_mark)

@@ -24,9 +24,9 @@ namespace {
 // Qt Test's options that take the next argument as their value.
 bool takes_value(const QByteArray& option)
 {
-    static const QSet<QByteArray> with_value = {"-o",          "-maxwarnings", "-eventdelay",   "-keydelay",
-                                                "-mousedelay", "-seed",        "-iterations",   "-median",
-                                                "-minimumvalue", "-minimumtotal", "-perfcounter", "-repeat"};
+    static const QSet<QByteArray> with_value = {
+        "-o",          "-maxwarnings", "-eventdelay",   "-keydelay",     "-mousedelay",  "-seed",
+        "-iterations", "-median",      "-minimumvalue", "-minimumtotal", "-perfcounter", "-repeat"};
     return with_value.contains(option);
 }
 

@@ -31,6 +31,6 @@ struct Registrar {
 
 } // namespace velk_test
 
-#define VELK_TEST(Class)                                                                                   \
+#define VELK_TEST(Class)                                                                                     \
     static velk_test::Registrar velk_test_registrar_##Class([] { return static_cast<QObject*>(new Class); }, \
                                                             &Class::staticMetaObject, __FILE__);

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t grouped = 0;
     for (const VELK::Point_file_error_group& g : r.error_groups)
         grouped += g.count;
-    check(grouped <= r.error_count && (r.error_groups.size() == VELK::point_file_max_error_groups || grouped == r.error_count));
+    check(grouped <= r.error_count
+          && (r.error_groups.size() == VELK::point_file_max_error_groups || grouped == r.error_count));
 
     // Fed in blocks of a size the input chooses: the same points and errors.
     {
@@ -58,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Handed to a sink, the same points in the same order, and the same errors.
     std::vector<VELK::Point_xy> handed;
-    const VELK::Point_file_result s =
-        VELK::read_points_into(text, [&handed](double x, double y) { handed.push_back({x, y}); });
+    const VELK::Point_file_result s = VELK::read_points_into(text, [&handed](double x, double y) {
+        handed.push_back({x, y});
+    });
     check(s.ok() == r.ok() && s.error_count == r.error_count && s.points.empty());
     if (r.ok()) {
         check(handed.size() == r.points.size());
@@ -81,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // In the form read: the same points, delimiter, decimal mark and line ends.
     const VELK::Point_file_layout layout = VELK::layout_of(r.format);
-    const std::string same_form =
-        VELK::write_points(r.points.begin(), r.points.end(), [](const VELK::Point_xy& p) { return p; }, layout);
+    const std::string same_form = VELK::write_points(
+        r.points.begin(), r.points.end(), [](const VELK::Point_xy& p) { return p; }, layout);
     const VELK::Point_file_result back = VELK::read_points(same_form);
     check(back.ok() && back.points.size() == r.points.size());
     for (std::size_t i = 0; i < r.points.size(); ++i)
@@ -94,11 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // With any other delimiter, as Save As gives it for a name's ending.
     for (const char delimiter : {',', ';', '\t', ' '}) {
-        const std::string other = VELK::write_points(r.points.begin(), r.points.end(),
-                                                     [](const VELK::Point_xy& p) { return p; },
-                                                     VELK::layout_of(r.format, delimiter));
+        const std::string other = VELK::write_points(
+            r.points.begin(), r.points.end(), [](const VELK::Point_xy& p) { return p; },
+            VELK::layout_of(r.format, delimiter));
         const VELK::Point_file_result o = VELK::read_points(other);
-        check(o.ok() && o.points.size() == r.points.size() && o.format.delimiter == delimiter && !o.format.other_fields);
+        check(o.ok() && o.points.size() == r.points.size() && o.format.delimiter == delimiter
+              && !o.format.other_fields);
         for (std::size_t i = 0; i < r.points.size(); ++i)
             check(same_bits(o.points[i].x, r.points[i].x) && same_bits(o.points[i].y, r.points[i].y));
     }

@@ -81,10 +81,7 @@ inline QToolButton* tools_button(MyWindow& w, const char* name)
     return w.get_tools_toolbar()->findChild<QToolButton*>(QString::fromLatin1(name));
 }
 
-inline int history_size(MyWindow& w)
-{
-    return int(w.get_standard_toolbar()->history()->atoms().size());
-}
+inline int history_size(MyWindow& w) { return int(w.get_standard_toolbar()->history()->atoms().size()); }
 
 // Main windows and help windows that a test opened through the program
 // (they have no owner) and that are still there.

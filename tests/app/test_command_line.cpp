@@ -135,19 +135,25 @@ void Test_command_line::parses_data()
 
     const int window = int(Mode::window), fit = int(Mode::fit), usage = int(Mode::usage_error);
     QTest::newRow("nothing") << QStringList{} << window << QStringList{} << QString() << false;
-    QTest::newRow("files") << QStringList{"a.csv", "b c.csv"} << window << QStringList{"a.csv", "b c.csv"} << QString() << false;
+    QTest::newRow("files") << QStringList{"a.csv", "b c.csv"} << window << QStringList{"a.csv", "b c.csv"} << QString()
+                           << false;
     QTest::newRow("toolkit options left to it")
-        << QStringList{"-platform", "offscreen", "a.csv", "--style=fusion", "-reverse"} << window << QStringList{"a.csv"}
-        << QString() << false;
-    QTest::newRow("settings reset") << QStringList{"--reset-settings", "a.csv"} << window << QStringList{"a.csv"} << QString() << false;
-    QTest::newRow("a file named like an option after --") << QStringList{"--", "--fit"} << window << QStringList{"--fit"} << QString() << false;
+        << QStringList{"-platform", "offscreen", "a.csv", "--style=fusion", "-reverse"} << window
+        << QStringList{"a.csv"} << QString() << false;
+    QTest::newRow("settings reset") << QStringList{"--reset-settings", "a.csv"} << window << QStringList{"a.csv"}
+                                    << QString() << false;
+    QTest::newRow("a file named like an option after --")
+        << QStringList{"--", "--fit"} << window << QStringList{"--fit"} << QString() << false;
     QTest::newRow("fit") << QStringList{"--fit", "a.csv"} << fit << QStringList{} << "a.csv" << false;
-    QTest::newRow("fit json from standard input") << QStringList{"--json", "--fit", "-"} << fit << QStringList{} << "-" << true;
-    QTest::newRow("fit with a value after =") << QStringList{"--fit=a.csv", "--json"} << fit << QStringList{} << "a.csv" << true;
+    QTest::newRow("fit json from standard input")
+        << QStringList{"--json", "--fit", "-"} << fit << QStringList{} << "-" << true;
+    QTest::newRow("fit with a value after =")
+        << QStringList{"--fit=a.csv", "--json"} << fit << QStringList{} << "a.csv" << true;
     QTest::newRow("help") << QStringList{"-h"} << int(Mode::help) << QStringList{} << QString() << false;
     QTest::newRow("version") << QStringList{"--version"} << int(Mode::version) << QStringList{} << QString() << false;
     QTest::newRow("fit of two files") << QStringList{"--fit", "a", "b"} << usage << QStringList{} << QString() << false;
-    QTest::newRow("fit twice") << QStringList{"--fit", "a", "--fit", "b"} << usage << QStringList{} << QString() << false;
+    QTest::newRow("fit twice") << QStringList{"--fit", "a", "--fit", "b"} << usage << QStringList{} << QString()
+                               << false;
     QTest::newRow("fit without a file") << QStringList{"--fit"} << usage << QStringList{} << QString() << false;
     QTest::newRow("json alone") << QStringList{"--json", "a.csv"} << usage << QStringList{} << QString() << false;
     QTest::newRow("unknown option") << QStringList{"--fitt", "a.csv"} << usage << QStringList{} << QString() << false;
@@ -175,14 +181,17 @@ void Test_command_line::exit_statuses_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("out");  // a pattern the output must match
-    QTest::addColumn<QString>("err");  // the standard error's pattern
+    QTest::addColumn<QString>("out"); // a pattern the output must match
+    QTest::addColumn<QString>("err"); // the standard error's pattern
 
     const QString good = write("good.csv", "x,y\n0,0\n1,1\n2,2.5\n");
     const QString bad = write("bad.csv", "x,y\n1,2\n3,oops\nnan,4\n");
-    QTest::newRow("fit as text") << QStringList{"--fit", good} << QByteArray() << 0 << "^n: 3\ncentroid: 1 1.1666666666666667\n" << "^$";
-    QTest::newRow("fit from standard input") << QStringList{"--fit", "-", "--json"} << QByteArray("1,1\n3,3\n") << 0
-                                             << R"(^\{"n":2,"centroid":\[2,2\],)" << "^$";
+    QTest::newRow("fit as text") << QStringList{"--fit", good} << QByteArray() << 0
+                                 << "^n: 3\ncentroid: 1 1.1666666666666667\n"
+                                 << "^$";
+    QTest::newRow("fit from standard input")
+        << QStringList{"--fit", "-", "--json"} << QByteArray("1,1\n3,3\n") << 0 << R"(^\{"n":2,"centroid":\[2,2\],)"
+        << "^$";
     QTest::newRow("bad data") << QStringList{"--fit", bad} << QByteArray() << 1 << "^$"
                               << "^" + QRegularExpression::escape(bad) + ":3:3: not a number: 'oops'\n"
                                      + QRegularExpression::escape(bad) + ":4:1: not a finite number: 'nan'\n$";
@@ -190,16 +199,24 @@ void Test_command_line::exit_statuses_data()
                                         << "^<stdin>:1:1: the file is empty\n$";
     QTest::newRow("missing file") << QStringList{"--fit", dir.filePath("none.csv")} << QByteArray() << 1 << "^$"
                                   << "^pca_demo: .*none.csv: no such file\n$";
-    QTest::newRow("a device") << QStringList{"--fit", "/dev/zero"} << QByteArray() << 1 << "^$" << "not a regular file";
+    QTest::newRow("a device") << QStringList{"--fit", "/dev/zero"} << QByteArray() << 1 << "^$"
+                              << "not a regular file";
     const QString fifo = dir.filePath("fifo");
     ::mkfifo(QFile::encodeName(fifo).constData(), 0600); // would block a reader that waits for a writer
-    QTest::newRow("a FIFO") << QStringList{"--fit", fifo} << QByteArray() << 1 << "^$" << "fifo: not a regular file";
-    QTest::newRow("a folder") << QStringList{"--fit", dir.path()} << QByteArray() << 1 << "^$" << "not a regular file";
-    QTest::newRow("json without fit") << QStringList{"--json"} << QByteArray() << 2 << "^$" << "^pca_demo: --json goes with --fit\n";
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << QByteArray() << 2 << "^$" << "^pca_demo: Unknown option 'bogus'";
-    QTest::newRow("two files to fit") << QStringList{"--fit", good, good} << QByteArray() << 2 << "^$" << "exactly one file";
-    QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << "Exit status(.|\n)*--fit <FILE>" << "^$";
-    QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << "^pca_demo \\d+\\.\\d+" << "^$";
+    QTest::newRow("a FIFO") << QStringList{"--fit", fifo} << QByteArray() << 1 << "^$"
+                            << "fifo: not a regular file";
+    QTest::newRow("a folder") << QStringList{"--fit", dir.path()} << QByteArray() << 1 << "^$"
+                              << "not a regular file";
+    QTest::newRow("json without fit") << QStringList{"--json"} << QByteArray() << 2 << "^$"
+                                      << "^pca_demo: --json goes with --fit\n";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << QByteArray() << 2 << "^$"
+                                    << "^pca_demo: Unknown option 'bogus'";
+    QTest::newRow("two files to fit") << QStringList{"--fit", good, good} << QByteArray() << 2 << "^$"
+                                      << "exactly one file";
+    QTest::newRow("help") << QStringList{"--help"} << QByteArray() << 0 << "Exit status(.|\n)*--fit <FILE>"
+                          << "^$";
+    QTest::newRow("version") << QStringList{"--version"} << QByteArray() << 0 << "^pca_demo \\d+\\.\\d+"
+                             << "^$";
 }
 
 void Test_command_line::exit_statuses()
@@ -226,7 +243,8 @@ void Test_command_line::json_values_data()
     QByteArray cloud = "x,y\n";
     for (int i = 0; i < 500; ++i) {
         const double t = along(random), s = across(random);
-        cloud += QByteArray::number(1e4 + 0.6 * t - 0.8 * s, 'g', 17) + ',' + QByteArray::number(-2e3 + 0.8 * t + 0.6 * s, 'g', 17) + '\n';
+        cloud += QByteArray::number(1e4 + 0.6 * t - 0.8 * s, 'g', 17) + ','
+                 + QByteArray::number(-2e3 + 0.8 * t + 0.6 * s, 'g', 17) + '\n';
     }
     QTest::newRow("slanted cloud") << cloud << true;
     QTest::newRow("falling line") << QByteArray("0,1\n1,0.5\n2,0.1\n3,-0.6\n") << true;
@@ -268,7 +286,9 @@ void Test_command_line::json_values()
     }
     const Expected e = expected_fit(points);
     const double scale = std::sqrt(double(e.l1)) + 1;
-    auto near = [](double actual, long double expected, double tolerance) { return std::abs(actual - double(expected)) <= tolerance; };
+    auto near = [](double actual, long double expected, double tolerance) {
+        return std::abs(actual - double(expected)) <= tolerance;
+    };
 
     QCOMPARE(o["n"].toInt(), int(points.size()));
     const QJsonArray c = o["centroid"].toArray(), d = o["direction"].toArray(), l = o["line"].toArray(),
@@ -284,13 +304,15 @@ void Test_command_line::json_values()
     QVERIFY(angle > -90 && angle <= 90);
     QVERIFY(std::abs(angle - std::atan2(dy, dx) * 180 / M_PI) < 1e-9);
     if (e.l1 != e.l2)
-        QVERIFY2(near(angle, e.angle, 1e-7), qPrintable(QString::number(angle) + " " + QString::number(double(e.angle))));
+        QVERIFY2(near(angle, e.angle, 1e-7),
+                 qPrintable(QString::number(angle) + " " + QString::number(double(e.angle))));
 
     // The line goes through the centroid along the direction; its residual
     // is measured here point by point.
     const double a = l[0].toDouble(), b = l[1].toDouble(), cc = l[2].toDouble(), norm = std::hypot(a, b);
     QVERIFY(std::abs(a * dx + b * dy) < 1e-12 * norm);
-    QVERIFY(std::abs(a * c[0].toDouble() + b * c[1].toDouble() + cc) < 1e-9 * norm * (1 + std::abs(double(e.cx)) + std::abs(double(e.cy))));
+    QVERIFY(std::abs(a * c[0].toDouble() + b * c[1].toDouble() + cc)
+            < 1e-9 * norm * (1 + std::abs(double(e.cx)) + std::abs(double(e.cy))));
     long double squares = 0;
     for (auto [x, y] : points) {
         const long double residual = (a * (long double)x + b * (long double)y + cc) / norm;
@@ -317,7 +339,8 @@ QByteArray thin_line_text()
     QByteArray text = "x,y\n";
     for (int i = 0; i < 3000; ++i) {
         const double t = i * 0.01, s = ((i * 7919) % 1000 - 500) * 1e-6;
-        text += shortest(1e4 + 0.6 * t - 0.8 * s).toLatin1() + ',' + shortest(-2e3 + 0.8 * t + 0.6 * s).toLatin1() + '\n';
+        text +=
+            shortest(1e4 + 0.6 * t - 0.8 * s).toLatin1() + ',' + shortest(-2e3 + 0.8 * t + 0.6 * s).toLatin1() + '\n';
     }
     return text;
 }
@@ -338,37 +361,54 @@ void Test_command_line::printed_fit_data()
     QTest::addColumn<bool>("json");
     QTest::addColumn<QByteArray>("printed");
 
-    QTest::newRow("thin line, text") << thin_line_text() << false
-        << QByteArray("n: 3000\ncentroid: 10008.9970004 -1988.0040003\ndirection: 0.6000000036000007 0.7999999972999994\n"
-                      "angle_deg: 53.13010209632492\nangle_stderr_deg: 3.486908521149227e-05\n"
-                      "line: -1.3333333208333307 1 15333.333209054177\neigenvalues: 74.99999166666662 8.333324848088802e-08\n"
-                      "quality: 0.99999999888889\nrms_residual: 0.000288674987626029\n");
-    QTest::newRow("thin line, JSON") << thin_line_text() << true
-        << QByteArray(R"({"n":3000,"centroid":[10008.9970004,-1988.0040003],"direction":[0.6000000036000007,0.7999999972999994],)"
-                      R"("angle_deg":53.13010209632492,"angle_stderr_deg":3.486908521149227e-05,)"
-                      R"("line":[-1.3333333208333307,1,15333.333209054177],"eigenvalues":[74.99999166666662,8.333324848088802e-08],)"
-                      R"("quality":0.99999999888889,"rms_residual":0.000288674987626029})" "\n");
-    QTest::newRow("near the largest doubles, JSON") << huge_cloud_text() << true
-        << QByteArray(R"({"n":1500,"centroid":[-1.139133333333335e+297,-5.608666666666668e+296],)"
-                      R"("direction":[0.8948540310928342,0.4463588948782186],"angle_deg":26.51031329234131,)"
-                      R"("angle_stderr_deg":0.048525510638272304,"line":[-0.4988063744129374,1,-7.340301306258095e+294],)"
-                      R"("eigenvalues":[null,null],"quality":0.9989263736010399,"rms_residual":3.910263292535651e+297})" "\n");
+    QTest::newRow("thin line, text")
+        << thin_line_text() << false
+        << QByteArray(
+               "n: 3000\ncentroid: 10008.9970004 -1988.0040003\ndirection: 0.6000000036000007 0.7999999972999994\n"
+               "angle_deg: 53.13010209632492\nangle_stderr_deg: 3.486908521149227e-05\n"
+               "line: -1.3333333208333307 1 15333.333209054177\neigenvalues: 74.99999166666662 8.333324848088802e-08\n"
+               "quality: 0.99999999888889\nrms_residual: 0.000288674987626029\n");
+    QTest::newRow("thin line, JSON")
+        << thin_line_text() << true
+        << QByteArray(
+               R"({"n":3000,"centroid":[10008.9970004,-1988.0040003],"direction":[0.6000000036000007,0.7999999972999994],)"
+               R"("angle_deg":53.13010209632492,"angle_stderr_deg":3.486908521149227e-05,)"
+               R"("line":[-1.3333333208333307,1,15333.333209054177],"eigenvalues":[74.99999166666662,8.333324848088802e-08],)"
+               R"("quality":0.99999999888889,"rms_residual":0.000288674987626029})"
+               "\n");
+    QTest::newRow("near the largest doubles, JSON")
+        << huge_cloud_text() << true
+        << QByteArray(
+               R"({"n":1500,"centroid":[-1.139133333333335e+297,-5.608666666666668e+296],)"
+               R"("direction":[0.8948540310928342,0.4463588948782186],"angle_deg":26.51031329234131,)"
+               R"("angle_stderr_deg":0.048525510638272304,"line":[-0.4988063744129374,1,-7.340301306258095e+294],)"
+               R"("eigenvalues":[null,null],"quality":0.9989263736010399,"rms_residual":3.910263292535651e+297})"
+               "\n");
     // Points on a horizontal line give a = -0 from the direction (1, 0): no
     // sign is printed on a zero.
-    QTest::newRow("horizontal line, text") << QByteArray("0,4\n1,4\n2,4\n") << false
+    QTest::newRow("horizontal line, text")
+        << QByteArray("0,4\n1,4\n2,4\n") << false
         << QByteArray("n: 3\ncentroid: 1 4\ndirection: 1 0\nangle_deg: 0\nangle_stderr_deg: 0\nline: 0 1 -4\n"
                       "eigenvalues: 0.6666666666666666 0\nquality: 1\nrms_residual: 0\n");
-    QTest::newRow("horizontal line, JSON") << QByteArray("0,4\n1,4\n2,4\n") << true
+    QTest::newRow("horizontal line, JSON")
+        << QByteArray("0,4\n1,4\n2,4\n") << true
         << QByteArray(R"({"n":3,"centroid":[1,4],"direction":[1,0],"angle_deg":0,"angle_stderr_deg":0,"line":[0,1,-4],)"
-                      R"("eigenvalues":[0.6666666666666666,0],"quality":1,"rms_residual":0})" "\n");
-    QTest::newRow("negative zeros, JSON") << QByteArray("-0,-0\n0,0\n") << true
-        << QByteArray(R"({"n":2,"centroid":[0,0],"direction":[1,0],"angle_deg":0,"angle_stderr_deg":null,"line":[0,1,0],)"
-                      R"("eigenvalues":[0,0],"quality":0,"rms_residual":0})" "\n");
-    QTest::newRow("four points, JSON") << QByteArray("0,1\n1,0.5\n2,0.1\n3,-0.6\n") << true
-        << QByteArray(R"({"n":4,"centroid":[1.5,0.25],"direction":[0.8866802028651725,-0.4623831937332676],)"
-                      R"("angle_deg":-27.54099787620269,"angle_stderr_deg":1.3552193559083348,)"
-                      R"("line":[0.5214768438938261,1,-1.032215265840739],"eigenvalues":[1.5889599485309869,0.0035400514690130357],)"
-                      R"("quality":0.9977720952171979,"rms_residual":0.05949833164898857})" "\n");
+                      R"("eigenvalues":[0.6666666666666666,0],"quality":1,"rms_residual":0})"
+                      "\n");
+    QTest::newRow("negative zeros, JSON")
+        << QByteArray("-0,-0\n0,0\n") << true
+        << QByteArray(
+               R"({"n":2,"centroid":[0,0],"direction":[1,0],"angle_deg":0,"angle_stderr_deg":null,"line":[0,1,0],)"
+               R"("eigenvalues":[0,0],"quality":0,"rms_residual":0})"
+               "\n");
+    QTest::newRow("four points, JSON")
+        << QByteArray("0,1\n1,0.5\n2,0.1\n3,-0.6\n") << true
+        << QByteArray(
+               R"({"n":4,"centroid":[1.5,0.25],"direction":[0.8866802028651725,-0.4623831937332676],)"
+               R"("angle_deg":-27.54099787620269,"angle_stderr_deg":1.3552193559083348,)"
+               R"("line":[0.5214768438938261,1,-1.032215265840739],"eigenvalues":[1.5889599485309869,0.0035400514690130357],)"
+               R"("quality":0.9977720952171979,"rms_residual":0.05949833164898857})"
+               "\n");
 }
 
 // The printed fit, digit for digit: the same numbers as the fit over the
@@ -406,8 +446,8 @@ void Test_command_line::output_that_cannot_be_written()
         QSKIP("no /dev/full here");
     const Run r = run_demo(arguments, "1,1\n3,3\n", QStringLiteral("/dev/full"));
     QCOMPARE(r.status, 1);
-    QCOMPARE(QString::fromLocal8Bit(r.err), QStringLiteral("pca_demo: standard output: %1\n")
-                                                .arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    QCOMPARE(QString::fromLocal8Bit(r.err),
+             QStringLiteral("pca_demo: standard output: %1\n").arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
 }
 
 void Test_command_line::started_name_data()
@@ -437,12 +477,15 @@ void Test_command_line::named_as_started_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    QTest::newRow("version") << "pca-demo" << QStringList{"--version"} << 0 << "^pca-demo \\d+\\.\\d+\\.\\d+\n$" << "^$";
-    QTest::newRow("help") << "pca-demo" << QStringList{"--help"} << 0 << "^Usage: pca-demo \\[options\\] \\[FILE...\\]\n"
+    QTest::newRow("version") << "pca-demo" << QStringList{"--version"} << 0 << "^pca-demo \\d+\\.\\d+\\.\\d+\n$"
+                             << "^$";
+    QTest::newRow("help") << "pca-demo" << QStringList{"--help"} << 0
+                          << "^Usage: pca-demo \\[options\\] \\[FILE...\\]\n"
                           << "^$";
     QTest::newRow("usage error") << "pca-demo" << QStringList{"--bogus"} << 2 << "^$"
                                  << "^pca-demo: Unknown option 'bogus'.*\nTry 'pca-demo --help'";
-    QTest::newRow("another name") << "fit line" << QStringList{"--version"} << 0 << "^fit line \\d" << "^$";
+    QTest::newRow("another name") << "fit line" << QStringList{"--version"} << 0 << "^fit line \\d"
+                                  << "^$";
 }
 
 void Test_command_line::named_as_started()
@@ -477,12 +520,14 @@ void Test_command_line::window_and_command_line_agree_data()
     // and -0.75, RMS sqrt(2.25/4) = 0.75.
     QTest::newRow("four points at 1e155") << QByteArray("1e155,1e155\n-1e155,-1e155\n1e155,-1e155\n5e154,1e154\n")
                                           << 46.238056336854356 << 5.828171472717005e+154;
-    QTest::newRow("four points at 1e-300") << QByteArray("1e-300,1e-300\n-1e-300,-1e-300\n1e-300,-1e-300\n5e-301,1e-301\n")
-                                           << 46.238056336854356 << 5.828171472717005e-301;
-    QTest::newRow("four points at -1e-300") << QByteArray("-1e-300,1e-300\n1e-300,-1e-300\n-1e-300,-1e-300\n-5e-301,1e-301\n")
-                                            << -46.238056336854356 << 5.828171472717005e-301;
-    QTest::newRow("1e300 along, 1 across") << QByteArray("1e300,1\n1e-300,2\n0,0\n-1e300,1e-300\n")
-                                           << 2.8647889756541161e-299 << 0.75;
+    QTest::newRow("four points at 1e-300")
+        << QByteArray("1e-300,1e-300\n-1e-300,-1e-300\n1e-300,-1e-300\n5e-301,1e-301\n") << 46.238056336854356
+        << 5.828171472717005e-301;
+    QTest::newRow("four points at -1e-300")
+        << QByteArray("-1e-300,1e-300\n1e-300,-1e-300\n-1e-300,-1e-300\n-5e-301,1e-301\n") << -46.238056336854356
+        << 5.828171472717005e-301;
+    QTest::newRow("1e300 along, 1 across")
+        << QByteArray("1e300,1\n1e-300,2\n0,0\n-1e300,1e-300\n") << 2.8647889756541161e-299 << 0.75;
 }
 
 void Test_command_line::window_and_command_line_agree()
@@ -507,7 +552,8 @@ void Test_command_line::window_and_command_line_agree()
     const QString summary = fit_summary_text(s, QLocale::c());
     // The summary rounds the angle to the digits its error leaves: the
     // number shown is the angle within half a unit of its last decimal.
-    const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("angle (-?[0-9]+)(\\.([0-9]*))?°")).match(summary);
+    const QRegularExpressionMatch shown =
+        QRegularExpression(QStringLiteral("angle (-?[0-9]+)(\\.([0-9]*))?°")).match(summary);
     QVERIFY2(shown.hasMatch(), qPrintable(summary));
     const double half_unit = 0.5 * std::pow(10.0, -double(shown.captured(3).size()));
     QVERIFY2(std::fabs(QStringView(shown.captured(0)).mid(6).chopped(1).toDouble() - angle) <= half_unit * (1 + 1e-9),

@@ -78,8 +78,8 @@ void check_red_line(MyWindow& w, const QImage& img, const World_line& l)
                 ++red;
                 const double ox = x + 0.5 - pl.x, oy = y + 0.5 - pl.y;
                 const double off = std::fabs(ox * pl.dy - oy * pl.dx);
-                QVERIFY2(off <= 3.0, qPrintable(QString("red pixel (%1, %2) is %3 px off the line")
-                                                    .arg(x).arg(y).arg(off)));
+                QVERIFY2(off <= 3.0,
+                         qPrintable(QString("red pixel (%1, %2) is %3 px off the line").arg(x).arg(y).arg(off)));
             }
     QVERIFY(red > 0);
 

@@ -179,7 +179,8 @@ private slots:
             << "out.csv" << false << 1000 << 200000 << false << "out.csv: File too large";
         QTest::newRow("file size limit while writing, old file")
             << "out.csv" << true << 1000 << 200000 << false << "out.csv: File too large";
-        QTest::newRow("file size limit at the flush") << "out.csv" << true << 1000 << 5000 << false << "out.csv: File too large";
+        QTest::newRow("file size limit at the flush")
+            << "out.csv" << true << 1000 << 5000 << false << "out.csv: File too large";
         QTest::newRow("the writer fails") << "out.csv" << true << 0 << 5000 << true << "out.csv: the writer gave up";
         QTest::newRow("missing folder") << "missing/out.csv" << false << 0 << 10 << false
                                         << "missing/out.csv: No such file or directory";

@@ -130,10 +130,12 @@ private slots:
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("panel");
 
-        QTest::newRow("empty") << QList<QPointF>{} << "C" << "n = 0: no line"
+        QTest::newRow("empty") << QList<QPointF>{} << "C"
+                               << "n = 0: no line"
                                << "Points: 0\nCentroid: –\nAngle: no line\nLine: no line\n"
                                   "Ordinary slope (y on x): –\nλ1: –\nλ2: –\nQuality: –\nResidual RMS: –\n";
-        QTest::newRow("one point") << QList<QPointF>{{2, 3}} << "C" << "n = 1: no line"
+        QTest::newRow("one point") << QList<QPointF>{{2, 3}} << "C"
+                                   << "n = 1: no line"
                                    << "Points: 1\nCentroid: (2, 3)\nAngle: no line\nLine: no line\n"
                                       "Ordinary slope (y on x): –\nλ1: 0\nλ2: 0\nQuality: –\nResidual RMS: –\n";
         QTest::newRow("vertical") << QList<QPointF>{{1, 0}, {1, 1}, {1, 2}} << "C"
@@ -192,43 +194,69 @@ private slots:
 
         QTest::newRow("English: no grouping")
             << "en_US" << 42300.0 << 38.6 << 1.91529 << 0.5 << "n = 1000000   angle 38.6° ± 1.9°   quality 0.50"
-            << "(42300, 19.6777)" << "38.6° ± 1.9°" << "0.5";
+            << "(42300, 19.6777)"
+            << "38.6° ± 1.9°"
+            << "0.5";
         QTest::newRow("C") << "C" << 42300.0 << 38.6 << 1.91529 << 0.5
-                           << "n = 1000000   angle 38.6° ± 1.9°   quality 0.50" << "(42300, 19.6777)"
-                           << "38.6° ± 1.9°" << "0.5";
+                           << "n = 1000000   angle 38.6° ± 1.9°   quality 0.50"
+                           << "(42300, 19.6777)"
+                           << "38.6° ± 1.9°"
+                           << "0.5";
         QTest::newRow("German: decimal comma, pair by ;")
             << "de_DE" << 42300.5 << 38.6 << 1.91529 << 0.5 << "n = 1000000   angle 38,6° ± 1,9°   quality 0,50"
-            << "(42300,5; 19,6777)" << "38,6° ± 1,9°" << "0,5";
+            << "(42300,5; 19,6777)"
+            << "38,6° ± 1,9°"
+            << "0,5";
         QTest::newRow("French: no spaces in numbers")
             << "fr_FR" << 42300.5 << 38.6 << 1.91529 << 0.5 << "n = 1000000   angle 38,6° ± 1,9°   quality 0,50"
-            << "(42300,5; 19,6777)" << "38,6° ± 1,9°" << "0,5";
+            << "(42300,5; 19,6777)"
+            << "38,6° ± 1,9°"
+            << "0,5";
         QTest::newRow("angle rounding to zero")
-            << "C" << 1.0 << -0.04 << 0.3 << 0.5 << "n = 1000000   angle 0.0° ± 0.3°   quality 0.50" << "(1, 19.6777)"
-            << "-0.04° ± 0.30°" << "0.5";
+            << "C" << 1.0 << -0.04 << 0.3 << 0.5 << "n = 1000000   angle 0.0° ± 0.3°   quality 0.50"
+            << "(1, 19.6777)"
+            << "-0.04° ± 0.30°"
+            << "0.5";
         QTest::newRow("German angle rounding to zero")
             << "de_DE" << 1.0 << -0.04 << 0.3 << 0.5 << "n = 1000000   angle 0,0° ± 0,3°   quality 0,50"
-            << "(1; 19,6777)" << "-0,04° ± 0,30°" << "0,5";
+            << "(1; 19,6777)"
+            << "-0,04° ± 0,30°"
+            << "0,5";
         QTest::newRow("small error") << "C" << 1.0 << 24.13702 << 0.014 << 0.5
-                                     << "n = 1000000   angle 24.137° ± 0.014°   quality 0.50" << "(1, 19.6777)"
-                                     << "24.137° ± 0.014°" << "0.5";
+                                     << "n = 1000000   angle 24.137° ± 0.014°   quality 0.50"
+                                     << "(1, 19.6777)"
+                                     << "24.137° ± 0.014°"
+                                     << "0.5";
         QTest::newRow("error smaller than the panel's digits")
             << "C" << 1.0 << 38.6 << 0.0123 << 0.5 << "n = 1000000   angle 38.600° ± 0.012°   quality 0.50"
-            << "(1, 19.6777)" << "38.600° ± 0.012°" << "0.5";
+            << "(1, 19.6777)"
+            << "38.600° ± 0.012°"
+            << "0.5";
         QTest::newRow("quality just under 1")
-            << "C" << 1.0 << 10.0 << 0.5 << 0.9956 << "n = 1000000   angle 10.0° ± 0.5°   quality 0.996" << "(1, 19.6777)"
-            << "10.00° ± 0.50°" << "0.9956";
+            << "C" << 1.0 << 10.0 << 0.5 << 0.9956 << "n = 1000000   angle 10.0° ± 0.5°   quality 0.996"
+            << "(1, 19.6777)"
+            << "10.00° ± 0.50°"
+            << "0.9956";
         QTest::newRow("quality closer still")
             << "C" << 1.0 << 10.0 << 0.5 << 0.99999996 << "n = 1000000   angle 10.0° ± 0.5°   quality 0.99999996"
-            << "(1, 19.6777)" << "10.00° ± 0.50°" << "0.99999996";
+            << "(1, 19.6777)"
+            << "10.00° ± 0.50°"
+            << "0.99999996";
         QTest::newRow("quality 1") << "C" << 1.0 << 10.0 << 0.0 << 1.0
-                                   << "n = 1000000   angle 10.0° ± 0.0°   quality 1.00" << "(1, 19.6777)" << "10° ± 0°"
+                                   << "n = 1000000   angle 10.0° ± 0.0°   quality 1.00"
+                                   << "(1, 19.6777)"
+                                   << "10° ± 0°"
                                    << "1";
         QTest::newRow("small quality") << "C" << 1.0 << 10.0 << 0.5 << 0.0123
-                                       << "n = 1000000   direction undefined   quality 0.012" << "(1, 19.6777)"
-                                       << "direction undefined" << "0.0123";
-        QTest::newRow("quality under a tenth") << "C" << 1.0 << 10.0 << 0.5 << 0.05
-                                               << "n = 1000000   angle 10.0° ± 0.5°   quality 0.050" << "(1, 19.6777)"
-                                               << "10.00° ± 0.50°" << "0.05";
+                                       << "n = 1000000   direction undefined   quality 0.012"
+                                       << "(1, 19.6777)"
+                                       << "direction undefined"
+                                       << "0.0123";
+        QTest::newRow("quality under a tenth")
+            << "C" << 1.0 << 10.0 << 0.5 << 0.05 << "n = 1000000   angle 10.0° ± 0.5°   quality 0.050"
+            << "(1, 19.6777)"
+            << "10.00° ± 0.50°"
+            << "0.05";
     }
 
     void numbers_in_locales()
@@ -380,8 +408,9 @@ private slots:
         toggle->trigger();
         QVERIFY(w.get_fit_panel()->isVisible());
         QTRY_COMPARE(w.get_canvas()->size(), canvas);
-        QVERIFY2(w.width() >= width + w.get_fit_panel()->width(),
-                 qPrintable(QString("window %1 -> %2, panel %3").arg(width).arg(w.width()).arg(w.get_fit_panel()->width())));
+        QVERIFY2(
+            w.width() >= width + w.get_fit_panel()->width(),
+            qPrintable(QString("window %1 -> %2, panel %3").arg(width).arg(w.width()).arg(w.get_fit_panel()->width())));
         toggle->trigger();
         QVERIFY(!w.get_fit_panel()->isVisible());
         QTRY_COMPARE(w.width(), width);
@@ -469,7 +498,9 @@ private slots:
             const QFontMetrics m(l->font());
             for (const QString& word : l->text().split(' '))
                 QVERIFY2(m.horizontalAdvance(word) <= l->contentsRect().width(),
-                         qPrintable(QString("%1: %2 px wide, room for %3").arg(l->text()).arg(m.horizontalAdvance(word))
+                         qPrintable(QString("%1: %2 px wide, room for %3")
+                                        .arg(l->text())
+                                        .arg(m.horizontalAdvance(word))
                                         .arg(l->contentsRect().width())));
             if (l->wordWrap())
                 QVERIFY2(l->height() >= l->heightForWidth(l->width()), qPrintable(l->text()));
@@ -564,9 +595,9 @@ private slots:
         copied.reset();
         const Fit_stats expected = VELK::fit_statistics_2(point_store.begin(), point_store.end());
         auto values = [](const Fit_stats& f) {
-            return std::vector<double>{f.centroid.x(), f.centroid.y(), f.xx, f.xy, f.yy, f.l1, f.l2,
-                                       f.line.a(), f.line.b(), f.line.c(), f.quality,
-                                       f.angle_stderr_degrees.value_or(-1)};
+            return std::vector<double>{f.centroid.x(), f.centroid.y(), f.xx,      f.xy,
+                                       f.yy,           f.l1,           f.l2,      f.line.a(),
+                                       f.line.b(),     f.line.c(),     f.quality, f.angle_stderr_degrees.value_or(-1)};
         };
         QCOMPARE(got.n, std::size_t(200));
         const std::vector<double> a = values(got), b = values(expected);
@@ -576,7 +607,8 @@ private slots:
     void overlays_start_off()
     {
         MyWindow w(500, 500);
-        for (const char* entry : {"Show &Residuals", "Show &Ordinary Regression", "Show Spread &Ellipse", "Show &Axes"}) {
+        for (const char* entry :
+             {"Show &Residuals", "Show &Ordinary Regression", "Show Spread &Ellipse", "Show &Axes"}) {
             QAction* a = view_entry(w, entry);
             QVERIFY2(a && a->isCheckable() && !a->isChecked(), entry);
         }

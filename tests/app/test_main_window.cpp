@@ -143,13 +143,15 @@ private slots:
                     texts << (a->isSeparator() ? QString() : a->text());
             return texts;
         };
-        QCOMPARE(entries("&File"), QStringList({"&New", "New &Window", "", "&Open Points...", "A&dd Points from File...",
-                                                "&Save Points", "Save Points &As...", "&Export Picture...", "", "Print",
-                                                "", "&Close", "&Quit"}));
-        QCOMPARE(entries("&Edit"), QStringList({"&Undo", "&Redo", "", "&Copy Points", "Copy P&icture", "&Paste Points"}));
+        QCOMPARE(entries("&File"),
+                 QStringList({"&New", "New &Window", "", "&Open Points...", "A&dd Points from File...", "&Save Points",
+                              "Save Points &As...", "&Export Picture...", "", "Print", "", "&Close", "&Quit"}));
+        QCOMPARE(entries("&Edit"),
+                 QStringList({"&Undo", "&Redo", "", "&Copy Points", "Copy P&icture", "&Paste Points"}));
         QCOMPARE(entries("&Draw"), QStringList({"&Generate points", "Generate points..."}));
-        QCOMPARE(entries("&View"), QStringList({"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression",
-                                                "Show Spread &Ellipse", "Show &Axes", "&Smooth Lines", "", "&View All"}));
+        QCOMPARE(entries("&View"),
+                 QStringList({"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression", "Show Spread &Ellipse",
+                              "Show &Axes", "&Smooth Lines", "", "&View All"}));
         QCOMPARE(entries("&Help"), QStringList({"How To", "", "&About", "About &Qt"}));
     }
 
@@ -240,9 +242,10 @@ private slots:
         // The status bar draws its message from 6 px in up to 2 px before
         // the summary.
         const int message_end = 6 + bar->fontMetrics().horizontalAdvance(message);
-        QTRY_VERIFY2(summary->x() - 2 >= message_end,
-                     qPrintable(QString("the read-out needs %1 px, the summary starts at %2")
-                                    .arg(message_end).arg(summary->x())));
+        QTRY_VERIFY2(
+            summary->x() - 2 >= message_end,
+            qPrintable(
+                QString("the read-out needs %1 px, the summary starts at %2").arg(message_end).arg(summary->x())));
         QVERIFY(summary->x() + summary->width() <= bar->width());
         QTRY_VERIFY(summary->shortened());
         QVERIFY2(summary->shown_text().endsWith(QChar(0x2026)), qPrintable(summary->shown_text()));
@@ -261,22 +264,54 @@ private slots:
         QTest::addColumn<QString>("menu_title");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("shortcut");
-        QTest::newRow("New") << "&File" << "&New" << "Ctrl+N";
-        QTest::newRow("New Window") << "&File" << "New &Window" << "Ctrl+W";
-        QTest::newRow("Print") << "&File" << "Print" << "Ctrl+P";
-        QTest::newRow("Fit Panel") << "&View" << "&Fit Panel" << "F2";
-        QTest::newRow("Close") << "&File" << "&Close" << "Ctrl+X";
-        QTest::newRow("Quit") << "&File" << "&Quit" << "Ctrl+Q";
-        QTest::newRow("Open Points") << "&File" << "&Open Points..." << "Ctrl+O";
-        QTest::newRow("Save Points") << "&File" << "&Save Points" << "Ctrl+S";
-        QTest::newRow("Save Points As") << "&File" << "Save Points &As..." << "Ctrl+Shift+S";
-        QTest::newRow("Copy Points") << "&Edit" << "&Copy Points" << "Ctrl+C";
-        QTest::newRow("Paste Points") << "&Edit" << "&Paste Points" << "Ctrl+V";
-        QTest::newRow("Generate points") << "&Draw" << "&Generate points" << "Ctrl+G";
-        QTest::newRow("Generate points...") << "&Draw" << "Generate points..." << "Ctrl+Shift+G";
-        QTest::newRow("How To") << "&Help" << "How To" << "F1";
-        QTest::newRow("About") << "&Help" << "&About" << "Ctrl+A";
-        QTest::newRow("About Qt") << "&Help" << "About &Qt" << "";
+        QTest::newRow("New") << "&File"
+                             << "&New"
+                             << "Ctrl+N";
+        QTest::newRow("New Window") << "&File"
+                                    << "New &Window"
+                                    << "Ctrl+W";
+        QTest::newRow("Print") << "&File"
+                               << "Print"
+                               << "Ctrl+P";
+        QTest::newRow("Fit Panel") << "&View"
+                                   << "&Fit Panel"
+                                   << "F2";
+        QTest::newRow("Close") << "&File"
+                               << "&Close"
+                               << "Ctrl+X";
+        QTest::newRow("Quit") << "&File"
+                              << "&Quit"
+                              << "Ctrl+Q";
+        QTest::newRow("Open Points") << "&File"
+                                     << "&Open Points..."
+                                     << "Ctrl+O";
+        QTest::newRow("Save Points") << "&File"
+                                     << "&Save Points"
+                                     << "Ctrl+S";
+        QTest::newRow("Save Points As") << "&File"
+                                        << "Save Points &As..."
+                                        << "Ctrl+Shift+S";
+        QTest::newRow("Copy Points") << "&Edit"
+                                     << "&Copy Points"
+                                     << "Ctrl+C";
+        QTest::newRow("Paste Points") << "&Edit"
+                                      << "&Paste Points"
+                                      << "Ctrl+V";
+        QTest::newRow("Generate points") << "&Draw"
+                                         << "&Generate points"
+                                         << "Ctrl+G";
+        QTest::newRow("Generate points...") << "&Draw"
+                                            << "Generate points..."
+                                            << "Ctrl+Shift+G";
+        QTest::newRow("How To") << "&Help"
+                                << "How To"
+                                << "F1";
+        QTest::newRow("About") << "&Help"
+                               << "&About"
+                               << "Ctrl+A";
+        QTest::newRow("About Qt") << "&Help"
+                                  << "About &Qt"
+                                  << "";
     }
 
     void menu_entry_shortcuts()

@@ -43,10 +43,19 @@ const std::vector<Step>& steps()
 {
     static const std::vector<Step> table = {
         {"click", [] { point_edit::add_point(Point(4, 4)); }},
-        {"generate", [] { point_edit::add_points(list_of({{5, 5}, {6, 6}}), point_edit::generate_name); }},
-        {"paste", [] { point_edit::add_points(list_of({{7, 7}}), QStringLiteral("Paste Points")); }},
+        {"generate",
+         [] {
+             point_edit::add_points(list_of({{5, 5}, {6, 6}}), point_edit::generate_name);
+         }},
+        {"paste",
+         [] {
+             point_edit::add_points(list_of({{7, 7}}), QStringLiteral("Paste Points"));
+         }},
         {"new", [] { point_edit::replace_points({}, point_edit::new_name); }},
-        {"open", [] { point_edit::replace_points(list_of({{9, 9}}), QStringLiteral("Open Points")); }},
+        {"open",
+         [] {
+             point_edit::replace_points(list_of({{9, 9}}), QStringLiteral("Open Points"));
+         }},
         {"move", [] { point_edit::move_point(1, Point(-2, -2)); }},
         {"drag",
          [] {

@@ -62,10 +62,7 @@ void set_store(const QString& text)
     point_edit::replace_points(std::move(points), QStringLiteral("test"));
 }
 
-bool shows_blue_and_red(const QImage& img)
-{
-    return count_pixels(img, is_blue) > 10 && count_pixels(img, is_red) > 50;
-}
+bool shows_blue_and_red(const QImage& img) { return count_pixels(img, is_blue) > 10 && count_pixels(img, is_red) > 50; }
 
 QImage render_pdf(const QString& pdf)
 {
@@ -83,13 +80,13 @@ class Test_point_files : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
-    QStringList chosen;      // what the file dialog answers next, in turn
-    QStringList errors;      // the error messages shown
+    QStringList chosen;            // what the file dialog answers next, in turn
+    QStringList errors;            // the error messages shown
     QList<Discard_answer> answers; // what the question answers next
     int questions = 0;
     QList<Narrow_answer> narrow_answers; // what the question before a narrowing save answers next
-    QStringList narrowed;    // the file and what it would lose, for each such question
-    QStringList folders;     // the folder each file dialog started in
+    QStringList narrowed;                // the file and what it would lose, for each such question
+    QStringList folders;                 // the folder each file dialog started in
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -167,8 +164,7 @@ private slots:
     void undo_and_redo_keep_the_file_data()
     {
         QTest::addColumn<QStringList>("sequence");
-        QTest::newRow("open, open, undo, save")
-            << QStringList{"open a|a", "open b|b", "undo|a", "save|a"};
+        QTest::newRow("open, open, undo, save") << QStringList{"open a|a", "open b|b", "undo|a", "save|a"};
         QTest::newRow("open, open, undo, redo, save")
             << QStringList{"open a|a", "open b|b", "undo|a", "redo|b", "click|b*", "save|b"};
         QTest::newRow("save, undo, redo") << QStringList{"open a|a", "click|a*", "save|a", "undo|a*", "redo|a"};
@@ -251,10 +247,18 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("step");
-        QTest::newRow("add from file") << "add" << "5 6|1 2|3.5 4" << "Add Points from File";
-        QTest::newRow("paste") << "paste" << "5 6|1 2|3.5 4" << "Paste Points";
-        QTest::newRow("drop opens") << "drop" << "1 2|3.5 4" << "Open Points";
-        QTest::newRow("drop with Shift adds") << "shift drop" << "5 6|1 2|3.5 4" << "Add Points from File";
+        QTest::newRow("add from file") << "add"
+                                       << "5 6|1 2|3.5 4"
+                                       << "Add Points from File";
+        QTest::newRow("paste") << "paste"
+                               << "5 6|1 2|3.5 4"
+                               << "Paste Points";
+        QTest::newRow("drop opens") << "drop"
+                                    << "1 2|3.5 4"
+                                    << "Open Points";
+        QTest::newRow("drop with Shift adds") << "shift drop"
+                                              << "5 6|1 2|3.5 4"
+                                              << "Add Points from File";
     }
 
     void add_paste_and_drop()
@@ -302,10 +306,14 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("message");
-        QTest::newRow("open") << "open" << "bad.csv:3:3: not a number: 'y'";
-        QTest::newRow("paste") << "paste" << "clipboard:3:3: not a number: 'y'";
-        QTest::newRow("a folder") << "folder" << "not a regular file";
-        QTest::newRow("a drop of two, one bad") << "drop" << "bad.csv:3:3: not a number: 'y'";
+        QTest::newRow("open") << "open"
+                              << "bad.csv:3:3: not a number: 'y'";
+        QTest::newRow("paste") << "paste"
+                               << "clipboard:3:3: not a number: 'y'";
+        QTest::newRow("a folder") << "folder"
+                                  << "not a regular file";
+        QTest::newRow("a drop of two, one bad") << "drop"
+                                                << "bad.csv:3:3: not a number: 'y'";
     }
 
     void bad_input_changes_nothing()
@@ -387,36 +395,34 @@ private slots:
                   cancel = int(Narrow_answer::cancel);
         const QByteArray export_ = "id,Name,x,y,weight\r\n1,a,1,2,0.5\r\n";
         const QString export_loses = "opened.csv: the columns id, Name and weight";
-        QTest::newRow("other columns, cancelled")
-            << export_ << "" << cancel << export_loses << export_ << export_;
+        QTest::newRow("other columns, cancelled") << export_ << "" << cancel << export_loses << export_ << export_;
         QTest::newRow("other columns, saved anyway")
             << export_ << "" << save << export_loses << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << QByteArray();
         QTest::newRow("other columns, saved elsewhere")
             << export_ << "" << save_as << export_loses << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << export_;
-        QTest::newRow("comments")
-            << QByteArray("# from the lab\nx,y\n1,2\n") << "" << save << "opened.csv: the comment lines"
-            << QByteArray("x,y\n1,2\n3,4.5\n") << QByteArray();
+        QTest::newRow("comments") << QByteArray("# from the lab\nx,y\n1,2\n") << "" << save
+                                  << "opened.csv: the comment lines" << QByteArray("x,y\n1,2\n3,4.5\n") << QByteArray();
         QTest::newRow("semicolons, decimal commas")
             << QByteArray("x;y\n1,5;2\n") << "" << cancel << "" << QByteArray("x;y\n1,5;2\n3;4,5\n") << QByteArray();
-        QTest::newRow("names of their own")
-            << QByteArray("time,temperature\n1,2\n") << "" << cancel << ""
-            << QByteArray("time,temperature\n1,2\n3,4.5\n") << QByteArray();
+        QTest::newRow("names of their own") << QByteArray("time,temperature\n1,2\n") << "" << cancel << ""
+                                            << QByteArray("time,temperature\n1,2\n3,4.5\n") << QByteArray();
         QTest::newRow("CRLF, y first, no other columns")
-            << QByteArray("\"Y\";\"X\"\r\n2;1\r\n") << "" << cancel << "" << QByteArray("\"Y\";\"X\"\r\n2;1\r\n4.5;3\r\n")
-            << QByteArray();
-        QTest::newRow("no header") << QByteArray("1 2\n") << "" << cancel << "" << QByteArray("1 2\n3 4.5\n") << QByteArray();
+            << QByteArray("\"Y\";\"X\"\r\n2;1\r\n") << "" << cancel << ""
+            << QByteArray("\"Y\";\"X\"\r\n2;1\r\n4.5;3\r\n") << QByteArray();
+        QTest::newRow("no header") << QByteArray("1 2\n") << "" << cancel << "" << QByteArray("1 2\n3 4.5\n")
+                                   << QByteArray();
         QTest::newRow("as .tsv") << QByteArray("x,y\n1,2\n") << "s.tsv" << cancel << ""
                                  << QByteArray("x\ty\n1\t2\n3\t4.5\n") << QByteArray("x,y\n1,2\n");
         QTest::newRow("as .tsv, decimal commas") << QByteArray("a;b\r\n1,5;2\r\n") << "s.tsv" << cancel << ""
                                                  << QByteArray("a\tb\r\n1,5\t2\r\n3\t4,5\r\n") << QByteArray();
-        QTest::newRow("as .csv from tabs") << QByteArray("x\ty\n1\t2\n") << "s.csv" << cancel << ""
-                                           << QByteArray("x,y\n1,2\n3,4.5\n") << QByteArray();
+        QTest::newRow("as .csv from tabs")
+            << QByteArray("x\ty\n1\t2\n") << "s.csv" << cancel << "" << QByteArray("x,y\n1,2\n3,4.5\n") << QByteArray();
         QTest::newRow("as .csv keeps semicolons") << QByteArray("x;y\n1,5;2\n") << "s.csv" << cancel << ""
                                                   << QByteArray("x;y\n1,5;2\n3;4,5\n") << QByteArray();
-        QTest::newRow("as another name keeps what it can") << export_ << "s.txt" << cancel << ""
-                                                          << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << export_;
-        QTest::newRow("no file, as .tsv") << QByteArray() << "s.tsv" << cancel << "" << QByteArray("x\ty\n3\t4.5\n")
-                                          << QByteArray();
+        QTest::newRow("as another name keeps what it can")
+            << export_ << "s.txt" << cancel << "" << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << export_;
+        QTest::newRow("no file, as .tsv")
+            << QByteArray() << "s.tsv" << cancel << "" << QByteArray("x\ty\n3\t4.5\n") << QByteArray();
     }
 
     // Save gives a file back in the form it was read in, and asks before it
@@ -454,8 +460,9 @@ private slots:
         QCOMPARE(errors, QStringList());
         QCOMPARE(narrowed, asked.isEmpty() ? QStringList() : QStringList{asked});
         QCOMPARE(saved, answer != int(Narrow_answer::cancel) || asked.isEmpty());
-        const QString target = !save_as.isEmpty() ? path(save_as)
-                               : answer == int(Narrow_answer::save_as) ? elsewhere : file;
+        const QString target = !save_as.isEmpty()                      ? path(save_as)
+                               : answer == int(Narrow_answer::save_as) ? elsewhere
+                                                                       : file;
         QCOMPARE(read_all(target), written);
         if (!original.isEmpty())
             QCOMPARE(read_all(file), original);
@@ -478,13 +485,18 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing folder") << "missing/points.csv" << "points.csv: No such file or directory";
+        QTest::newRow("missing folder") << "missing/points.csv"
+                                        << "points.csv: No such file or directory";
         // A device is not a file to save to: it is refused before anything
         // is written (it was once written into, which a full device failed).
-        QTest::newRow("device") << "/dev/full" << "/dev/full: not a regular file";
-        QTest::newRow("FIFO") << "points.fifo" << "points.fifo: not a regular file";
-        QTest::newRow("folder") << "points.csv" << "points.csv: not a regular file";
-        QTest::newRow("file size limit") << "old.csv" << "old.csv: File too large";
+        QTest::newRow("device") << "/dev/full"
+                                << "/dev/full: not a regular file";
+        QTest::newRow("FIFO") << "points.fifo"
+                              << "points.fifo: not a regular file";
+        QTest::newRow("folder") << "points.csv"
+                                << "points.csv: not a regular file";
+        QTest::newRow("file size limit") << "old.csv"
+                                         << "old.csv: File too large";
     }
 
     void failed_save_keeps_the_old_file()
@@ -536,7 +548,7 @@ private slots:
 
     void the_question_before_points_are_lost_data()
     {
-        QTest::addColumn<QString>("how");   // close the first window, or Quit
+        QTest::addColumn<QString>("how"); // close the first window, or Quit
         QTest::addColumn<bool>("changed");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closed");
@@ -631,13 +643,19 @@ private slots:
         // Twelve kinds: the first ten show, then the count.
         QTest::newRow("more kinds than are shown")
             << QByteArray("x,y\nq,1\n1,q\n,1\n1,\nnan,1\n1,nan\n1e999,1\n1,1e999\n\"1,1\n1,\"1\n\"1\"q,1\n1,\"1\"q\n")
-            << QStringList{"f.csv:2:1: not a number: 'q'", "f.csv:3:3: not a number: 'q'", "f.csv:4:1: empty field",
-                           "f.csv:5:3: empty field", "f.csv:6:1: not a finite number: 'nan'",
-                           "f.csv:7:3: not a finite number: 'nan'", "f.csv:8:1: number out of range: '1e999'",
-                           "f.csv:9:3: number out of range: '1e999'", "f.csv:10:1: no closing quote: '\"1,1'",
-                           "f.csv:11:3: no closing quote: '\"1'", "f.csv: 12 errors in all"};
-        QTest::newRow("one error of its own, one group") << QByteArray("x,y\n1,2\n3,y\n")
-                                                       << QStringList{"f.csv:3:3: not a number: 'y'"};
+            << QStringList{"f.csv:2:1: not a number: 'q'",
+                           "f.csv:3:3: not a number: 'q'",
+                           "f.csv:4:1: empty field",
+                           "f.csv:5:3: empty field",
+                           "f.csv:6:1: not a finite number: 'nan'",
+                           "f.csv:7:3: not a finite number: 'nan'",
+                           "f.csv:8:1: number out of range: '1e999'",
+                           "f.csv:9:3: number out of range: '1e999'",
+                           "f.csv:10:1: no closing quote: '\"1,1'",
+                           "f.csv:11:3: no closing quote: '\"1'",
+                           "f.csv: 12 errors in all"};
+        QTest::newRow("one error of its own, one group")
+            << QByteArray("x,y\n1,2\n3,y\n") << QStringList{"f.csv:3:3: not a number: 'y'"};
     }
 
     // The error list sums up errors of one kind in one field, so that the
@@ -646,7 +664,8 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(QStringList, summary);
-        const VELK::Point_file_result result = VELK::read_points(std::string_view(text.constData(), std::size_t(text.size())));
+        const VELK::Point_file_result result =
+            VELK::read_points(std::string_view(text.constData(), std::size_t(text.size())));
         QCOMPARE(error_summary("f.csv", result).split('\n'), summary);
     }
 
@@ -666,7 +685,8 @@ private slots:
         QTimer press;
         connect(&press, &QTimer::timeout, [&] {
             for (QWidget* t : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(t); box && box->objectName() == "error list" && box->isVisible()) {
+                if (auto* box = qobject_cast<QMessageBox*>(t);
+                    box && box->objectName() == "error list" && box->isVisible()) {
                     shown = box->text();
                     details = box->detailedText();
                     for (QAbstractButton* b : box->buttons())
@@ -678,8 +698,9 @@ private slots:
         QGuiApplication::clipboard()->clear();
         QVERIFY(!w.open_files({path("samples.csv")}, false));
         press.stop();
-        QVERIFY2(shown.endsWith("samples.csv: field 2: not a number on 30 lines, the first 'Sample 1' on line 2, column 3"),
-                 qPrintable(shown));
+        QVERIFY2(
+            shown.endsWith("samples.csv: field 2: not a number on 30 lines, the first 'Sample 1' on line 2, column 3"),
+            qPrintable(shown));
         const QStringList listed = details.split('\n');
         QCOMPARE(listed.size(), 21); // the first 20 and the count
         QVERIFY(listed.first().endsWith("samples.csv:2:3: not a number: 'Sample 1'"));
@@ -709,7 +730,8 @@ private slots:
         VELK::Point_file_result result;
         QString error;
         int blocks_read_on = 0;
-        QVERIFY(read_point_file(file, points, result, error, [&](qint64, qint64, qint64) { return ++blocks_read_on > 0; }));
+        QVERIFY(
+            read_point_file(file, points, result, error, [&](qint64, qint64, qint64) { return ++blocks_read_on > 0; }));
         QCOMPARE(blocks_read_on, 0);
         QVERIFY(!result.ok());
         QCOMPARE(error_lines("binary.dat", result), "binary.dat:" + place + ": NUL byte: not a text file: '\\x00'");
@@ -736,7 +758,7 @@ private slots:
     {
         QTest::addColumn<QString>("document"); // opened first, in a folder of its own; empty: none
         QTest::addColumn<bool>("folder_gone");
-        QTest::addColumn<QString>("start");    // "document" or "last"
+        QTest::addColumn<QString>("start"); // "document" or "last"
         QTest::newRow("no document") << "" << false << "last";
         QTest::newRow("a document") << "dir/file.csv" << false << "document";
         QTest::newRow("its folder removed since") << "gone/file.csv" << true << "last";

@@ -54,8 +54,8 @@ QImage render_pdf(const QString& pdf)
 QImage render_pdf_at(const QString& pdf, int dpi)
 {
     QProcess tool;
-    tool.start("pdftoppm", {"-png", "-r", QString::number(dpi), "-singlefile", "-f", "1", "-l", "1", pdf,
-                            pdf + ".page"});
+    tool.start("pdftoppm",
+               {"-png", "-r", QString::number(dpi), "-singlefile", "-f", "1", "-l", "1", pdf, pdf + ".page"});
     if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
         return QImage();
     return QImage(pdf + ".page.png").convertToFormat(QImage::Format_RGB32);
@@ -282,8 +282,9 @@ private slots:
             // Scaled to the page, its aspect kept, across the page's width.
             QVERIFY2(k > 1.2, qPrintable(QString::number(k)));
             QVERIFY(std::abs(double(points.height()) / screen_points.height() - k) < 0.03 * k);
-            QVERIFY2(std::abs(area.center().x() - picture.width() / 2.0) < 3,
-                     qPrintable(QString("the picture's centre at %1 of %2").arg(area.center().x()).arg(picture.width())));
+            QVERIFY2(
+                std::abs(area.center().x() - picture.width() / 2.0) < 3,
+                qPrintable(QString("the picture's centre at %1 of %2").arg(area.center().x()).arg(picture.width())));
         } else {
             QVERIFY(std::abs(k - 1) < 0.02);
         }
@@ -292,8 +293,9 @@ private slots:
             for (int x = int(area.left()); x < int(area.right()); ++x)
                 grey += picture.valid(x, y) && is_axes_grey(picture.pixel(x, y));
         const double share = grey / (area.width() * area.height());
-        QVERIFY2(axes ? share > 0.3 * screen_share && share < 1.2 * screen_share : grey == 0,
-                 qPrintable(QString("axes and labels %1 of the picture, %2 on the screen").arg(share).arg(screen_share)));
+        QVERIFY2(
+            axes ? share > 0.3 * screen_share && share < 1.2 * screen_share : grey == 0,
+            qPrintable(QString("axes and labels %1 of the picture, %2 on the screen").arg(share).arg(screen_share)));
 
         if (axes && (output == "pdf" || output == "print")) {
             // The labels of the screen's ticks, 0.5 apart across and 0.2 up,
@@ -314,7 +316,10 @@ private slots:
             for (const Pdf_word& word : words) {
                 const double high = word.box.height();
                 QVERIFY2(high < 1.2 * screen_points_high && high > 0.7 * screen_points_high,
-                         qPrintable(QString("\"%1\" %2 pt high, %3 pt on the screen").arg(word.text).arg(high).arg(screen_points_high)));
+                         qPrintable(QString("\"%1\" %2 pt high, %3 pt on the screen")
+                                        .arg(word.text)
+                                        .arg(high)
+                                        .arg(screen_points_high)));
                 QVERIFY(high / picture_points_wide < 1.05 * metrics.height() / 500);
             }
         }
@@ -378,7 +383,8 @@ private slots:
         QTest::addColumn<bool>("fifo");
         QTest::addColumn<QString>("cause");
         for (const char* output : {"png", "svg", "pdf", "print"}) {
-            QTest::newRow(qPrintable(QString("%1, a file size limit").arg(output))) << output << false << "File too large";
+            QTest::newRow(qPrintable(QString("%1, a file size limit").arg(output)))
+                << output << false << "File too large";
             QTest::newRow(qPrintable(QString("%1, a FIFO").arg(output))) << output << true << "not a regular file";
         }
     }

@@ -40,10 +40,10 @@ QByteArray kept_geometry(qint64 x, qint64 y, qint64 w, qint64 h, int title = 0)
         out << qint32(x1) << qint32(y1) << qint32(x2) << qint32(y2);
     };
     out << quint32(0x1D9D0CB) << quint16(3) << quint16(0);
-    rect(x, y, x + w - 1, y + h - 1);                 // the frame
-    rect(x, y + title, x + w - 1, y + h - 1);         // the normal geometry
+    rect(x, y, x + w - 1, y + h - 1);         // the frame
+    rect(x, y + title, x + w - 1, y + h - 1); // the normal geometry
     out << qint32(0) << quint8(0) << quint8(0) << qint32(QGuiApplication::primaryScreen()->geometry().width());
-    rect(x, y + title, x + w - 1, y + h - 1);         // the geometry
+    rect(x, y + title, x + w - 1, y + h - 1); // the geometry
     return bytes;
 }
 
@@ -81,8 +81,7 @@ class Test_settings : public QObject {
             break;
         }
         case Spoil::oversized:
-            write_settings("[file_dialogs]\nlast_folder=" + files.path().toUtf8() + "\n"
-                           + QByteArray(1 << 20, '#'));
+            write_settings("[file_dialogs]\nlast_folder=" + files.path().toUtf8() + "\n" + QByteArray(1 << 20, '#'));
             break;
         case Spoil::wrong_kinds:
             write_settings("[file_dialogs]\nlast_folder=@ByteArray(abc)\n[view]\ntoggle=yes\n"
@@ -240,7 +239,8 @@ private slots:
         QTest::newRow("far below") << kept_geometry(100, 2000000000, 400, 300) << false;
         QTest::newRow("just left of the screen") << kept_geometry(a.x() - 400, a.y() + 30, 400, 300) << false;
         QTest::newRow("title bar above the top edge") << kept_geometry(a.x() + 40, a.y() - 10, 400, 300, 24) << false;
-        QTest::newRow("only the left corner on the screen") << kept_geometry(a.right() - 20, a.y() + 30, 400, 300) << false;
+        QTest::newRow("only the left corner on the screen")
+            << kept_geometry(a.right() - 20, a.y() + 30, 400, 300) << false;
         QTest::newRow("a size of 1e9") << kept_geometry(0, 0, 1000000000, 1000000000) << false;
         QTest::newRow("wider than the screen") << kept_geometry(a.x(), a.y(), a.width() + 1, 300) << false;
         QTest::newRow("a negative size") << kept_geometry(100, 100, -300, -200) << false;

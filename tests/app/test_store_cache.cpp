@@ -23,10 +23,24 @@ constexpr std::size_t copy_from = 8;
 // Every number of a fit, for a comparison of the bits.
 std::vector<double> values(const Fit_stats& f)
 {
-    std::vector<double> v{double(f.n),    f.centroid.x(), f.centroid.y(), f.xx,          f.xy,
-                          f.yy,           f.l1,           f.l2,           f.direction.x(), f.direction.y(),
-                          f.angle_degrees, f.line.a(),    f.line.b(),     f.line.c(),    f.quality,
-                          f.rms_residual, f.sd_along,     f.angle_stderr_degrees.value_or(-1)};
+    std::vector<double> v{double(f.n),
+                          f.centroid.x(),
+                          f.centroid.y(),
+                          f.xx,
+                          f.xy,
+                          f.yy,
+                          f.l1,
+                          f.l2,
+                          f.direction.x(),
+                          f.direction.y(),
+                          f.angle_degrees,
+                          f.line.a(),
+                          f.line.b(),
+                          f.line.c(),
+                          f.quality,
+                          f.rms_residual,
+                          f.sd_along,
+                          f.angle_stderr_degrees.value_or(-1)};
     for (const auto& r : {f.y_on_x, f.x_on_y}) {
         v.push_back(r ? 1 : 0);
         if (r)

@@ -199,10 +199,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("Deactivate Layer") << "deactivate layer" << "Deactivate Layer";
-        QTest::newRow("Input Point") << "pointtool" << "Input Point";
-        QTest::newRow("Move Point") << "movetool" << "Move Point";
-        QTest::newRow("Delete Point") << "deletetool" << "Delete Point";
+        QTest::newRow("Deactivate Layer") << "deactivate layer"
+                                          << "Deactivate Layer";
+        QTest::newRow("Input Point") << "pointtool"
+                                     << "Input Point";
+        QTest::newRow("Move Point") << "movetool"
+                                    << "Move Point";
+        QTest::newRow("Delete Point") << "deletetool"
+                                      << "Delete Point";
     }
 
     void tool_tips()

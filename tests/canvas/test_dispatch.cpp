@@ -140,9 +140,8 @@ void Test_dispatch::press_reaches_layers_by_the_eating_rule_data()
         << QStringList{"u1"} << QStringList{"-s1"} << head + QStringList{"u1.mousePressEvent", "u1.event"};
     QTest::newRow("non-eating standard after the users")
         << QStringList{"u1", "u2"} << QStringList{"~m"}
-        << head
-               + QStringList{"u1.mousePressEvent", "u2.mousePressEvent", "m.mousePressEvent", "u1.event",
-                             "u2.event", "m.event"};
+        << head + QStringList{"u1.mousePressEvent", "u2.mousePressEvent", "m.mousePressEvent",
+                              "u1.event",           "u2.event",           "m.event"};
     QTest::newRow("one eating standard keeps users out, all active standards see it")
         << QStringList{"u1"} << QStringList{"~m", "s1", "-s2"}
         << head + QStringList{"m.mousePressEvent", "s1.mousePressEvent", "m.event", "s1.event"};
@@ -280,8 +279,7 @@ void Test_dispatch::activation_during_a_press_data()
     // From then on s1 eats: the generic event goes to it alone.
     QTest::newRow("an eating standard layer switched on")
         << QStringList{"u1", "u2"} << QStringList{"-s1"} << "s1" << true
-        << QStringList{"u1.mousePressEvent", "u2.mousePressEvent", "s1.mousePressEvent"}
-        << QStringList{"s1.event"};
+        << QStringList{"u1.mousePressEvent", "u2.mousePressEvent", "s1.mousePressEvent"} << QStringList{"s1.event"};
     QTest::newRow("the only standard layer switched off")
         << QStringList{"u1"} << QStringList{"~m"} << "m" << false << QStringList{"u1.mousePressEvent"}
         << QStringList{"u1.event"};
@@ -379,8 +377,8 @@ void Test_dispatch::activate_and_deactivate()
     QVERIFY(!layer.is_active());
     layer.stateChanged(2);
     QVERIFY(layer.is_active());
-    QCOMPARE(log, (QStringList{"l.deactivating(active=0)", "deactivated", "l.activating(active=1,eats=0)",
-                               "activated"}));
+    QCOMPARE(log,
+             (QStringList{"l.deactivating(active=0)", "deactivated", "l.activating(active=1,eats=0)", "activated"}));
 
     // Switched by signal text, as a toolbar button does.
     QVERIFY(QMetaObject::invokeMethod(&layer, "stateChanged", Q_ARG(int, 0)));
@@ -465,8 +463,7 @@ void Test_dispatch::destroyed_layer_leaves_the_canvas()
     log.clear();
     QVERIFY(press(canvas.get(), QPoint(3, 3)));
     canvas->redraw();
-    QCOMPARE(only(log, "mousePressEvent") + only(log, "draw"),
-             (QStringList{"kept.mousePressEvent", "kept.draw"}));
+    QCOMPARE(only(log, "mousePressEvent") + only(log, "draw"), (QStringList{"kept.mousePressEvent", "kept.draw"}));
 
     // A canvas that goes first leaves its layers unattached.
     canvas.reset();
@@ -590,7 +587,8 @@ void Test_dispatch::calls_to_the_canvas_run_once()
         QVERIFY(QMetaObject::invokeMethod(c, &VELK::Qt_widget::redraw, Qt::QueuedConnection));
         break;
     case 1:
-        QVERIFY(QMetaObject::invokeMethod(c, [&runs] { ++runs; }, Qt::QueuedConnection));
+        QVERIFY(QMetaObject::invokeMethod(
+            c, [&runs] { ++runs; }, Qt::QueuedConnection));
         break;
     case 2:
         QTimer::singleShot(0, c, [&runs] { ++runs; });

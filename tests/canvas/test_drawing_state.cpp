@@ -283,8 +283,8 @@ void Test_drawing_state::redraw_order()
     log.clear();
     Paint_counter paints(canvas.get());
     canvas->redraw();
-    const QStringList expected{"redraw_on_back", "u1.draw", "lock=1", "u3.draw", "s2.draw", "custom_redraw",
-                               "redraw_on_front"};
+    const QStringList expected{"redraw_on_back", "u1.draw",       "lock=1",         "u3.draw",
+                               "s2.draw",        "custom_redraw", "redraw_on_front"};
     QCOMPARE(log, expected);
     QCOMPARE(paints.count, 1);
     QCOMPARE(canvas->get_lock_count(), 0u);

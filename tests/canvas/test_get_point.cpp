@@ -152,8 +152,8 @@ void Test_get_point::double_click_delivers_one_point()
     QTest::mouseDClick(f.canvas->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 60));
     QCOMPARE(int(f.receiver.objects.size()), 1);
     // The double-click event on its own delivers nothing.
-    QVERIFY(send_mouse(f.canvas.get(), QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {},
-                       QPoint(50, 60)));
+    QVERIFY(
+        send_mouse(f.canvas.get(), QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {}, QPoint(50, 60)));
     QCOMPARE(int(f.receiver.objects.size()), 1);
 }
 

@@ -79,8 +79,7 @@ void Test_point_batch::runs_draw_what_single_marks_draw()
     QFETCH(int, size);
     QFETCH(int, pen);
 
-    *canvas << VELK::PURPLE << VELK::LineWidth(pen) << VELK::PointSize(unsigned(size))
-            << VELK::PointStyle(style);
+    *canvas << VELK::PURPLE << VELK::LineWidth(pen) << VELK::PointSize(unsigned(size)) << VELK::PointStyle(style);
     Reference ref(*canvas);
     if (state >= 0) {
         set_state(canvas->get_painter(), state);
@@ -104,10 +103,10 @@ void Test_point_batch::runs_draw_what_single_marks_draw()
 
 void Test_point_batch::many_points_match_the_painter_data()
 {
-    QTest::addColumn<double>("half");       // half the width of the window shown
+    QTest::addColumn<double>("half"); // half the width of the window shown
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("pen");
-    QTest::addColumn<qulonglong>("alone");  // points lit before threads join; 0: none join
+    QTest::addColumn<qulonglong>("alone"); // points lit before threads join; 0: none join
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("array"); // from an array of plain points, not a list
@@ -127,7 +126,8 @@ void Test_point_batch::many_points_match_the_painter_data()
     QTest::newRow("array, zoomed in, threads") << 0.3 << disc << 2 << 1000ull << 1.0 << 20000 << true;
     QTest::newRow("array, cross, pen 3, threads") << 0.5 << int(VELK::CROSS) << 3 << 1000ull << 1.0 << 20000 << true;
     QTest::newRow("array, ratio 2, zoomed in, threads") << 0.3 << disc << 2 << 1000ull << 2.0 << 20000 << true;
-    QTest::newRow("array, ratio 3, cross, pen 1, threads") << 1.0 << int(VELK::CROSS) << 1 << 1000ull << 3.0 << 20000 << true;
+    QTest::newRow("array, ratio 3, cross, pen 1, threads")
+        << 1.0 << int(VELK::CROSS) << 1 << 1000ull << 3.0 << 20000 << true;
 }
 
 void Test_point_batch::many_points_match_the_painter()
@@ -315,8 +315,7 @@ void Test_point_batch::marks_keep_their_logical_size()
     QList<QPointF> centres;
     for (const qreal ratio : {1.0, 2.0}) {
         canvas->set_pixel_ratio(ratio);
-        *canvas << VELK::BLUE << VELK::LineWidth(pen) << VELK::PointSize(unsigned(size))
-                << VELK::PointStyle(style);
+        *canvas << VELK::BLUE << VELK::LineWidth(pen) << VELK::PointSize(unsigned(size)) << VELK::PointStyle(style);
         canvas->get_painter().fillRect(QRect(0, 0, W, H), Qt::white);
         {
             VELK::Point_stamp stamp;

@@ -163,7 +163,7 @@ void Test_point_stamp::state_changes_between_marks()
         unsigned size;
         VELK::PointStyle style;
     };
-    const Step steps[] = {{3, VELK::DISC}, {5, VELK::DISC}, {5, VELK::FILLED_SQUARE}, {3, VELK::DISC},
+    const Step steps[] = {{3, VELK::DISC},  {5, VELK::DISC}, {5, VELK::FILLED_SQUARE}, {3, VELK::DISC},
                           {7, VELK::CROSS}, {2, VELK::PLUS}, {3, VELK::DISC}};
     int round = 0;
     for (const Step& step : steps) {

@@ -32,9 +32,9 @@ private slots:
     void copies_as_the_painter_does_data()
     {
         QTest::addColumn<qreal>("ratio");
-        QTest::addColumn<QPointF>("offset");       // the painter's translation, in logical pixels
-        QTest::addColumn<bool>("clipped");          // a clip of the painter's own
-        QTest::addColumn<QRect>("system_clip");     // in device pixels; empty: none
+        QTest::addColumn<QPointF>("offset");    // the painter's translation, in logical pixels
+        QTest::addColumn<bool>("clipped");      // a clip of the painter's own
+        QTest::addColumn<QRect>("system_clip"); // in device pixels; empty: none
         QTest::addColumn<int>("screen_format");
         QTest::addColumn<int>("picture_format");
         QTest::addColumn<bool>("copies");
@@ -43,18 +43,16 @@ private slots:
         const int argb = QImage::Format_ARGB32_Premultiplied;
         QTest::newRow("ratio 1, at the corner") << 1.0 << QPointF(0, 0) << false << QRect() << rgb << rgb << true;
         QTest::newRow("ratio 1, a widget inside") << 1.0 << QPointF(11, 31) << false << QRect() << rgb << rgb << true;
-        QTest::newRow("ratio 2, a widget inside") << 2.0 << QPointF(5.5, 15.5) << false << QRect() << rgb << rgb << true;
-        QTest::newRow("system clip holds it all") << 1.0 << QPointF(11, 31) << false << QRect(11, 31, 64, 48) << rgb
-                                                  << rgb << true;
-        QTest::newRow("system clip holds part") << 1.0 << QPointF(11, 31) << false << QRect(11, 31, 64, 20) << rgb
-                                                << rgb << false;
-        QTest::newRow("half a device pixel off") << 2.0 << QPointF(5.25, 15) << false << QRect() << rgb << rgb
-                                                 << false;
+        QTest::newRow("ratio 2, a widget inside")
+            << 2.0 << QPointF(5.5, 15.5) << false << QRect() << rgb << rgb << true;
+        QTest::newRow("system clip holds it all")
+            << 1.0 << QPointF(11, 31) << false << QRect(11, 31, 64, 48) << rgb << rgb << true;
+        QTest::newRow("system clip holds part")
+            << 1.0 << QPointF(11, 31) << false << QRect(11, 31, 64, 20) << rgb << rgb << false;
+        QTest::newRow("half a device pixel off") << 2.0 << QPointF(5.25, 15) << false << QRect() << rgb << rgb << false;
         QTest::newRow("clipped by the painter") << 1.0 << QPointF(0, 0) << true << QRect() << rgb << rgb << false;
-        QTest::newRow("reaching past the screen") << 1.0 << QPointF(70, 0) << false << QRect() << rgb << rgb
-                                                  << false;
-        QTest::newRow("screen of another format") << 1.0 << QPointF(0, 0) << false << QRect() << argb << rgb
-                                                  << false;
+        QTest::newRow("reaching past the screen") << 1.0 << QPointF(70, 0) << false << QRect() << rgb << rgb << false;
+        QTest::newRow("screen of another format") << 1.0 << QPointF(0, 0) << false << QRect() << argb << rgb << false;
         QTest::newRow("picture with alpha") << 1.0 << QPointF(0, 0) << false << QRect() << argb << argb << false;
     }
 

@@ -138,8 +138,7 @@ void Test_viewport::conversions_data()
     QTest::newRow("x_real of a fractional column") << 500 << 400 << 0.0 << "x_real" << 1.0 << -1.245;
     QTest::newRow("x_pixel truncates left of the window towards zero")
         << 500 << 400 << 0.0 << "x_pixel" << -1.2525 << 0.0;
-    QTest::newRow("y_pixel truncates above the window towards zero")
-        << 500 << 400 << 0.0 << "y_pixel" << 1.0025 << 0.0;
+    QTest::newRow("y_pixel truncates above the window towards zero") << 500 << 400 << 0.0 << "y_pixel" << 1.0025 << 0.0;
     QTest::newRow("x_pixel truncates inside a pixel") << 500 << 400 << 0.0 << "x_pixel" << 0.0049 << 250.0;
     QTest::newRow("y_pixel truncates inside a pixel") << 500 << 400 << 0.0 << "y_pixel" << -0.0049 << 200.0;
     // 300x300 showing 0..400: 0.75 pixels per unit, whole-unit offsets.
@@ -411,9 +410,13 @@ void Test_viewport::deep_zoom_stays_finite_and_centred()
             canvas->zoom(ratio);
             const Window w = effective(*canvas);
             const QString where = QStringLiteral("zoom(%1) step %2: s %3, x %4..%5 y %6..%7")
-                                      .arg(ratio).arg(step).arg(canvas->x_scale())
-                                      .arg(w.xmin, 0, 'g', 17).arg(w.xmax, 0, 'g', 17)
-                                      .arg(w.ymin, 0, 'g', 17).arg(w.ymax, 0, 'g', 17);
+                                      .arg(ratio)
+                                      .arg(step)
+                                      .arg(canvas->x_scale())
+                                      .arg(w.xmin, 0, 'g', 17)
+                                      .arg(w.xmax, 0, 'g', 17)
+                                      .arg(w.ymin, 0, 'g', 17)
+                                      .arg(w.ymax, 0, 'g', 17);
             if (canvas->x_scale() == before_scale) {
                 // At the edge of double precision a zoom leaves the view
                 // exactly as it was, unannounced.
@@ -435,8 +438,7 @@ void Test_viewport::deep_zoom_stays_finite_and_centred()
             const double tol_y = 1e-12 * std::max({1.0, std::fabs(by), before.ymax - before.ymin, w.ymax - w.ymin});
             QVERIFY2(std::fabs(x - bx) <= tol_x && std::fabs(y - by) <= tol_y, qPrintable(where));
             // Neighbouring pixels still show different places.
-            QVERIFY2(canvas->x_real(1) > canvas->x_real(0) && canvas->y_real(1) < canvas->y_real(0),
-                     qPrintable(where));
+            QVERIFY2(canvas->x_real(1) > canvas->x_real(0) && canvas->y_real(1) < canvas->y_real(0), qPrintable(where));
             QVERIFY2(std::isfinite(canvas->x_real(499)) && std::isfinite(canvas->y_real(399)), qPrintable(where));
             QCOMPARE(canvas->req_x_min(), w.xmin);
             QCOMPARE(canvas->req_y_max(), w.ymax);

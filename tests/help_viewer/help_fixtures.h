@@ -110,13 +110,11 @@ inline std::vector<Bad_input> make_bad_inputs(const QString& dir)
         {"300 by 300 table", d.filePath("table.html"), "too much to lay out at once"},
         {"long word", d.filePath("word.html"), "a word or line longer than 10000 characters (line 1, column 4)"},
     };
-    bool made = make_fifo(d.filePath("fifo.html")) && make_socket(d.filePath("socket.html")) &&
-                d.mkpath("folder.html") &&
-                QFile::link("/dev/zero", d.filePath("zero.html")) &&
-                make_sparse(d.filePath("huge.html"), 20 << 20) &&
-                write_file(dir, "nested.html", nested_tables(9)) &&
-                write_file(dir, "table.html", wide_table(300, 300)) &&
-                write_file(dir, "word.html", "<p>" + QString(1 << 20, 'w') + "</p>");
+    bool made = make_fifo(d.filePath("fifo.html")) && make_socket(d.filePath("socket.html")) && d.mkpath("folder.html")
+                && QFile::link("/dev/zero", d.filePath("zero.html")) && make_sparse(d.filePath("huge.html"), 20 << 20)
+                && write_file(dir, "nested.html", nested_tables(9))
+                && write_file(dir, "table.html", wide_table(300, 300))
+                && write_file(dir, "word.html", "<p>" + QString(1 << 20, 'w') + "</p>");
     QFile binary(d.filePath("binary.html"));
     made = made && binary.open(QIODevice::WriteOnly) && binary.write(QByteArray("\x89PNG\0\0\0\rIHDR", 12)) == 12;
     if (!made)

@@ -32,8 +32,8 @@ private slots:
         QTest::addColumn<QString>("why");
         for (const auto& bad : make_bad_inputs(dir.path())) {
             // The other rows are files a page check refuses.
-            if (bad.why.startsWith("not a regular") || bad.why.startsWith("a folder") ||
-                bad.why.startsWith("no such") || bad.why.startsWith("larger"))
+            if (bad.why.startsWith("not a regular") || bad.why.startsWith("a folder") || bad.why.startsWith("no such")
+                || bad.why.startsWith("larger"))
                 QTest::newRow(qPrintable(bad.name)) << bad.path << bad.why;
         }
         QTest::newRow("in a missing folder") << path("none/page.html") << "no such file";
@@ -96,17 +96,22 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");  // when decoded
         QTest::addColumn<QString>("error"); // when refused
-        QTest::newRow("ASCII") << QByteArray("<p>a\tb\r\n\fc</p>") << "<p>a\tb\r\n\fc</p>" << "";
+        QTest::newRow("ASCII") << QByteArray("<p>a\tb\r\n\fc</p>") << "<p>a\tb\r\n\fc</p>"
+                               << "";
         QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9") << QString::fromUtf8("caf\xc3\xa9") << "";
-        QTest::newRow("UTF-8 with a mark") << QByteArray("\xef\xbb\xbfok") << "ok" << "";
+        QTest::newRow("UTF-8 with a mark") << QByteArray("\xef\xbb\xbfok") << "ok"
+                                           << "";
         QTest::newRow("Latin-1") << QByteArray("caf\xe9") << QString::fromUtf8("caf\xc3\xa9") << "";
-        QTest::newRow("declared Latin-2")
-            << QByteArray("<meta charset=\"iso-8859-2\">\xb1") << QString::fromUtf8("<meta charset=\"iso-8859-2\">\xc4\x85")
-            << "";
-        QTest::newRow("NUL") << QByteArray("ab\ncd\0", 6) << "" << "not a text file (byte 0x00 at line 2, column 3)";
-        QTest::newRow("escape") << QByteArray("\x1b[0m") << "" << "not a text file (byte 0x1b at line 1, column 1)";
-        QTest::newRow("delete") << QByteArray("a\x7f") << "" << "not a text file (byte 0x7f at line 1, column 2)";
-        QTest::newRow("UTF-16") << QByteArray("\xff\xfe<\0p\0", 6) << "" << "not a text file (byte 0x00 at line 1, column 4)";
+        QTest::newRow("declared Latin-2") << QByteArray("<meta charset=\"iso-8859-2\">\xb1")
+                                          << QString::fromUtf8("<meta charset=\"iso-8859-2\">\xc4\x85") << "";
+        QTest::newRow("NUL") << QByteArray("ab\ncd\0", 6) << ""
+                             << "not a text file (byte 0x00 at line 2, column 3)";
+        QTest::newRow("escape") << QByteArray("\x1b[0m") << ""
+                                << "not a text file (byte 0x1b at line 1, column 1)";
+        QTest::newRow("delete") << QByteArray("a\x7f") << ""
+                                << "not a text file (byte 0x7f at line 1, column 2)";
+        QTest::newRow("UTF-16") << QByteArray("\xff\xfe<\0p\0", 6) << ""
+                                << "not a text file (byte 0x00 at line 1, column 4)";
     }
 
     void decoding()

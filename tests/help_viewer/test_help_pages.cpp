@@ -17,7 +17,7 @@
 namespace {
 
 struct Help_page {
-    QStringList links;   // href values as written
+    QStringList links;     // href values as written
     QSet<QString> anchors; // names and ids that a link's #fragment may point to
 };
 
@@ -41,10 +41,7 @@ Help_page parse(const QString& html)
     return page;
 }
 
-bool is_local(const QString& href)
-{
-    return !QRegularExpression("^[a-zA-Z][a-zA-Z0-9+.-]*:").match(href).hasMatch();
-}
+bool is_local(const QString& href) { return !QRegularExpression("^[a-zA-Z][a-zA-Z0-9+.-]*:").match(href).hasMatch(); }
 
 } // namespace
 
@@ -81,8 +78,7 @@ private slots:
                 const QString file = href.section('#', 0, 0);
                 const QString fragment = href.section('#', 1);
                 const QString target = file.isEmpty() ? page.key() : file;
-                QVERIFY2(pages.contains(target),
-                         qPrintable(page.key() + ": " + href + " leads to no page in help/"));
+                QVERIFY2(pages.contains(target), qPrintable(page.key() + ": " + href + " leads to no page in help/"));
                 if (!fragment.isEmpty())
                     QVERIFY2(pages[target].anchors.contains(fragment),
                              qPrintable(page.key() + ": " + href + " names no anchor of " + target));
@@ -120,8 +116,9 @@ private slots:
             const Help_text text = decode_help_text(file.data);
             QVERIFY2(text.ok(), qPrintable(page.key() + ": " + text.error));
             const Help_page_fault fault = check_help_page(text.text);
-            QVERIFY2(fault.empty(), qPrintable(QString("%1:%2:%3: %4").arg(page.key()).arg(fault.line)
-                                                   .arg(fault.column).arg(fault.what)));
+            QVERIFY2(
+                fault.empty(),
+                qPrintable(QString("%1:%2:%3: %4").arg(page.key()).arg(fault.line).arg(fault.column).arg(fault.what)));
             const QString doubled = "<table><tr><td><ul><li>" + text.text + "</li></ul></td></tr></table>";
             QVERIFY2(check_help_page(doubled).empty(), qPrintable(page.key() + " nested in a table and a list"));
         }
@@ -135,14 +132,15 @@ private slots:
         for (auto page = texts.cbegin(); page != texts.cend(); ++page) {
             const QString words = QString(page.value()).remove(tags).simplified();
             for (const QString& sentence : words.split('.')) {
-                const bool band = sentence.contains("rectangle", Qt::CaseInsensitive) ||
-                                  sentence.contains("rubber band", Qt::CaseInsensitive);
+                const bool band = sentence.contains("rectangle", Qt::CaseInsensitive)
+                                  || sentence.contains("rubber band", Qt::CaseInsensitive);
                 QVERIFY2(!band || !sentence.contains("green", Qt::CaseInsensitive),
                          qPrintable(page.key() + " calls the rectangle green: " + sentence));
             }
         }
         const QString navigation = QString(texts.value("navigation.html")).remove(tags).simplified();
-        for (const char* phrase : {"exclusive-or", "magenta on the white canvas", "cyan where it crosses the blue points"})
+        for (const char* phrase :
+             {"exclusive-or", "magenta on the white canvas", "cyan where it crosses the blue points"})
             QVERIFY2(navigation.contains(phrase), phrase);
     }
 

@@ -43,8 +43,7 @@ QByteArray run(const QString& program, const QStringList& arguments, bool* ok)
 {
     QProcess process;
     process.start(program, arguments);
-    *ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-          && process.exitCode() == 0;
+    *ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (!*ok)
         qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
     return process.readAllStandardOutput();
@@ -98,8 +97,8 @@ QString long_document()
 {
     QString html = "<html><body><h1>A long page</h1>";
     for (int i = 1; i <= 150; ++i) {
-        html += QString("<p>P%1 holds a few words so that the line is of some length.</p>")
-                    .arg(i, 3, 10, QLatin1Char('0'));
+        html +=
+            QString("<p>P%1 holds a few words so that the line is of some length.</p>").arg(i, 3, 10, QLatin1Char('0'));
         if (i % 10 == 0)
             html += "<hr/>";
         if (i == 70) {
@@ -147,8 +146,7 @@ class Help_print_test : public QObject {
         QCOMPARE(last.text, QString::number(number));
         QVERIFY2(qAbs(last.box.right() - (page.size.width() - inch)) < 1.5,
                  qPrintable(QString("number ends at %1").arg(last.box.right())));
-        QVERIFY2(last.box.top() >= page.size.height() - inch
-                     && last.box.top() < page.size.height() - inch + 10,
+        QVERIFY2(last.box.top() >= page.size.height() - inch && last.box.top() < page.size.height() - inch + 10,
                  qPrintable(QString("number's top at %1").arg(last.box.top())));
         double left = page.size.width();
         double top = page.size.height();
@@ -156,8 +154,7 @@ class Help_print_test : public QObject {
             if (&word == &last)
                 continue;
             QVERIFY2(word.box.left() >= inch - slack && word.box.right() <= page.size.width() - inch + slack
-                         && word.box.top() >= inch - slack
-                         && word.box.bottom() <= page.size.height() - inch + slack,
+                         && word.box.top() >= inch - slack && word.box.bottom() <= page.size.height() - inch + slack,
                      qPrintable(QString("\"%1\" at %2,%3 - %4,%5 is in the margin")
                                     .arg(word.text)
                                     .arg(word.box.left())
@@ -329,10 +326,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("why");
-        QTest::newRow("a device that is always full") << "/dev/full" << " is not a regular file.";
-        QTest::newRow("a FIFO nobody reads") << "fifo" << " is not a regular file.";
-        QTest::newRow("a file size limit") << "limit" << " could not be written in full";
-        QTest::newRow("a missing folder") << "missing" << "cannot write";
+        QTest::newRow("a device that is always full") << "/dev/full"
+                                                      << " is not a regular file.";
+        QTest::newRow("a FIFO nobody reads") << "fifo"
+                                             << " is not a regular file.";
+        QTest::newRow("a file size limit") << "limit"
+                                           << " could not be written in full";
+        QTest::newRow("a missing folder") << "missing"
+                                          << "cannot write";
     }
 
     void printing_that_fails_is_reported()

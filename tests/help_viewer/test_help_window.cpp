@@ -29,15 +29,14 @@ using help_fixtures::write_file;
 
 namespace {
 
-const char* const index_html =
-    "<html><head><title>Index</title></head><body>"
-    "<h1>Index</h1>"
-    "<p><a href=\"second.html\">second</a></p>"
-    "<p><a href=\"https://example.org/page.html\">https</a></p>"
-    "<p><a href=\"http://example.org/\">http</a></p>"
-    "<p><a href=\"ftp://example.org/file.txt\">ftp</a></p>"
-    "<p><a href=\"mailto:someone@example.org\">mailto</a></p>"
-    "</body></html>";
+const char* const index_html = "<html><head><title>Index</title></head><body>"
+                               "<h1>Index</h1>"
+                               "<p><a href=\"second.html\">second</a></p>"
+                               "<p><a href=\"https://example.org/page.html\">https</a></p>"
+                               "<p><a href=\"http://example.org/\">http</a></p>"
+                               "<p><a href=\"ftp://example.org/file.txt\">ftp</a></p>"
+                               "<p><a href=\"mailto:someone@example.org\">mailto</a></p>"
+                               "</body></html>";
 
 const char* const second_html =
     "<html><body><h1>Second</h1><p><a href=\"index.html\">back to the index</a></p></body></html>";
@@ -151,8 +150,10 @@ private slots:
         // working directory if it ever read the file itself.
         const QString href = path;
         QVERIFY(write_file(bad_dir.path(), "page.html",
-                           "<html><body><p>Before <img src=\"" + href + "\"> after</p>"
-                           "<p><a href=\"" + href + "\">the link</a></p></body></html>"));
+                           "<html><body><p>Before <img src=\"" + href
+                               + "\"> after</p>"
+                                 "<p><a href=\""
+                               + href + "\">the link</a></p></body></html>"));
         auto opened = open("page.html", bad_dir.path());
         // The image's place holds the replacement mark of an object, laid
         // out as a small frame.
@@ -255,7 +256,8 @@ private slots:
         QTemporaryDir empty;
         auto opened = open("help/index.html", empty.path());
         QVERIFY(opened->window->isVisible());
-        QCOMPARE(opened->browser()->toPlainText(), "Cannot open " + empty.filePath("help/index.html") + ": no such file");
+        QCOMPARE(opened->browser()->toPlainText(),
+                 "Cannot open " + empty.filePath("help/index.html") + ": no such file");
         QCOMPARE(opened->path_box()->count(), 1);
         QCOMPARE(opened->path_box()->itemText(0), QString("help/index.html"));
     }
@@ -411,8 +413,8 @@ private slots:
         QTRY_VERIFY2(opened->window->statusBar()->currentMessage().endsWith(href),
                      qPrintable(opened->window->statusBar()->currentMessage()));
         // Off the link the read-out goes away.
-        QTest::mouseMove(browser->viewport(), QPoint(browser->viewport()->width() - 5,
-                                                     browser->viewport()->height() - 5));
+        QTest::mouseMove(browser->viewport(),
+                         QPoint(browser->viewport()->width() - 5, browser->viewport()->height() - 5));
         QTRY_COMPARE(opened->window->statusBar()->currentMessage(), QString());
     }
 

@@ -98,8 +98,8 @@ QString describe(const Statistics& s)
     return QString("n %1, centroid (%2, %3), covariance (%4, %5, %6), l (%7, %8), direction (%9, %10), "
                    "angle %11, rms %12, quality %13")
         .arg(s.n)
-        .arg(g(s.centroid.x()), g(s.centroid.y()), g(s.xx), g(s.xy), g(s.yy), g(s.l1), g(s.l2),
-             g(s.direction.x()), g(s.direction.y()))
+        .arg(g(s.centroid.x()), g(s.centroid.y()), g(s.xx), g(s.xy), g(s.yy), g(s.l1), g(s.l2), g(s.direction.x()),
+             g(s.direction.y()))
         .arg(g(s.angle_degrees), g(s.rms_residual), g(s.quality));
 }
 
@@ -124,7 +124,8 @@ const Value_set value_sets[] = {
          return points;
      }},
     {"cloud of size 1e150", [] { return normal_cloud(100, 0.6, 1e150, 3e149, 0, 0, 8); }},
-    {"cloud of size 1e300: variances past the doubles", [] { return normal_cloud(100, 0.6, 1e300, 3e299, 1e300, 0, 9); }},
+    {"cloud of size 1e300: variances past the doubles",
+     [] { return normal_cloud(100, 0.6, 1e300, 3e299, 1e300, 0, 9); }},
     {"cloud of size 1e-300", [] { return normal_cloud(100, -0.6, 1e-300, 3e-301, 0, 1e-299, 10); }},
     {"vertical line at x = 1e200",
      [] {
@@ -172,7 +173,8 @@ private slots:
 
         const long double spread = r.xx + r.yy;
         QVERIFY2(near(s.xx, r.xx, 1e-12L) && near(s.yy, r.yy, 1e-12L), qPrintable(message));
-        QVERIFY2(!held(std::max(r.xx, r.yy)) ? std::isnan(s.xy) : std::fabs(s.xy - r.xy) <= 1e-12L * spread + DBL_TRUE_MIN,
+        QVERIFY2(!held(std::max(r.xx, r.yy)) ? std::isnan(s.xy)
+                                             : std::fabs(s.xy - r.xy) <= 1e-12L * spread + DBL_TRUE_MIN,
                  qPrintable(message));
         QVERIFY2(near(s.l1, r.l1, 1e-12L), qPrintable(message));
         QVERIFY2(near(s.sd_along, std::sqrt(r.l1), 1e-12L), qPrintable(message));
@@ -246,12 +248,11 @@ private slots:
         QTest::newRow("cross, taller than wide")
             << QList<QPointF>{{1, 0}, {-1, 0}, {0, 2}, {0, -2}} << 90.0 << 2.0 << 0.5 << 1.0 / 3 << 0.0 << 0.0;
         // Covariance (17, 8, 17)/4: values 25/4 and 9/4 along ±45°.
-        QTest::newRow("four points along the diagonal")
-            << QList<QPointF>{{0, 0}, {4, 1}, {1, 4}, {5, 5}} << 45.0 << 6.25 << 2.25 << 0.46875 << 8.0 / 17
-            << 8.0 / 17;
+        QTest::newRow("four points along the diagonal") << QList<QPointF>{{0, 0}, {4, 1}, {1, 4}, {5, 5}} << 45.0
+                                                        << 6.25 << 2.25 << 0.46875 << 8.0 / 17 << 8.0 / 17;
         QTest::newRow("right triangle: falling")
-            << QList<QPointF>{{0, 0}, {2, 0}, {0, 2}} << -45.0 << 4.0 / 3 << 4.0 / 9 << std::sqrt(1.0 / 3) / std::sqrt(3.0) / (2.0 / 3)
-            << -0.5 << -0.5;
+            << QList<QPointF>{{0, 0}, {2, 0}, {0, 2}} << -45.0 << 4.0 / 3 << 4.0 / 9
+            << std::sqrt(1.0 / 3) / std::sqrt(3.0) / (2.0 / 3) << -0.5 << -0.5;
     }
 
     void smallSets()
@@ -279,7 +280,8 @@ private slots:
         QCOMPARE(bool(s.angle_stderr_radians), !std::isnan(stderrRadians));
         QCOMPARE(bool(s.angle_stderr_degrees), !std::isnan(stderrRadians));
         if (s.angle_stderr_radians)
-            QVERIFY2(close(*s.angle_stderr_radians, stderrRadians), qPrintable(QString::number(*s.angle_stderr_radians)));
+            QVERIFY2(close(*s.angle_stderr_radians, stderrRadians),
+                     qPrintable(QString::number(*s.angle_stderr_radians)));
         QCOMPARE(bool(s.y_on_x), !std::isnan(yOnXSlope));
         QCOMPARE(bool(s.x_on_y), !std::isnan(xOnYSlope));
         if (s.y_on_x) {
@@ -377,9 +379,8 @@ private slots:
             QVERIFY2(s.angle_stderr_radians, qPrintable(message));
             const long double expected = r.stderr_radians();
             QVERIFY2(std::fabs(*s.angle_stderr_radians - expected) <= 1e-9L * expected + DBL_TRUE_MIN,
-                     qPrintable(QString("standard error %1, expected %2")
-                                    .arg(*s.angle_stderr_radians)
-                                    .arg(double(expected))));
+                     qPrintable(
+                         QString("standard error %1, expected %2").arg(*s.angle_stderr_radians).arg(double(expected))));
         }
     }
 

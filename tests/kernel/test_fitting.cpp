@@ -57,8 +57,7 @@ bool close(double got, double expected, double tolerance)
 bool proportional(const Line& l, double a, double b, double c)
 {
     const double k = b != 0 ? l.b() / b : l.a() / a;
-    return k != 0 && close(l.a(), k * a, 4 * eps) && close(l.b(), k * b, 4 * eps)
-           && close(l.c(), k * c, 4 * eps);
+    return k != 0 && close(l.a(), k * a, 4 * eps) && close(l.b(), k * b, 4 * eps) && close(l.c(), k * c, 4 * eps);
 }
 
 QString describe(const Fit& f)
@@ -276,26 +275,24 @@ private slots:
         QTest::addColumn<double>("c");
         QTest::addColumn<double>("quality");
 
-        QTest::newRow("one point: horizontal")
-            << QList<QPointF>{{2, 3}} << 2.0 << 3.0 << 0.0 << 1.0 << -3.0 << 0.0;
+        QTest::newRow("one point: horizontal") << QList<QPointF>{{2, 3}} << 2.0 << 3.0 << 0.0 << 1.0 << -3.0 << 0.0;
         QTest::newRow("equal points: horizontal")
             << QList<QPointF>{{-1, 5}, {-1, 5}, {-1, 5}} << -1.0 << 5.0 << 0.0 << 1.0 << -5.0 << 0.0;
-        QTest::newRow("diagonal pair")
-            << QList<QPointF>{{0, 0}, {1, 1}} << 0.5 << 0.5 << -1.0 << 1.0 << 0.0 << 1.0;
+        QTest::newRow("diagonal pair") << QList<QPointF>{{0, 0}, {1, 1}} << 0.5 << 0.5 << -1.0 << 1.0 << 0.0 << 1.0;
         QTest::newRow("four points along the diagonal")
             << QList<QPointF>{{0, 0}, {4, 1}, {1, 4}, {5, 5}} << 2.5 << 2.5 << -1.0 << 1.0 << 0.0 << 0.64;
-        QTest::newRow("right triangle")
-            << QList<QPointF>{{0, 0}, {2, 0}, {0, 2}} << 2.0 / 3 << 2.0 / 3 << 1.0 << 1.0 << -4.0 / 3 << 2.0 / 3;
+        QTest::newRow("right triangle") << QList<QPointF>{{0, 0}, {2, 0}, {0, 2}} << 2.0 / 3 << 2.0 / 3 << 1.0 << 1.0
+                                        << -4.0 / 3 << 2.0 / 3;
         QTest::newRow("diamond: isotropic")
             << QList<QPointF>{{1, 0}, {-1, 0}, {0, 1}, {0, -1}} << 0.0 << 0.0 << 0.0 << 1.0 << 0.0 << 0.0;
         QTest::newRow("square corners: isotropic")
             << QList<QPointF>{{1, 1}, {3, 1}, {3, 3}, {1, 3}} << 2.0 << 2.0 << 0.0 << 1.0 << -2.0 << 0.0;
-        QTest::newRow("vertical line")
-            << QList<QPointF>{{0, 0}, {0, 1}, {0, 2}} << 0.0 << 1.0 << -1.0 << 0.0 << 0.0 << 1.0;
+        QTest::newRow("vertical line") << QList<QPointF>{{0, 0}, {0, 1}, {0, 2}} << 0.0 << 1.0 << -1.0 << 0.0 << 0.0
+                                       << 1.0;
         QTest::newRow("vertical line x = 3")
             << QList<QPointF>{{3, -1}, {3, 4}} << 3.0 << 1.5 << -1.0 << 0.0 << 3.0 << 1.0;
-        QTest::newRow("horizontal line")
-            << QList<QPointF>{{0, 0}, {1, 0}, {2, 0}} << 1.0 << 0.0 << 0.0 << 1.0 << 0.0 << 1.0;
+        QTest::newRow("horizontal line") << QList<QPointF>{{0, 0}, {1, 0}, {2, 0}} << 1.0 << 0.0 << 0.0 << 1.0 << 0.0
+                                         << 1.0;
         // No covariance between x and y: the line runs along the axis of the
         // larger spread, and the quality is 1 − smaller/larger.
         QTest::newRow("cross, taller than wide: vertical")
@@ -313,16 +310,15 @@ private slots:
         QTest::newRow("vertical line at x = 3e307")
             << QList<QPointF>{{3e307, 0}, {3e307, 1}, {3e307, 2}} << 3e307 << 1.0 << -1.0 << 0.0 << 3e307 << 1.0;
         QTest::newRow("horizontal line at y = -7e305")
-            << QList<QPointF>{{-3, -7e305}, {1, -7e305}, {2, -7e305}, {8, -7e305}, {9, -7e305}}
-            << 3.4 << -7e305 << 0.0 << 1.0 << 7e305 << 1.0;
+            << QList<QPointF>{{-3, -7e305}, {1, -7e305}, {2, -7e305}, {8, -7e305}, {9, -7e305}} << 3.4 << -7e305 << 0.0
+            << 1.0 << 7e305 << 1.0;
         // Equal points beyond 2^1022, whose halved differences are taken.
-        QTest::newRow("one point at 1e308")
-            << QList<QPointF>{{1e308, 0}} << 1e308 << 0.0 << 0.0 << 1.0 << 0.0 << 0.0;
+        QTest::newRow("one point at 1e308") << QList<QPointF>{{1e308, 0}} << 1e308 << 0.0 << 0.0 << 1.0 << 0.0 << 0.0;
         QTest::newRow("equal points at 1e308")
             << QList<QPointF>{{1e308, 0}, {1e308, 0}} << 1e308 << 0.0 << 0.0 << 1.0 << 0.0 << 0.0;
         QTest::newRow("equal points near the largest doubles")
-            << QList<QPointF>{{-DBL_MAX, DBL_MAX}, {-DBL_MAX, DBL_MAX}, {-DBL_MAX, DBL_MAX}}
-            << -DBL_MAX << DBL_MAX << 0.0 << 1.0 << -DBL_MAX << 0.0;
+            << QList<QPointF>{{-DBL_MAX, DBL_MAX}, {-DBL_MAX, DBL_MAX}, {-DBL_MAX, DBL_MAX}} << -DBL_MAX << DBL_MAX
+            << 0.0 << 1.0 << -DBL_MAX << 0.0;
         QTest::newRow("collinear, slope 2")
             << QList<QPointF>{{0, 0}, {1, 2}, {2, 4}} << 1.0 << 2.0 << -2.0 << 1.0 << 0.0 << 1.0;
         QTest::newRow("collinear, slope -1/2")
@@ -395,8 +391,8 @@ private slots:
         QTest::newRow("diagonal, no xx") << 0.0 << 0.0 << 3.0 << 3.0 << 0.0 << QPointF(0, 1) << QPointF(1, 0);
         QTest::newRow("diagonal, no yy") << 5.0 << 0.0 << 0.0 << 5.0 << 0.0 << QPointF(1, 0) << QPointF(0, 1);
         QTest::newRow("diagonal, huge") << 1e300 << 0.0 << 3e300 << 3e300 << 1e300 << QPointF(0, 1) << QPointF(1, 0);
-        QTest::newRow("diagonal, far apart") << 1e-300 << 0.0 << DBL_MAX << DBL_MAX << 1e-300 << QPointF(0, 1)
-                                             << QPointF(1, 0);
+        QTest::newRow("diagonal, far apart")
+            << 1e-300 << 0.0 << DBL_MAX << DBL_MAX << 1e-300 << QPointF(0, 1) << QPointF(1, 0);
         QTest::newRow("equal diagonal") << 17.0 << 8.0 << 17.0 << 25.0 << 9.0 << QPointF(1, 1) << QPointF(1, -1);
         QTest::newRow("singular") << 2.0 << 4.0 << 8.0 << 10.0 << 0.0 << QPointF(1, 2) << QPointF(1, -0.5);
         QTest::newRow("singular, xx > yy") << 8.0 << -4.0 << 2.0 << 10.0 << 0.0 << QPointF(1, -0.5) << QPointF(1, 2);
@@ -472,11 +468,10 @@ private slots:
         const long double error = fromAxis ? std::fabs(slope_from_axis(f.line.a(), f.line.b()) - reference_slope)
                                            : angle_error(f.line.a(), f.line.b(), r.angle());
         const long double allowed = fromAxis ? tolerance * std::fabs(reference_slope) : tolerance;
-        QVERIFY2(error <= allowed,
-                 qPrintable(QString("error %1 (reference %2): ")
-                                .arg(double(error), 0, 'g', 3)
-                                .arg(double(fromAxis ? reference_slope : r.angle()), 0, 'g', 17)
-                            + describe(f)));
+        QVERIFY2(error <= allowed, qPrintable(QString("error %1 (reference %2): ")
+                                                  .arg(double(error), 0, 'g', 3)
+                                                  .arg(double(fromAxis ? reference_slope : r.angle()), 0, 'g', 17)
+                                              + describe(f)));
         QVERIFY(std::fabs(f.quality - r.quality()) <= 1e-12);
         // The centroid: within the rounding of n additions of the coordinates.
         long double size_x = 0, size_y = 0;
@@ -498,7 +493,8 @@ private slots:
         QTest::newRow("small") << QString() << 2 * 500;
         QTest::newRow("large") << "5000 points moved by 1e8" << 1024 + 5000;
         QTest::newRow("large, in order") << "5000 points along a line, in order" << 1024 + 2 * 5000;
-        QTest::newRow("large, first points far off") << "3000 points, the first 1024 in a far cluster" << 1024 + 2 * 3000;
+        QTest::newRow("large, first points far off")
+            << "3000 points, the first 1024 in a far cluster" << 1024 + 2 * 3000;
     }
 
     void readsOfTheRange()
@@ -609,12 +605,13 @@ private slots:
                 points = polygon(std::max(n, 3), scale, uniform(0, pi), ox, oy);
                 break;
             case 4: // nearly axis-parallel
-                points = scaled(on_line(n, magnitude(-20, -6) * (rng() % 2 ? 1 : -1), ox / scale, oy / scale, rng() % 2),
-                                scale);
+                points = scaled(
+                    on_line(n, magnitude(-20, -6) * (rng() % 2 ? 1 : -1), ox / scale, oy / scale, rng() % 2), scale);
                 break;
             case 5: // near the ends of the range
                 for (int k = 0; k < n; ++k)
-                    points.emplace_back(uniform(-1, 1) * DBL_MAX, uniform(-1, 1) * (rng() % 2 ? DBL_MAX : DBL_TRUE_MIN * 1e3));
+                    points.emplace_back(uniform(-1, 1) * DBL_MAX,
+                                        uniform(-1, 1) * (rng() % 2 ? DBL_MAX : DBL_TRUE_MIN * 1e3));
                 break;
             case 6: // mixed magnitudes
                 for (int k = 0; k < n; ++k)
@@ -652,7 +649,6 @@ private slots:
         QVERIFY(well_conditioned > 5000);
         qDebug("%d well-conditioned sets; worst angle error %.3g of its bound", well_conditioned, double(worst));
     }
-
 };
 
 VELK_TEST(Test_fitting)

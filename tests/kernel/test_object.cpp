@@ -47,7 +47,7 @@ private slots:
             assigned = copy;
             VELK::Object& alias = assigned;
             assigned = alias;
-            QCOMPARE(probe.allocations(), 1u); // the empty Object's own wrapper
+            QCOMPARE(probe.allocations(), 1u);   // the empty Object's own wrapper
             QCOMPARE(probe.deallocations(), 1u); // ... freed by the assignment
             QVERIFY(copy.rep() == o.rep() && assigned.rep() == o.rep());
             QCOMPARE(o.use_count(), 3);
@@ -57,7 +57,9 @@ private slots:
         QCOMPARE(p.use_count(), 1u);
 
         Allocation_probe probe;
-        { VELK::Object o = VELK::make_object(Point(3, 4)); }
+        {
+            VELK::Object o = VELK::make_object(Point(3, 4));
+        }
         QCOMPARE(probe.allocations(), 2u);
         QCOMPARE(probe.deallocations(), 2u); // wrapper and the point nobody else held
     }

@@ -20,14 +20,40 @@ using velk_test::Allocation_probe;
 namespace {
 
 // A value of each handle type, and another one, so the rules run for all three.
-template <class T> T first_value();
-template <class T> T second_value();
-template <> Point first_value<Point>() { return Point(1, 2); }
-template <> Point second_value<Point>() { return Point(3, 4); }
-template <> Vector first_value<Vector>() { return Vector(1, 2); }
-template <> Vector second_value<Vector>() { return Vector(3, 4); }
-template <> Line first_value<Line>() { return Line(1, 2, 3); }
-template <> Line second_value<Line>() { return Line(4, 5, 6); }
+template <class T>
+T first_value();
+template <class T>
+T second_value();
+template <>
+Point first_value<Point>()
+{
+    return Point(1, 2);
+}
+template <>
+Point second_value<Point>()
+{
+    return Point(3, 4);
+}
+template <>
+Vector first_value<Vector>()
+{
+    return Vector(1, 2);
+}
+template <>
+Vector second_value<Vector>()
+{
+    return Vector(3, 4);
+}
+template <>
+Line first_value<Line>()
+{
+    return Line(1, 2, 3);
+}
+template <>
+Line second_value<Line>()
+{
+    return Line(4, 5, 6);
+}
 
 template <class T>
 void check_handle_rules()
@@ -93,10 +119,7 @@ void check_handle_rules()
     }
 }
 
-bool same(double got, double expected)
-{
-    return got == expected || (std::isnan(got) && std::isnan(expected));
-}
+bool same(double got, double expected) { return got == expected || (std::isnan(got) && std::isnan(expected)); }
 
 } // namespace
 
@@ -116,9 +139,15 @@ private slots:
     {
         QFETCH(int, type);
         switch (type) {
-        case 0: check_handle_rules<Point>(); break;
-        case 1: check_handle_rules<Vector>(); break;
-        case 2: check_handle_rules<Line>(); break;
+        case 0:
+            check_handle_rules<Point>();
+            break;
+        case 1:
+            check_handle_rules<Vector>();
+            break;
+        case 2:
+            check_handle_rules<Line>();
+            break;
         }
     }
 
@@ -189,8 +218,7 @@ private slots:
         const Line l(a, b, c);
         const Point p = l.point();
         const Vector v = l.to_vector();
-        QVERIFY2(same(p.x(), px) && same(p.y(), py),
-                 qPrintable(QString("point (%1, %2)").arg(p.x()).arg(p.y())));
+        QVERIFY2(same(p.x(), px) && same(p.y(), py), qPrintable(QString("point (%1, %2)").arg(p.x()).arg(p.y())));
         QVERIFY(same(v.x(), vx) && same(v.y(), vy));
     }
 

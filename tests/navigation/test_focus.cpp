@@ -46,10 +46,7 @@ void Test_focus::init()
     QVERIFY(tool);
 }
 
-void Test_focus::cleanup()
-{
-    w.reset();
-}
+void Test_focus::cleanup() { w.reset(); }
 
 void Test_focus::click_recentres_data()
 {
@@ -89,10 +86,7 @@ void Test_focus::second_click_on_the_same_pixel_moves_again()
     QVERIFY(near(w->canvas->x_min(), 0.0) && near(w->canvas->y_max(), 2.0));
 }
 
-void Test_focus::other_presses_do_nothing_data()
-{
-    nav_test::add_non_plain_press_rows();
-}
+void Test_focus::other_presses_do_nothing_data() { nav_test::add_non_plain_press_rows(); }
 
 void Test_focus::other_presses_do_nothing()
 {

@@ -46,8 +46,7 @@ namespace {
 // locale (scripts/install-deps generates it).
 class Numeric_locale {
 public:
-    explicit Numeric_locale(const QByteArray& name)
-        : saved(std::setlocale(LC_NUMERIC, nullptr)), saved_qt(QLocale())
+    explicit Numeric_locale(const QByteArray& name) : saved(std::setlocale(LC_NUMERIC, nullptr)), saved_qt(QLocale())
     {
         ok = std::setlocale(LC_NUMERIC, name.constData()) != nullptr;
         QLocale::setDefault(QLocale(QString::fromLatin1(name.left(5))));
@@ -135,10 +134,7 @@ void Test_handtool::init()
     QVERIFY(tool && tool->is_active());
 }
 
-void Test_handtool::cleanup()
-{
-    w.reset();
-}
+void Test_handtool::cleanup() { w.reset(); }
 
 void Test_handtool::readout_signs_data()
 {

@@ -79,8 +79,7 @@ void Test_history::emissions_data()
 
     QTest::newRow("save, first view") << 0 << 0 << "save" << QStringList{"forward off"} << 0 << 1;
     QTest::newRow("save, second view") << 1 << 0 << "save" << QStringList{"back on", "forward off"} << 1 << 2;
-    QTest::newRow("save after a step back")
-        << 3 << 1 << "save" << QStringList{"back on", "forward off"} << 2 << 3;
+    QTest::newRow("save after a step back") << 3 << 1 << "save" << QStringList{"back on", "forward off"} << 2 << 3;
     QTest::newRow("backward to an inner view") << 3 << 0 << "backward" << QStringList{"forward on"} << 1 << 3;
     QTest::newRow("backward to the first view")
         << 2 << 0 << "backward" << QStringList{"forward on", "back off"} << 0 << 2;
@@ -89,10 +88,8 @@ void Test_history::emissions_data()
     QTest::newRow("backward on an empty history")
         << 0 << 0 << "backward" << QStringList{"forward on", "back off"} << -1 << 0;
     QTest::newRow("forward to an inner view") << 3 << 2 << "forward" << QStringList{"back on"} << 1 << 3;
-    QTest::newRow("forward to the last view")
-        << 3 << 1 << "forward" << QStringList{"back on", "forward off"} << 2 << 3;
-    QTest::newRow("forward at the last view")
-        << 2 << 0 << "forward" << QStringList{"back on", "forward off"} << 1 << 2;
+    QTest::newRow("forward to the last view") << 3 << 1 << "forward" << QStringList{"back on", "forward off"} << 2 << 3;
+    QTest::newRow("forward at the last view") << 2 << 0 << "forward" << QStringList{"back on", "forward off"} << 1 << 2;
     QTest::newRow("forward on an empty history")
         << 0 << 0 << "forward" << QStringList{"back off", "forward off"} << -1 << 0;
     QTest::newRow("clear") << 3 << 1 << "clear" << QStringList{"back off", "forward off"} << -1 << 0;

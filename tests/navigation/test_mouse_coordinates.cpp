@@ -28,15 +28,9 @@ private:
     std::unique_ptr<Nav_window> w;
 };
 
-void Test_mouse_coordinates::init()
-{
-    w = nav_test::make_window();
-}
+void Test_mouse_coordinates::init() { w = nav_test::make_window(); }
 
-void Test_mouse_coordinates::cleanup()
-{
-    w.reset();
-}
+void Test_mouse_coordinates::cleanup() { w.reset(); }
 
 void Test_mouse_coordinates::text_at_the_top_left_pixel()
 {

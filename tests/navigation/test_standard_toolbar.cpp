@@ -85,31 +85,35 @@ private:
     std::unique_ptr<Nav_window> w;
 };
 
-void Test_standard_toolbar::init()
-{
-    w = nav_test::make_window();
-}
+void Test_standard_toolbar::init() { w = nav_test::make_window(); }
 
-void Test_standard_toolbar::cleanup()
-{
-    w.reset();
-}
+void Test_standard_toolbar::cleanup() { w.reset(); }
 
 void Test_standard_toolbar::buttons_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("tool_tip");
     QTest::addColumn<bool>("checkable");
-    QTest::newRow("back") << "History Back" << "History Back" << false;
-    QTest::newRow("forward") << "History Forward" << "History Forward" << false;
-    QTest::newRow("zoom in") << "Zoom in" << "Scaling factor X2" << false;
-    QTest::newRow("zoom out") << "Zoom out" << "Scaling factor 1/2" << false;
-    QTest::newRow("no tool") << "nolayer" << "Deactivate Standard Layer" << true;
-    QTest::newRow("zoom rectangle") << "focus on region" << "Focus on region" << true;
-    QTest::newRow("focus") << "focus" << "Focus on point" << true;
-    QTest::newRow("pan") << "handtool" << "Pan tool" << true;
-    QTest::newRow("coordinates") << "mouse" << "Mouse Coordinates" << true;
-    QTest::newRow("view all") << "View All" << "View All" << false;
+    QTest::newRow("back") << "History Back"
+                          << "History Back" << false;
+    QTest::newRow("forward") << "History Forward"
+                             << "History Forward" << false;
+    QTest::newRow("zoom in") << "Zoom in"
+                             << "Scaling factor X2" << false;
+    QTest::newRow("zoom out") << "Zoom out"
+                              << "Scaling factor 1/2" << false;
+    QTest::newRow("no tool") << "nolayer"
+                             << "Deactivate Standard Layer" << true;
+    QTest::newRow("zoom rectangle") << "focus on region"
+                                    << "Focus on region" << true;
+    QTest::newRow("focus") << "focus"
+                           << "Focus on point" << true;
+    QTest::newRow("pan") << "handtool"
+                         << "Pan tool" << true;
+    QTest::newRow("coordinates") << "mouse"
+                                 << "Mouse Coordinates" << true;
+    QTest::newRow("view all") << "View All"
+                              << "View All" << false;
 }
 
 void Test_standard_toolbar::buttons()
@@ -321,9 +325,8 @@ void Test_standard_toolbar::view_all_window_of_points_wider_than_the_widest_data
     QTest::addColumn<Box>("expected");
     const double c_x = wide_centroid.x, c_y = wide_centroid.y;
     const Box wide{wide_box.x_min, wide_box.x_max, wide_box.y_min, wide_box.y_max};
-    QTest::newRow("both axes around the centroid")
-        << wide << std::optional<World_point>(wide_centroid) << 2e299
-        << Box{c_x - 2e299, c_x + 2e299, c_y - 2e299, c_y + 2e299};
+    QTest::newRow("both axes around the centroid") << wide << std::optional<World_point>(wide_centroid) << 2e299
+                                                   << Box{c_x - 2e299, c_x + 2e299, c_y - 2e299, c_y + 2e299};
     QTest::newRow("without a centre, the middle of the box")
         << wide << std::optional<World_point>() << 2e299 << Box{-2e299, 2e299, -2e299, 2e299};
     QTest::newRow("a centre that is not a number is no centre")
@@ -334,15 +337,13 @@ void Test_standard_toolbar::view_all_window_of_points_wider_than_the_widest_data
     QTest::newRow("y too wide, x the box with its margin")
         << Box{0, 10, -1e305, 1e305} << std::optional<World_point>(World_point{4, -5e304}) << 2e299
         << Box{-0.5, 10.5, -5e304 - 2e299, -5e304 + 2e299};
-    QTest::newRow("a narrower widest")
-        << Box{-1e300, 1e300, -1, 1} << std::optional<World_point>(World_point{3e299, 0}) << 1e299
-        << Box{2e299, 4e299, -1.1, 1.1};
-    QTest::newRow("the largest doubles")
-        << Box{-1.7e308, 1.7e308, -1.7e308, 1.7e308} << std::optional<World_point>(World_point{1e308, -1e308})
-        << 2e299 << Box{1e308 - 2e299, 1e308 + 2e299, -1e308 - 2e299, -1e308 + 2e299};
+    QTest::newRow("a narrower widest") << Box{-1e300, 1e300, -1, 1} << std::optional<World_point>(World_point{3e299, 0})
+                                       << 1e299 << Box{2e299, 4e299, -1.1, 1.1};
+    QTest::newRow("the largest doubles") << Box{-1.7e308, 1.7e308, -1.7e308, 1.7e308}
+                                         << std::optional<World_point>(World_point{1e308, -1e308}) << 2e299
+                                         << Box{1e308 - 2e299, 1e308 + 2e299, -1e308 - 2e299, -1e308 + 2e299};
     QTest::newRow("a box the widest holds keeps its middle")
-        << Box{0, 10, 0, 4} << std::optional<World_point>(World_point{9, 1}) << 2e299
-        << Box{-0.5, 10.5, -0.2, 4.2};
+        << Box{0, 10, 0, 4} << std::optional<World_point>(World_point{9, 1}) << 2e299 << Box{-0.5, 10.5, -0.2, 4.2};
     QTest::newRow("one point far out keeps its middle")
         << Box{1e305, 1e305, 1e305, 1e305} << std::optional<World_point>(World_point{0, 0}) << 2e299
         << Box{1e305 - 1.1e299, 1e305 + 1.1e299, 1e305 - 1.1e299, 1e305 + 1.1e299};
@@ -354,8 +355,7 @@ void Test_standard_toolbar::view_all_window_of_points_wider_than_the_widest()
     QFETCH(std::optional<World_point>, centre);
     QFETCH(double, widest);
     QFETCH(Box, expected);
-    const World_box v =
-        VELK::view_all_window(World_box{box.x_min, box.x_max, box.y_min, box.y_max}, centre, widest);
+    const World_box v = VELK::view_all_window(World_box{box.x_min, box.x_max, box.y_min, box.y_max}, centre, widest);
     const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::fabs(b)); };
     QVERIFY2(near(v.x_min, expected.x_min) && near(v.x_max, expected.x_max) && near(v.y_min, expected.y_min)
                  && near(v.y_max, expected.y_max),

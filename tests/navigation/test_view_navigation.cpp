@@ -238,10 +238,10 @@ void Test_view_navigation::keys_data()
     QTest::newRow("up") << int(Qt::Key_Up) << 0 << "nolayer" << View{-1, 1, -0.8, 1.2};
     QTest::newRow("down") << int(Qt::Key_Down) << 0 << "nolayer" << View{-1, 1, -1.2, 0.8};
     QTest::newRow("down with the pan tool on") << int(Qt::Key_Down) << 0 << "handtool" << View{-1, 1, -1.2, 0.8};
-    QTest::newRow("+ with the zoom rectangle on") << int(Qt::Key_Plus) << 0 << "focus on region"
-                                                  << View{-0.5, 0.5, -0.5, 0.5};
-    QTest::newRow("control + is not ours") << int(Qt::Key_Plus) << int(Qt::ControlModifier) << "nolayer"
-                                           << View{-1, 1, -1, 1};
+    QTest::newRow("+ with the zoom rectangle on")
+        << int(Qt::Key_Plus) << 0 << "focus on region" << View{-0.5, 0.5, -0.5, 0.5};
+    QTest::newRow("control + is not ours")
+        << int(Qt::Key_Plus) << int(Qt::ControlModifier) << "nolayer" << View{-1, 1, -1, 1};
     QTest::newRow("a letter is not ours") << int(Qt::Key_A) << 0 << "nolayer" << View{-1, 1, -1, 1};
 }
 
@@ -314,8 +314,7 @@ void Test_view_navigation::view_all_window_data()
     QTest::newRow("a horizontal line") << true << View{0, 10, 5, 5} << View{-0.5, 10.5, -0.5, 10.5};
     QTest::newRow("a vertical line") << true << View{-1, -1, -2, 2} << View{-3.2, 1.2, -2.2, 2.2};
     QTest::newRow("one point at 1e300") << true << View{1e300, 1e300, -1e300, -1e300}
-                                        << View{1e300 - 1.1e294, 1e300 + 1.1e294, -1e300 - 1.1e294,
-                                                -1e300 + 1.1e294};
+                                        << View{1e300 - 1.1e294, 1e300 + 1.1e294, -1e300 - 1.1e294, -1e300 + 1.1e294};
     QTest::newRow("points 2e300 apart") << true << View{-1e300, 1e300, 0, 0} << View{-2e299, 2e299, -2e299, 2e299};
     QTest::newRow("the largest doubles") << true << View{-1.7e308, 1.7e308, -1.7e308, 1.7e308}
                                          << View{-2e299, 2e299, -2e299, 2e299};
@@ -329,8 +328,9 @@ void Test_view_navigation::view_all_window()
     const std::optional<World_box> points =
         has_points ? std::optional<World_box>(World_box{box.x_min, box.x_max, box.y_min, box.y_max}) : std::nullopt;
     const World_box v = VELK::view_all_window(points);
-    const double tol = 1e-12 * std::max({1.0, std::abs(expected.x_min), std::abs(expected.x_max),
-                                         std::abs(expected.y_min), std::abs(expected.y_max)});
+    const double tol = 1e-12
+                       * std::max({1.0, std::abs(expected.x_min), std::abs(expected.x_max), std::abs(expected.y_min),
+                                   std::abs(expected.y_max)});
     QVERIFY2(std::abs(v.x_min - expected.x_min) <= tol && std::abs(v.x_max - expected.x_max) <= tol
                  && std::abs(v.y_min - expected.y_min) <= tol && std::abs(v.y_max - expected.y_max) <= tol,
              qPrintable(QString("%1 %2 %3 %4").arg(v.x_min).arg(v.x_max).arg(v.y_min).arg(v.y_max)));
@@ -382,7 +382,7 @@ void Test_view_navigation::keys_wait_for_a_drag_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("kind");
     const std::pair<const char*, int> keys[] = {
-        {"+", Qt::Key_Plus},     {"= as +", Qt::Key_Equal}, {"-", Qt::Key_Minus}, {"left", Qt::Key_Left},
+        {"+", Qt::Key_Plus},      {"= as +", Qt::Key_Equal}, {"-", Qt::Key_Minus},   {"left", Qt::Key_Left},
         {"right", Qt::Key_Right}, {"up", Qt::Key_Up},        {"down", Qt::Key_Down}, {"Home", Qt::Key_Home},
     };
     for (const char* kind : {"zoom rectangle", "pan tool", "middle button"})

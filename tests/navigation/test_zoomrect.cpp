@@ -19,8 +19,7 @@ bool near(double a, double b) { return std::fabs(a - b) < 1e-12; }
 
 bool requested_window_is(const Qt_widget* c, double x0, double x1, double y0, double y1)
 {
-    return near(c->req_x_min(), x0) && near(c->req_x_max(), x1) && near(c->req_y_min(), y0)
-        && near(c->req_y_max(), y1);
+    return near(c->req_x_min(), x0) && near(c->req_x_max(), x1) && near(c->req_y_min(), y0) && near(c->req_y_max(), y1);
 }
 
 } // namespace
@@ -61,10 +60,7 @@ void Test_zoomrect::init()
     before = w->picture();
 }
 
-void Test_zoomrect::cleanup()
-{
-    w.reset();
-}
+void Test_zoomrect::cleanup() { w.reset(); }
 
 void Test_zoomrect::every_drag_direction_gives_the_same_window_data()
 {
@@ -123,10 +119,7 @@ void Test_zoomrect::release_on_the_press_row_or_column_keeps_the_drag()
     QVERIFY(requested_window_is(w->canvas, -0.6, 0.2, -0.2, 0.6));
 }
 
-void Test_zoomrect::other_presses_start_nothing_data()
-{
-    nav_test::add_non_plain_press_rows();
-}
+void Test_zoomrect::other_presses_start_nothing_data() { nav_test::add_non_plain_press_rows(); }
 
 void Test_zoomrect::other_presses_start_nothing()
 {

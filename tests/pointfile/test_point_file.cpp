@@ -27,7 +27,9 @@ QString shown(const std::vector<Point_xy>& points)
 {
     QStringList out;
     for (const Point_xy& p : points)
-        out << QStringLiteral("%1 %2").arg(bits(p.x), 16, 16, QLatin1Char('0')).arg(bits(p.y), 16, 16, QLatin1Char('0'));
+        out << QStringLiteral("%1 %2")
+                   .arg(bits(p.x), 16, 16, QLatin1Char('0'))
+                   .arg(bits(p.y), 16, 16, QLatin1Char('0'));
     return out.join(QLatin1Char('|'));
 }
 
@@ -84,7 +86,9 @@ void Test_point_file::reads_data()
     QTest::newRow("CRLF, the last line's LF missing") << QByteArray("1,2\r\n3,4\r") << two;
     QTest::newRow("blanks after the numbers") << QByteArray("1,2 \n3,4\t\r\n") << two;
     QTest::newRow("byte-order mark and header") << QByteArray("\xEF\xBB\xBFx,y\n1,2\n") << one_two;
-    QTest::newRow("byte-order mark, no header") << QByteArray("\xEF\xBB\xBF" "1,2\n") << one_two;
+    QTest::newRow("byte-order mark, no header") << QByteArray("\xEF\xBB\xBF"
+                                                              "1,2\n")
+                                                << one_two;
     QTest::newRow("semicolons, decimal commas") << QByteArray("x;y\r\n1,5;-2,25\r\n") << shown({{1.5, -2.25}});
     QTest::newRow("tabs, decimal commas") << QByteArray("1,5\t2\n") << shown({{1.5, 2}});
     QTest::newRow("tabs") << QByteArray("x\ty\n1.5\t2\n") << shown({{1.5, 2}});
@@ -97,12 +101,13 @@ void Test_point_file::reads_data()
     QTest::newRow("header naming neither") << QByteArray("a,b,c\n1,2,3\n") << one_two;
     QTest::newRow("further columns ignored") << QByteArray("1,2,3,junk\n") << one_two;
     QTest::newRow("blanks around fields") << QByteArray(" 1 ,  2 \n") << one_two;
-    QTest::newRow("signs and exponents") << QByteArray("+1e3,-2.5E-3\n.5,5.\n")
-                                         << shown({{1000, -0.0025}, {0.5, 5}});
+    QTest::newRow("signs and exponents") << QByteArray("+1e3,-2.5E-3\n.5,5.\n") << shown({{1000, -0.0025}, {0.5, 5}});
     QTest::newRow("exactly rounded") << QByteArray("0.1,2.2250738585072014e-308\n1.7976931348623157e308,-4.9e-324\n")
                                      << shown({{0.1, DBL_MIN}, {DBL_MAX, -std::numeric_limits<double>::denorm_min()}});
-    QTest::newRow("below the smallest number is zero") << QByteArray("1e-400,-0.00000001e-330\n") << shown({{0.0, -0.0}});
-    QTest::newRow("a million characters of digits") << (QByteArray(1000000, '1') + "e-999999,2\n") << shown({{1.1111111111111112, 2}});
+    QTest::newRow("below the smallest number is zero")
+        << QByteArray("1e-400,-0.00000001e-330\n") << shown({{0.0, -0.0}});
+    QTest::newRow("a million characters of digits")
+        << (QByteArray(1000000, '1') + "e-999999,2\n") << shown({{1.1111111111111112, 2}});
 }
 
 void Test_point_file::reads()
@@ -117,8 +122,9 @@ void Test_point_file::reads()
     // Handed to a sink as they are read: the same points in the same order.
     std::vector<Point_xy> handed;
     const VELK::Point_file_result s = VELK::read_points_into(
-        std::string_view(text.constData(), std::size_t(text.size())),
-        [&handed](double x, double y) { handed.push_back({x, y}); });
+        std::string_view(text.constData(), std::size_t(text.size())), [&handed](double x, double y) {
+            handed.push_back({x, y});
+        });
     QVERIFY(s.ok() && s.points.empty());
     QCOMPARE(shown(handed), points);
 }
@@ -134,34 +140,42 @@ void Test_point_file::errors_data()
                                        << QStringList{"2:1: not a number: '-'", "2:3: not a number: 'e5'"} << 2;
     QTest::newRow("nan") << QByteArray("nan,1\n") << QStringList{"1:1: not a finite number: 'nan'"} << 1;
     QTest::newRow("infinity") << QByteArray("1;-inf\n") << QStringList{"1:3: not a finite number: '-inf'"} << 1;
-    QTest::newRow("overflowing exponent") << QByteArray("x,y\n1e999,1\n")
-                                          << QStringList{"2:1: number out of range: '1e999'"} << 1;
+    QTest::newRow("overflowing exponent")
+        << QByteArray("x,y\n1e999,1\n") << QStringList{"2:1: number out of range: '1e999'"} << 1;
     QTest::newRow("one field") << QByteArray("1,2\n3\n") << QStringList{"2:2: fewer than two fields: '3'"} << 1;
     QTest::newRow("empty field") << QByteArray("1,\n") << QStringList{"1:3: empty field"} << 1;
-    QTest::newRow("header's columns missing") << QByteArray("a,b,x,y\n1,2,3\n")
-                                              << QStringList{"2:6: fewer fields than the header's x and y columns need: '1,2,3'"} << 1;
+    QTest::newRow("header's columns missing")
+        << QByteArray("a,b,x,y\n1,2,3\n")
+        << QStringList{"2:6: fewer fields than the header's x and y columns need: '1,2,3'"} << 1;
     QTest::newRow("empty file") << QByteArray() << QStringList{"1:1: the file is empty"} << 1;
     QTest::newRow("byte-order mark only") << QByteArray("\xEF\xBB\xBF") << QStringList{"1:1: the file is empty"} << 1;
-    QTest::newRow("header only") << QByteArray("x,y\n") << QStringList{"1:1: only a header line, no points: 'x,y'"} << 1;
-    QTest::newRow("header only after a comment") << QByteArray("# c\r\nX;Y\r\n\r\n")
-                                                 << QStringList{"2:1: only a header line, no points: 'X;Y'"} << 1;
+    QTest::newRow("header only") << QByteArray("x,y\n") << QStringList{"1:1: only a header line, no points: 'x,y'"}
+                                 << 1;
+    QTest::newRow("header only after a comment")
+        << QByteArray("# c\r\nX;Y\r\n\r\n") << QStringList{"2:1: only a header line, no points: 'X;Y'"} << 1;
     QTest::newRow("comments only") << QByteArray("# nothing\n\n") << QStringList{"1:1: no points in the file"} << 1;
-    QTest::newRow("NUL byte") << QByteArray("1,2\n3,\0\n", 8) << QStringList{"2:3: NUL byte: not a text file: '\\x00'"} << 1;
+    QTest::newRow("NUL byte") << QByteArray("1,2\n3,\0\n", 8) << QStringList{"2:3: NUL byte: not a text file: '\\x00'"}
+                              << 1;
     QTest::newRow("invalid UTF-8") << QByteArray("1,2\n\xff\xfe,2\n")
                                    << QStringList{"2:1: invalid UTF-8 in a number field: '\\xFF\\xFE'"} << 1;
-    QTest::newRow("UTF-8 that is no number") << QByteArray("1,2\n\xc3\xa9,2\n")
-                                             << QStringList{"2:1: not a number: '\xc3\xa9'"} << 1;
+    QTest::newRow("UTF-8 that is no number")
+        << QByteArray("1,2\n\xc3\xa9,2\n") << QStringList{"2:1: not a number: '\xc3\xa9'"} << 1;
     QTest::newRow("no closing quote") << QByteArray("\"1,2\n") << QStringList{"1:1: no closing quote: '\"1,2'"} << 1;
-    QTest::newRow("text after the closing quote") << QByteArray("1,2\n\"1\"x,2\n")
-                                                  << QStringList{"2:1: text after the closing quote: '\"1\"x,2'"} << 1;
-    QTest::newRow("thousands separator") << QByteArray("1,000.5;2\n") << QStringList{"1:1: not a number: '1,000.5'"} << 1;
-    QTest::newRow("decimal comma in a comma file") << QByteArray("1,5,2\n3,x\n") << QStringList{"2:3: not a number: 'x'"} << 1;
-    QTest::newRow("a lone CR inside a line") << QByteArray("1,2\r3,4\n") << QStringList{"1:3: not a number: '2\\x0D3'"} << 1;
+    QTest::newRow("text after the closing quote")
+        << QByteArray("1,2\n\"1\"x,2\n") << QStringList{"2:1: text after the closing quote: '\"1\"x,2'"} << 1;
+    QTest::newRow("thousands separator") << QByteArray("1,000.5;2\n") << QStringList{"1:1: not a number: '1,000.5'"}
+                                         << 1;
+    QTest::newRow("decimal comma in a comma file")
+        << QByteArray("1,5,2\n3,x\n") << QStringList{"2:3: not a number: 'x'"} << 1;
+    QTest::newRow("a lone CR inside a line")
+        << QByteArray("1,2\r3,4\n") << QStringList{"1:3: not a number: '2\\x0D3'"} << 1;
     QTest::newRow("hexadecimal") << QByteArray("0x10,1\n") << QStringList{"1:1: not a number: '0x10'"} << 1;
     QTest::newRow("two signs") << QByteArray("+-1,2\n") << QStringList{"1:1: not a number: '+-1'"} << 1;
-    QTest::newRow("a good line after a bad one") << QByteArray("1,2\nq,3\n4,5\n") << QStringList{"2:1: not a number: 'q'"} << 1;
+    QTest::newRow("a good line after a bad one")
+        << QByteArray("1,2\nq,3\n4,5\n") << QStringList{"2:1: not a number: 'q'"} << 1;
     QTest::newRow("long text shortened") << QByteArray("1,2\n" + QByteArray(50, 'a') + ",1\n")
-                                         << QStringList{"2:1: not a number: '" + QString(40, QLatin1Char('a')) + "...'"} << 1;
+                                         << QStringList{"2:1: not a number: '" + QString(40, QLatin1Char('a')) + "...'"}
+                                         << 1;
 
     QStringList twenty;
     for (int line = 2; line < 22; ++line)
@@ -222,7 +236,10 @@ void Test_point_file::round_trip()
     QCOMPARE(r.points.size(), points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (bits(r.points[i].x) != bits(points[i].x) || bits(r.points[i].y) != bits(points[i].y))
-            QFAIL(qPrintable(QStringLiteral("point %1 changed: %2 %3").arg(i).arg(points[i].x, 0, 'g', 17).arg(points[i].y, 0, 'g', 17)));
+            QFAIL(qPrintable(QStringLiteral("point %1 changed: %2 %3")
+                                 .arg(i)
+                                 .arg(points[i].x, 0, 'g', 17)
+                                 .arg(points[i].y, 0, 'g', 17)));
     }
 }
 
@@ -259,7 +276,9 @@ void Test_point_file::progress_and_cancel()
 // The form a file was read in, as one comparable text.
 QString format_text(const VELK::Point_file_format& f)
 {
-    const QString delimiter = f.delimiter == '\t' ? QStringLiteral("tab") : f.delimiter == ' ' ? QStringLiteral("blanks") : QString(QLatin1Char(f.delimiter));
+    const QString delimiter = f.delimiter == '\t'  ? QStringLiteral("tab")
+                              : f.delimiter == ' ' ? QStringLiteral("blanks")
+                                                   : QString(QLatin1Char(f.delimiter));
     QStringList names;
     for (const std::string& n : f.header)
         names << QString::fromStdString(n);
@@ -288,17 +307,20 @@ void Test_point_file::format_data()
     QTest::newRow("no header") << QByteArray("1,2\n3,4\n") << ",, x 0 y 1, 2 fields";
     QTest::newRow("spreadsheet export") << QByteArray("id,Name,x,y,weight\r\n1,a,1,2,0.5\r\n")
                                         << ",, CRLF, header [id|Name|x|y|weight], x 2 y 3, 5 fields, other fields";
-    QTest::newRow("semicolons, decimal commas") << QByteArray("x;y\n1,5;2\n")
-                                                << ";, decimal comma, header [x|y], x 0 y 1, 2 fields";
+    QTest::newRow("semicolons, decimal commas")
+        << QByteArray("x;y\n1,5;2\n") << ";, decimal comma, header [x|y], x 0 y 1, 2 fields";
     QTest::newRow("semicolons, decimal points") << QByteArray("x;y\n1.5;2\n") << ";, header [x|y], x 0 y 1, 2 fields";
     QTest::newRow("names of their own") << QByteArray("time,temperature\n1,20\n")
                                         << ",, header [time|temperature], x 0 y 1, 2 fields";
-    QTest::newRow("tabs, y first") << QByteArray("\xEF\xBB\xBFY\tX\n1\t2\n") << "tab, BOM, header [Y|X], x 1 y 0, 2 fields";
-    QTest::newRow("blanks and comments") << QByteArray("# made by hand\n1  2\n") << "blanks, comments, x 0 y 1, 2 fields";
-    QTest::newRow("a third field without a header") << QByteArray("1,2\n3,4,5\n") << ",, x 0 y 1, 3 fields, other fields";
+    QTest::newRow("tabs, y first") << QByteArray("\xEF\xBB\xBFY\tX\n1\t2\n")
+                                   << "tab, BOM, header [Y|X], x 1 y 0, 2 fields";
+    QTest::newRow("blanks and comments") << QByteArray("# made by hand\n1  2\n")
+                                         << "blanks, comments, x 0 y 1, 2 fields";
+    QTest::newRow("a third field without a header")
+        << QByteArray("1,2\n3,4,5\n") << ",, x 0 y 1, 3 fields, other fields";
     QTest::newRow("empty fields after the points") << QByteArray("1,2,,\n3,4\n") << ",, x 0 y 1, 4 fields";
-    QTest::newRow("a third column named, empty") << QByteArray("x,y,note\n1,2\n")
-                                                 << ",, header [x|y|note], x 0 y 1, 3 fields, other fields";
+    QTest::newRow("a third column named, empty")
+        << QByteArray("x,y,note\n1,2\n") << ",, header [x|y|note], x 0 y 1, 3 fields, other fields";
 }
 
 void Test_point_file::format()
@@ -317,20 +339,22 @@ void Test_point_file::written_back_data()
     QTest::newRow("plain") << QByteArray("x,y\n1,2\n") << QByteArray("x,y\n1,2\n");
     QTest::newRow("no header") << QByteArray("1,2\n3,4\n") << QByteArray("1,2\n3,4\n");
     QTest::newRow("CRLF") << QByteArray("x,y\r\n1,2\r\n") << QByteArray("x,y\r\n1,2\r\n");
-    QTest::newRow("semicolons, decimal commas") << QByteArray("X;Y\r\n1,5;-2,25\r\n3;4\r\n")
-                                                << QByteArray("X;Y\r\n1,5;-2,25\r\n3;4\r\n");
+    QTest::newRow("semicolons, decimal commas")
+        << QByteArray("X;Y\r\n1,5;-2,25\r\n3;4\r\n") << QByteArray("X;Y\r\n1,5;-2,25\r\n3;4\r\n");
     QTest::newRow("tabs, decimal points") << QByteArray("x\ty\n1.5\t2\n") << QByteArray("x\ty\n1.5\t2\n");
-    QTest::newRow("names of their own") << QByteArray("time,temperature\n1,20\n") << QByteArray("time,temperature\n1,20\n");
-    QTest::newRow("y first, byte-order mark") << QByteArray("\xEF\xBB\xBF\"y\", \"x\"\n2,1\n")
-                                              << QByteArray("\xEF\xBB\xBF\"y\", \"x\"\n2,1\n");
+    QTest::newRow("names of their own") << QByteArray("time,temperature\n1,20\n")
+                                        << QByteArray("time,temperature\n1,20\n");
+    QTest::newRow("y first, byte-order mark")
+        << QByteArray("\xEF\xBB\xBF\"y\", \"x\"\n2,1\n") << QByteArray("\xEF\xBB\xBF\"y\", \"x\"\n2,1\n");
     QTest::newRow("blanks") << QByteArray("x  y\n1   2\n") << QByteArray("x  y\n1 2\n");
     // Fields besides x and y cannot be written back: the header keeps the
     // two names, quoted where they need it.
     QTest::newRow("spreadsheet export") << QByteArray("id,Name,x,y,weight\r\n1,a,1,2,0.5\r\n")
                                         << QByteArray("x,y\r\n1,2\r\n");
-    QTest::newRow("names that need quotes") << QByteArray("\"a;b\";\" c\";other\n1;2;3\n")
-                                            << QByteArray("\"a;b\";\" c\"\n1;2\n");
-    QTest::newRow("names with blanks") << QByteArray("\"first x\" \"\" z\n1 2 3\n") << QByteArray("\"first x\" \"\"\n1 2\n");
+    QTest::newRow("names that need quotes")
+        << QByteArray("\"a;b\";\" c\";other\n1;2;3\n") << QByteArray("\"a;b\";\" c\"\n1;2\n");
+    QTest::newRow("names with blanks") << QByteArray("\"first x\" \"\" z\n1 2 3\n")
+                                       << QByteArray("\"first x\" \"\"\n1 2\n");
 }
 
 void Test_point_file::written_back()
@@ -340,7 +364,8 @@ void Test_point_file::written_back()
     const VELK::Point_file_result r = VELK::read_points(std::string_view(text.constData(), std::size_t(text.size())));
     QVERIFY(r.ok());
     const VELK::Point_file_layout layout = VELK::layout_of(r.format);
-    const std::string out = VELK::write_points(r.points.begin(), r.points.end(), [](const Point_xy& p) { return p; }, layout);
+    const std::string out = VELK::write_points(
+        r.points.begin(), r.points.end(), [](const Point_xy& p) { return p; }, layout);
     QCOMPARE(QByteArray::fromStdString(out), written);
 
     // It reads back as the same points, in the same form but for what a
@@ -376,14 +401,16 @@ void Test_point_file::read_in_blocks()
 {
     QFETCH(QByteArray, text);
     std::vector<Point_xy> whole_points;
-    const VELK::Point_file_result whole = VELK::read_points_into(
-        std::string_view(text.constData(), std::size_t(text.size())),
-        [&](double x, double y) { whole_points.push_back({x, y}); });
+    const VELK::Point_file_result whole =
+        VELK::read_points_into(std::string_view(text.constData(), std::size_t(text.size())), [&](double x, double y) {
+            whole_points.push_back({x, y});
+        });
     for (int block = 1; block <= text.size() + 1; ++block) {
         std::vector<Point_xy> points;
         VELK::Point_file_reader reader([&](double x, double y) { points.push_back({x, y}); });
         for (qsizetype at = 0; at < text.size(); at += block)
-            if (!reader.feed(std::string_view(text.constData() + at, std::size_t(std::min<qsizetype>(block, text.size() - at)))))
+            if (!reader.feed(
+                    std::string_view(text.constData() + at, std::size_t(std::min<qsizetype>(block, text.size() - at)))))
                 break;
         const VELK::Point_file_result r = reader.finish();
         const QString row = QStringLiteral("blocks of %1").arg(block);
@@ -416,7 +443,10 @@ void Test_point_file::error_groups()
     QCOMPARE(r.error_count, std::size_t(34));
     QStringList groups;
     for (const VELK::Point_file_error_group& g : r.error_groups)
-        groups << QStringLiteral("field %1: %2 x %3, first %4").arg(g.first.field).arg(g.count).arg(QString::fromStdString(g.first.message), QString::fromStdString(VELK::describe(g.first)));
+        groups << QStringLiteral("field %1: %2 x %3, first %4")
+                      .arg(g.first.field)
+                      .arg(g.count)
+                      .arg(QString::fromStdString(g.first.message), QString::fromStdString(VELK::describe(g.first)));
     QCOMPARE(groups, (QStringList{"field 3: 30 x not a number, first 2:10: not a number: 'z'",
                                   "field 2: 3 x not a number, first 33:3: not a number: 'w'",
                                   "field 0: 1 x fewer fields than the header's x and y columns need, first "

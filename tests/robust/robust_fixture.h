@@ -59,12 +59,16 @@ inline QString view_fault(const VELK::Qt_widget* c)
 {
     if (!ordered(c->x_min(), c->x_max()) || !ordered(c->y_min(), c->y_max()))
         return QString("effective window x %1..%2 y %3..%4")
-            .arg(c->x_min(), 0, 'g', 17).arg(c->x_max(), 0, 'g', 17)
-            .arg(c->y_min(), 0, 'g', 17).arg(c->y_max(), 0, 'g', 17);
+            .arg(c->x_min(), 0, 'g', 17)
+            .arg(c->x_max(), 0, 'g', 17)
+            .arg(c->y_min(), 0, 'g', 17)
+            .arg(c->y_max(), 0, 'g', 17);
     if (!ordered(c->req_x_min(), c->req_x_max()) || !ordered(c->req_y_min(), c->req_y_max()))
         return QString("requested window x %1..%2 y %3..%4")
-            .arg(c->req_x_min(), 0, 'g', 17).arg(c->req_x_max(), 0, 'g', 17)
-            .arg(c->req_y_min(), 0, 'g', 17).arg(c->req_y_max(), 0, 'g', 17);
+            .arg(c->req_x_min(), 0, 'g', 17)
+            .arg(c->req_x_max(), 0, 'g', 17)
+            .arg(c->req_y_min(), 0, 'g', 17)
+            .arg(c->req_y_max(), 0, 'g', 17);
     if (!(c->x_scale() > 0) || !std::isfinite(c->x_scale()) || !(c->y_scale() > 0) || !std::isfinite(c->y_scale()))
         return QString("scales %1, %2").arg(c->x_scale()).arg(c->y_scale());
     return {};

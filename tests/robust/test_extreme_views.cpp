@@ -80,8 +80,7 @@ bool Extreme_views_test::view_is_sound(const char* what, int step)
         return false;
     }
     if (c->get_lock_count() != 0) {
-        QTest::qFail(qPrintable(QString("%1, step %2: canvas left locked").arg(what).arg(step)), __FILE__,
-                     __LINE__);
+        QTest::qFail(qPrintable(QString("%1, step %2: canvas left locked").arg(what).arg(step)), __FILE__, __LINE__);
         return false;
     }
     return true;

@@ -221,8 +221,7 @@ void Random_use_test::user_event(MyWindow* win)
     const Qt::MouseButton b = buttons[pick(5)];
     Qt::KeyboardModifiers mods = Qt::NoModifier;
     if (chance(0.1)) {
-        const Qt::KeyboardModifier m[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
-                                          Qt::MetaModifier};
+        const Qt::KeyboardModifier m[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier};
         mods = m[pick(4)];
     }
     const QPointF global(c->mapToGlobal(p));
@@ -238,8 +237,8 @@ void Random_use_test::user_event(MyWindow* win)
     case 3:
     case 4: {
         // Now and then with the middle button held: a live pan.
-        const Qt::MouseButtons held = chance(0.5) ? Qt::MouseButtons(chance(0.8) ? Qt::LeftButton : Qt::MiddleButton)
-                                                  : Qt::NoButton;
+        const Qt::MouseButtons held =
+            chance(0.5) ? Qt::MouseButtons(chance(0.8) ? Qt::LeftButton : Qt::MiddleButton) : Qt::NoButton;
         QMouseEvent e(QEvent::MouseMove, QPointF(p), global, Qt::NoButton, held, mods);
         QApplication::sendEvent(c, &e);
         note(QString("move to (%1, %2)").arg(p.x()).arg(p.y()));
@@ -262,17 +261,16 @@ void Random_use_test::user_event(MyWindow* win)
         // Whole steps of a mouse wheel, two at once, and a touchpad's parts.
         const int deltas[] = {120, -120, 240, 30, -40};
         const int delta = deltas[pick(int(std::size(deltas)))];
-        QWheelEvent e(QPointF(p), global, QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
-                      false);
+        QWheelEvent e(QPointF(p), global, QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
         QApplication::sendEvent(c, &e);
         note(QString("wheel %1 at (%2, %3)").arg(delta).arg(p.x()).arg(p.y()));
         break;
     }
     case 9: {
         if (chance(0.5)) {
-            const int keys[] = {Qt::Key_Escape, Qt::Key_Escape, Qt::Key_A,    Qt::Key_Z,     Qt::Key_Left,
-                                Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down, Qt::Key_Plus,  Qt::Key_Minus,
-                                Qt::Key_Equal,  Qt::Key_Home};
+            const int keys[] = {Qt::Key_Escape, Qt::Key_Escape, Qt::Key_A,     Qt::Key_Z,
+                                Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Up,    Qt::Key_Down,
+                                Qt::Key_Plus,   Qt::Key_Minus,  Qt::Key_Equal, Qt::Key_Home};
             const int key = keys[pick(int(std::size(keys)))];
             // Control with a letter is a menu shortcut: Ctrl+A opens the
             // modal About box.
@@ -298,9 +296,9 @@ void Random_use_test::user_event(MyWindow* win)
 
 void Random_use_test::toolbar_click(MyWindow* win)
 {
-    static const char* const names[] = {"History Back", "History Forward", "Zoom in", "Zoom out", "nolayer",
-                                        "focus on region", "focus", "handtool", "mouse", "deactivate layer",
-                                        "pointtool", "movetool", "deletetool", "View All"};
+    static const char* const names[] = {
+        "History Back", "History Forward", "Zoom in",          "Zoom out",  "nolayer",  "focus on region", "focus",
+        "handtool",     "mouse",           "deactivate layer", "pointtool", "movetool", "deletetool",      "View All"};
     const char* name = names[pick(int(std::size(names)))];
     QAbstractButton* b = win->findChild<QAbstractButton*>(name);
     QVERIFY2(b, name);
@@ -317,8 +315,8 @@ void Random_use_test::menu_command(MyWindow* win)
         return;
     case 9: {
         // The fit panel or one of the fit's overlays, on or off, or View All.
-        const char* const entries[] = {"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression",
-                                       "Show Spread &Ellipse", "Show &Axes", "&View All"};
+        const char* const entries[] = {"&Fit Panel",           "Show &Residuals", "Show &Ordinary Regression",
+                                       "Show Spread &Ellipse", "Show &Axes",      "&View All"};
         text = QString::fromUtf8(entries[pick(int(std::size(entries)))]);
         break;
     }
@@ -511,18 +509,15 @@ void Random_use_test::storm()
                     const std::size_t shown = w->get_fit_panel()->points();
                     if (shown != point_store.size())
                         fault = QString("the fit panel shows %1 points of %2").arg(shown).arg(point_store.size());
-                    else if (!w->get_fit_summary()->text().startsWith(
-                                 QString("n = %1").arg(qulonglong(shown))))
+                    else if (!w->get_fit_summary()->text().startsWith(QString("n = %1").arg(qulonglong(shown))))
                         fault = "the status bar's summary says " + w->get_fit_summary()->text();
                     if (!fault.isEmpty())
                         break;
                 }
         if (!fault.isEmpty()) {
             QStringList last(recent.begin(), recent.end());
-            QFAIL(qPrintable(QString("seed %1, step %2: %3\n   last steps: %4")
-                                 .arg(seed)
-                                 .arg(i)
-                                 .arg(fault, last.join("; "))));
+            QFAIL(qPrintable(
+                QString("seed %1, step %2: %3\n   last steps: %4").arg(seed).arg(i).arg(fault, last.join("; "))));
         }
     }
 }
@@ -548,9 +543,12 @@ void Random_use_test::point_input_across_a_tool_leaves_no_stale_cursor_data()
 {
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("off");
-    QTest::newRow("pan tool, switched off by its own button") << "handtool" << "handtool";
-    QTest::newRow("pan tool, switched off by another tool") << "handtool" << "focus on region";
-    QTest::newRow("focus tool, switched off by nolayer") << "focus" << "nolayer";
+    QTest::newRow("pan tool, switched off by its own button") << "handtool"
+                                                              << "handtool";
+    QTest::newRow("pan tool, switched off by another tool") << "handtool"
+                                                            << "focus on region";
+    QTest::newRow("focus tool, switched off by nolayer") << "focus"
+                                                         << "nolayer";
 }
 
 // The point input comes on while a tool shows its cursor; the tool goes

@@ -38,16 +38,15 @@ private slots:
         QTest::addColumn<QStringList>("never_says");
         QTest::addColumn<QStringList>("runs");
         const QStringList announcements = {"installing", "generating"};
-        QTest::newRow("all there") << true << QByteArray("1000") << false << 0 << QStringList()
-                                   << announcements << QStringList();
+        QTest::newRow("all there") << true << QByteArray("1000") << false << 0 << QStringList() << announcements
+                                   << QStringList();
         QTest::newRow("not root, no sudo")
             << false << QByteArray("1000") << false << 1
-            << QStringList({"not root and no sudo", "apt-get install -y cmake", "localedef -i de_DE"})
-            << announcements << QStringList();
+            << QStringList({"not root and no sudo", "apt-get install -y cmake", "localedef -i de_DE"}) << announcements
+            << QStringList();
         QTest::newRow("root") << false << QByteArray("0") << false << 0
                               << QStringList({"installing cmake", "generating the locale de_DE.UTF-8"})
-                              << QStringList({"not root"})
-                              << QStringList({"apt-get install", "localedef -i de_DE"});
+                              << QStringList({"not root"}) << QStringList({"apt-get install", "localedef -i de_DE"});
         QTest::newRow("sudo") << false << QByteArray("1000") << true << 0 << QStringList({"installing cmake"})
                               << QStringList({"not root"}) << QStringList({"sudo apt-get install"});
     }
