@@ -1,4 +1,5 @@
 #include "pointfile/point_file.h"
+#include "pointfile/number_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,163 +13,17 @@
 namespace VELK {
 namespace {
 
+using point_text::is_blank;
+using point_text::parse_number;
+using point_text::printable;
+using point_text::shown_text;
+using point_text::valid_utf8;
+
 enum class Delimiter { comma, semicolon, tab, blanks };
 
 constexpr std::size_t all_fields = std::numeric_limits<std::size_t>::max();
 // Lines between two reports of progress.
 constexpr std::size_t progress_lines = 16384;
-// Bytes of offending text shown in an error.
-constexpr std::size_t shown_text = 40;
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-// The length of the valid UTF-8 sequence at p, or 0.
-std::size_t utf8_length(const unsigned char* p, const unsigned char* end)
-{
-    const unsigned c = p[0];
-    std::size_t n;
-    unsigned min;
-    if (c < 0x80)
-        return 1;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (std::size_t(end - p) < n)
-        return 0;
-    unsigned cp = c & (0x7F >> n);
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
-
-bool valid_utf8(const char* b, const char* e)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(b);
-    const auto* end = reinterpret_cast<const unsigned char*>(e);
-    while (p < end) {
-        const std::size_t n = utf8_length(p, end);
-        if (n == 0)
-            return false;
-        p += n;
-    }
-    return true;
-}
-
-// The offending text as it can be shown: at most shown_text bytes, control
-// characters and bytes that are not UTF-8 written as \xNN.
-std::string printable(const char* b, const char* e)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(b);
-    const auto* end = reinterpret_cast<const unsigned char*>(e);
-    while (p < end) {
-        if (out.size() >= shown_text) {
-            out += "...";
-            break;
-        }
-        const std::size_t n = utf8_length(p, end);
-        if (n == 1 && *p >= 0x20 && *p != 0x7F) {
-            out += char(*p);
-        } else if (n > 1) {
-            out.append(reinterpret_cast<const char*>(p), n);
-            p += n;
-            continue;
-        } else {
-            out += "\\x";
-            out += hex[*p >> 4];
-            out += hex[*p & 15];
-        }
-        ++p;
-    }
-    return out;
-}
-
-// Whether a number that std::from_chars found out of range is too small
-// rather than too large: its decimal magnitude, the position of its first
-// significant digit plus the exponent, is below one.
-bool underflows(const char* p, const char* e)
-{
-    if (p < e && (*p == '-' || *p == '+'))
-        ++p;
-    long magnitude = 0;
-    bool significant = false;
-    for (; p < e && *p >= '0' && *p <= '9'; ++p) {
-        if (*p != '0')
-            significant = true;
-        if (significant)
-            ++magnitude;
-    }
-    if (p < e && *p == '.') {
-        for (++p; p < e && *p >= '0' && *p <= '9'; ++p) {
-            if (significant)
-                continue;
-            if (*p != '0')
-                significant = true;
-            else
-                --magnitude;
-        }
-    }
-    long exponent = 0;
-    if (p < e && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool negative = false;
-        if (p < e && (*p == '-' || *p == '+'))
-            negative = *p++ == '-';
-        for (; p < e && *p >= '0' && *p <= '9'; ++p)
-            exponent = std::min(exponent * 10 + (*p - '0'), 1000000L);
-        if (negative)
-            exponent = -exponent;
-    }
-    return magnitude + exponent < 1;
-}
-
-// Parses [b, e) as a whole number text; on failure returns the message.
-// A decimal comma read as a point sets *comma_read, when given.
-const char* parse_number(const char* b, const char* e, bool decimal_comma, double& v, bool* comma_read = nullptr)
-{
-    if (b == e)
-        return "empty field";
-    if (*b == '+' && e - b > 1 && (b[1] == '.' || (b[1] >= '0' && b[1] <= '9')))
-        ++b; // from_chars takes no plus sign
-    std::string comma_replaced;
-    if (decimal_comma) {
-        if (const char* comma = static_cast<const char*>(std::memchr(b, ',', std::size_t(e - b)))) {
-            comma_replaced.assign(b, e);
-            comma_replaced[std::size_t(comma - b)] = '.';
-            if (comma_read)
-                *comma_read = true;
-            b = comma_replaced.data();
-            e = b + comma_replaced.size();
-        }
-    }
-    const std::from_chars_result r = std::from_chars(b, e, v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range && r.ptr == e) {
-        if (!underflows(b, e))
-            return "number out of range";
-        v = *b == '-' ? -0.0 : 0.0; // the value rounded once is zero
-        return nullptr;
-    }
-    if (r.ec != std::errc() || r.ptr != e)
-        return valid_utf8(b, e) ? "not a number" : "invalid UTF-8 in a number field";
-    if (!std::isfinite(v))
-        return "not a finite number";
-    return nullptr;
-}
 
 struct Field {
     const char* begin = nullptr; // the contents, quotes taken off
@@ -696,105 +551,6 @@ std::string describe(const Point_file_error& error)
     if (!error.text.empty())
         out += ": '" + error.text + "'";
     return out;
-}
-
-void append_number(std::string& out, double v)
-{
-    char buf[32];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
-namespace {
-
-// name as a header field that reads back as name: quoted where it would
-// otherwise be split, trimmed, taken for a comment, or make the line's
-// delimiter look like another.
-std::string header_field(const std::string& name, char delimiter)
-{
-    const bool blanks = delimiter == ' ';
-    // An empty name first on the line would leave a delimiter that is a
-    // blank to be taken for the line's indentation.
-    bool quote = name.empty() || is_blank(name.front()) || is_blank(name.back()) || name.front() == '#';
-    for (const char c : name)
-        quote |= c == '"' || c == ',' || c == ';' || c == '\t' || c == '\r' || (blanks && c == ' ');
-    if (!quote)
-        return name;
-    std::string out = "\"";
-    for (const char c : name) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + '"';
-}
-
-} // namespace
-
-namespace {
-
-Point_file_layout layout_from(const Point_file_format& format, bool header_as_it_stood)
-{
-    Point_file_layout layout;
-    layout.delimiter = format.delimiter;
-    layout.decimal_comma = format.decimal_comma && (format.delimiter == ';' || format.delimiter == '\t');
-    layout.crlf = format.crlf;
-    layout.byte_order_mark = format.byte_order_mark;
-    layout.y_first = format.y_column < format.x_column;
-    // A header that begins as a byte-order mark does (after a blank line,
-    // say) would lose those bytes as one when it is the first line.
-    if (format.header_line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        layout.byte_order_mark = true;
-    if (format.header_line.empty()) {
-        layout.header.clear();
-    } else if (header_as_it_stood && !format.other_fields) {
-        layout.header = format.header_line;
-    } else {
-        const auto name = [&format](std::size_t column, const char* fallback) {
-            return column < format.header.size() ? format.header[column] : std::string(fallback);
-        };
-        std::string x_name = name(format.x_column, "x");
-        std::string y_name = name(format.y_column, "y");
-        // Names that read as numbers would make the header a line of data.
-        double v;
-        const bool comma = format.delimiter == ';' || format.delimiter == '\t';
-        if (!parse_number(x_name.data(), x_name.data() + x_name.size(), comma, v)
-            || !parse_number(y_name.data(), y_name.data() + y_name.size(), comma, v)) {
-            x_name = "x";
-            y_name = "y";
-        }
-        const std::string x = header_field(x_name, layout.delimiter);
-        const std::string y = header_field(y_name, layout.delimiter);
-        layout.header = layout.y_first ? y + layout.delimiter + x : x + layout.delimiter + y;
-    }
-    return layout;
-}
-
-} // namespace
-
-Point_file_layout layout_of(const Point_file_format& format) { return layout_from(format, true); }
-
-Point_file_layout layout_of(const Point_file_format& format, char delimiter)
-{
-    if (delimiter == format.delimiter)
-        return layout_from(format, true);
-    Point_file_format other = format;
-    other.delimiter = delimiter;
-    return layout_from(other, false);
-}
-
-void append_point(std::string& out, const Point_xy& p, const Point_file_layout& layout)
-{
-    const auto number = [&](double v) {
-        const std::size_t at = out.size();
-        append_number(out, v);
-        if (layout.decimal_comma)
-            std::replace(out.begin() + std::ptrdiff_t(at), out.end(), '.', ',');
-    };
-    number(layout.y_first ? p.y : p.x);
-    out += layout.delimiter;
-    number(layout.y_first ? p.x : p.y);
-    append_line_end(out, layout);
 }
 
 } // namespace VELK
