@@ -231,6 +231,9 @@ protected:
 
 private:
     void set_scales();
+    // The effective window of w by h pixels at the current scales, centred
+    // on (cx, cy).
+    void window_around(double cx, double cy, int w, int h);
     void resize_pixmap();
     // A pixmap of the widget's size at pixel_ratio().
     QPixmap sized_pixmap() const;

@@ -42,19 +42,24 @@ void Qt_widget::set_scales()
 
     const double cx = xmin + (xmax - xmin) * 0.5;
     const double cy = ymin + (ymax - ymin) * 0.5;
-    if (s < 1) {
+    window_around(cx, cy, w, h);
+}
+
+void Qt_widget::window_around(double cx, double cy, int w, int h)
+{
+    if (xscale < 1) {
         // Below one pixel per unit the half extents are whole world units.
-        const double hx = whole_half_extent(w, s);
-        const double hy = whole_half_extent(h, s);
+        const double hx = whole_half_extent(w, xscale);
+        const double hy = whole_half_extent(h, yscale);
         xmin = cx - hx;
         xmax = cx + hx;
         ymin = cy - hy;
         ymax = cy + hy;
     } else {
-        xmin = cx - w / s * 0.5;
-        xmax = cx + w / s * 0.5;
-        ymin = cy - h / s * 0.5;
-        ymax = cy + h / s * 0.5;
+        xmin = cx - w / xscale * 0.5;
+        xmax = cx + w / xscale * 0.5;
+        ymin = cy - h / yscale * 0.5;
+        ymax = cy + h / yscale * 0.5;
     }
 }
 
@@ -88,19 +93,7 @@ void Qt_widget::set_center(double x, double y)
         return;
     const int w = std::max(1, width());
     const int h = std::max(1, height());
-    if (xscale < 1) {
-        const double hx = whole_half_extent(w, xscale);
-        const double hy = whole_half_extent(h, yscale);
-        xmin = x - hx;
-        xmax = x + hx;
-        ymin = y - hy;
-        ymax = y + hy;
-    } else {
-        xmin = x - w / xscale * 0.5;
-        xmax = x + w / xscale * 0.5;
-        ymin = y - h / yscale * 0.5;
-        ymax = y + h / yscale * 0.5;
-    }
+    window_around(x, y, w, h);
     req_xmin = xmin;
     req_xmax = xmax;
     req_ymin = ymin;
