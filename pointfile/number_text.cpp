@@ -83,6 +83,56 @@ std::string printable(const char* b, const char* e)
     return out;
 }
 
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits before the decimal point from p on, and p after them: how many
+// there are from the first significant one on; significant is set when
+// there is one.
+long whole_digits(const char*& p, const char* e, bool& significant)
+{
+    long count = 0;
+    for (; p < e && is_digit(*p); ++p) {
+        if (*p != '0')
+            significant = true;
+        if (significant)
+            ++count;
+    }
+    return count;
+}
+
+// The digits after the decimal point from p on, and p after them: how many
+// zeros come before the first significant digit, unless the whole part had
+// one.
+long leading_zeros_of_fraction(const char*& p, const char* e, bool significant)
+{
+    long zeros = 0;
+    for (; p < e && is_digit(*p); ++p) {
+        if (significant)
+            continue;
+        if (*p != '0')
+            significant = true;
+        else
+            ++zeros;
+    }
+    return zeros;
+}
+
+// The exponent from p on, without its 'e', its size held at a million.
+long exponent_of(const char* p, const char* e)
+{
+    bool negative = false;
+    if (p < e && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    long exponent = 0;
+    for (; p < e && is_digit(*p); ++p)
+        exponent = std::min(exponent * 10 + (*p - '0'), 1000000L);
+    return negative ? -exponent : exponent;
+}
+
+} // namespace
+
 // Whether a number that std::from_chars found out of range is too small
 // rather than too large: its decimal magnitude, the position of its first
 // significant digit plus the exponent, is below one.
@@ -90,35 +140,13 @@ bool underflows(const char* p, const char* e)
 {
     if (p < e && (*p == '-' || *p == '+'))
         ++p;
-    long magnitude = 0;
     bool significant = false;
-    for (; p < e && *p >= '0' && *p <= '9'; ++p) {
-        if (*p != '0')
-            significant = true;
-        if (significant)
-            ++magnitude;
-    }
-    if (p < e && *p == '.') {
-        for (++p; p < e && *p >= '0' && *p <= '9'; ++p) {
-            if (significant)
-                continue;
-            if (*p != '0')
-                significant = true;
-            else
-                --magnitude;
-        }
-    }
+    long magnitude = whole_digits(p, e, significant);
+    if (p < e && *p == '.')
+        magnitude -= leading_zeros_of_fraction(++p, e, significant);
     long exponent = 0;
-    if (p < e && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool negative = false;
-        if (p < e && (*p == '-' || *p == '+'))
-            negative = *p++ == '-';
-        for (; p < e && *p >= '0' && *p <= '9'; ++p)
-            exponent = std::min(exponent * 10 + (*p - '0'), 1000000L);
-        if (negative)
-            exponent = -exponent;
-    }
+    if (p < e && (*p == 'e' || *p == 'E'))
+        exponent = exponent_of(p + 1, e);
     return magnitude + exponent < 1;
 }
 

@@ -115,8 +115,7 @@ private:
     {
         while (p < end) {
             ++line;
-            if (line % progress_lines == 0 && progress
-                && !progress(offset + std::size_t(p - b), std::max(total, offset + std::size_t(end - b)))) {
+            if (line % progress_lines == 0 && !progress_goes_on(b, p)) {
                 result.cancelled = true;
                 return;
             }
@@ -125,58 +124,94 @@ private:
                 p = next;
                 continue;
             }
-
-            const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-            next = eol ? eol + 1 : end;
-            if (!eol)
-                eol = end;
-            if (line == 1 && eol < end)
-                result.format.crlf = eol > p && eol[-1] == '\r';
-            if (eol > p && eol[-1] == '\r')
-                --eol;
-            line_start = p;
-            line_number = line;
-
-            const char* q = p;
-            while (q < eol && is_blank(*q))
-                ++q;
+            const char* eol = line_end(p, next);
+            read_line(p, eol);
             p = next;
-            if (q == eol)
-                continue;
-            if (*q == '#') {
-                result.format.comments = true;
-                continue;
-            }
-
-            if (!settled) {
-                if (!header_seen) {
-                    delimiter = detect(q, eol);
-                    decimal_comma = delimiter == Delimiter::semicolon || delimiter == Delimiter::tab;
-                    if (is_header(q, eol)) {
-                        header.assign(q, eol);
-                        header_seen = true;
-                        header_line_number = line;
-                        continue;
-                    }
-                } else {
-                    // The delimiter is the first data line's; the header is
-                    // read again with it.
-                    delimiter = detect(q, eol);
-                    decimal_comma = delimiter == Delimiter::semicolon || delimiter == Delimiter::tab;
-                    choose_columns(header.data(), header.data() + header.size());
-                }
-                settled = true;
-                fast = delimiter != Delimiter::blanks && x_column == 0 && y_column == 1;
-                plain_delimiter = delimiter == Delimiter::comma ? ',' : delimiter == Delimiter::semicolon ? ';' : '\t';
-                Point_file_format& f = result.format;
-                f.delimiter = delimiter == Delimiter::blanks ? ' ' : plain_delimiter;
-                f.x_column = x_column;
-                f.y_column = y_column;
-                if (header_seen)
-                    f.header_line = header;
-            }
-            read_data_line(q, eol);
         }
+    }
+
+    // Tells the progress how far the reading is, at p in the lines from b:
+    // false when it asks to stop.
+    bool progress_goes_on(const char* b, const char* p) const
+    {
+        return !progress || progress(offset + std::size_t(p - b), std::max(total, offset + std::size_t(end - b)));
+    }
+
+    // The end of the line at p, its line end taken off; next is set to the
+    // start of the line after it. The first line's end tells whether the
+    // text ends its lines with CRLF.
+    const char* line_end(const char* p, const char*& next)
+    {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+        next = eol ? eol + 1 : end;
+        if (!eol)
+            eol = end;
+        if (line == 1 && eol < end)
+            result.format.crlf = eol > p && eol[-1] == '\r';
+        if (eol > p && eol[-1] == '\r')
+            --eol;
+        return eol;
+    }
+
+    // The line [b, e) read field by field: blank lines and comments are
+    // passed over, a header is kept, and the first data line settles how
+    // the lines are read.
+    void read_line(const char* b, const char* e)
+    {
+        line_start = b;
+        line_number = line;
+
+        const char* q = b;
+        while (q < e && is_blank(*q))
+            ++q;
+        if (q == e)
+            return;
+        if (*q == '#') {
+            result.format.comments = true;
+            return;
+        }
+        if (!settled && read_header(q, e))
+            return;
+        read_data_line(q, e);
+    }
+
+    // A line before the first data line, [b, e) without the blanks before
+    // it: true when it is the header, which is kept. Otherwise it is the
+    // first data line, and its delimiter and the header's columns settle
+    // how the lines are read.
+    bool read_header(const char* b, const char* e)
+    {
+        delimiter = detect(b, e);
+        decimal_comma = delimiter == Delimiter::semicolon || delimiter == Delimiter::tab;
+        if (!header_seen) {
+            if (is_header(b, e)) {
+                header.assign(b, e);
+                header_seen = true;
+                header_line_number = line;
+                return true;
+            }
+        } else {
+            // The delimiter is the first data line's; the header is read
+            // again with it.
+            choose_columns(header.data(), header.data() + header.size());
+        }
+        settle();
+        return false;
+    }
+
+    // The first data line was read: whether read_plain_line may try each
+    // line from now on, and what the result tells of the text's form.
+    void settle()
+    {
+        settled = true;
+        fast = delimiter != Delimiter::blanks && x_column == 0 && y_column == 1;
+        plain_delimiter = delimiter == Delimiter::comma ? ',' : delimiter == Delimiter::semicolon ? ';' : '\t';
+        Point_file_format& f = result.format;
+        f.delimiter = delimiter == Delimiter::blanks ? ' ' : plain_delimiter;
+        f.x_column = x_column;
+        f.y_column = y_column;
+        if (header_seen)
+            f.header_line = header;
     }
 
     // The common line, "x,y" and its line end with nothing around the
@@ -338,47 +373,11 @@ private:
                 return nullptr;
             Field f;
             f.at = p;
-            const char* after; // at the delimiter after the field, or e
-            if (p < e && *p == '"') {
-                const char* q = p + 1;
-                for (;;) {
-                    q = static_cast<const char*>(std::memchr(q, '"', std::size_t(e - q)));
-                    if (!q) {
-                        quote_error(report_errors, p, e, "no closing quote", out.size() + 1);
-                        return nullptr;
-                    }
-                    if (q + 1 < e && q[1] == '"') {
-                        q += 2; // a doubled quote stands for one
-                        continue;
-                    }
-                    break;
-                }
-                f.begin = p + 1;
-                f.end = q;
-                f.quoted = true;
-                after = q + 1;
-                if (!blanks)
-                    while (after < e && is_blank(*after) && *after != d)
-                        ++after;
-                if (after < e && !(blanks ? is_blank(*after) : *after == d)) {
-                    quote_error(report_errors, p, e, "text after the closing quote", out.size() + 1);
-                    return nullptr;
-                }
-            } else if (blanks) {
-                after = p;
-                while (after < e && !is_blank(*after))
-                    ++after;
-                f.begin = p;
-                f.end = after;
-            } else {
-                after = static_cast<const char*>(std::memchr(p, d, std::size_t(e - p)));
-                if (!after)
-                    after = e;
-                f.begin = p;
-                f.end = after;
-                while (f.end > f.begin && is_blank(f.end[-1]))
-                    --f.end;
-            }
+            // at the delimiter after the field, or e
+            const char* after =
+                p < e && *p == '"' ? quoted_field(f, e, d, out.size() + 1, report_errors) : plain_field(f, e, d);
+            if (!after)
+                return nullptr;
             out.push_back(f);
             if (after >= e)
                 return nullptr;
@@ -388,6 +387,68 @@ private:
             while (p < e && is_blank(*p))
                 ++p;
         return p < e || !blanks ? p : nullptr;
+    }
+
+    // The field that starts with a quote at f.at, up to the closing quote
+    // and the blanks after it: returns where it ends (at the delimiter after
+    // it, or e), or nullptr after a quote error.
+    const char* quoted_field(Field& f, const char* e, char d, std::size_t field, bool report_errors)
+    {
+        const bool blanks = delimiter == Delimiter::blanks;
+        const char* p = f.at;
+        const char* q = closing_quote(p + 1, e);
+        if (!q) {
+            quote_error(report_errors, p, e, "no closing quote", field);
+            return nullptr;
+        }
+        f.begin = p + 1;
+        f.end = q;
+        f.quoted = true;
+        const char* after = q + 1;
+        if (!blanks)
+            while (after < e && is_blank(*after) && *after != d)
+                ++after;
+        if (after < e && !(blanks ? is_blank(*after) : *after == d)) {
+            quote_error(report_errors, p, e, "text after the closing quote", field);
+            return nullptr;
+        }
+        return after;
+    }
+
+    // The quote that closes a quoted text from q on, a doubled quote
+    // standing for one, or nullptr when none does.
+    static const char* closing_quote(const char* q, const char* e)
+    {
+        for (;;) {
+            q = static_cast<const char*>(std::memchr(q, '"', std::size_t(e - q)));
+            if (!q || q + 1 >= e || q[1] != '"')
+                return q;
+            q += 2;
+        }
+    }
+
+    // The field without quotes at f.at: up to the next blank where blanks
+    // part the fields, else up to the delimiter, without the blanks before
+    // it. Returns where it ends (at the blank or the delimiter, or e).
+    const char* plain_field(Field& f, const char* e, char d) const
+    {
+        const char* p = f.at;
+        const char* after;
+        f.begin = p;
+        if (delimiter == Delimiter::blanks) {
+            after = p;
+            while (after < e && !is_blank(*after))
+                ++after;
+            f.end = after;
+        } else {
+            after = static_cast<const char*>(std::memchr(p, d, std::size_t(e - p)));
+            if (!after)
+                after = e;
+            f.end = after;
+            while (f.end > f.begin && is_blank(f.end[-1]))
+                --f.end;
+        }
+        return after;
     }
 
     void quote_error(bool report_errors, const char* at, const char* e, const char* message, std::size_t field)
