@@ -217,22 +217,39 @@ private:
 
     void open(const QString& name, unsigned kind, bool own_no_wrap, qsizetype at)
     {
+        if (!count_opening(kind, at) || (kind & Void))
+            return;
+        close_implied(name, kind);
+        push(name, kind, own_no_wrap);
+        refuse_too_deep(at);
+    }
+
+    // What opening an element adds to the layout's cost and to the images:
+    // false when it goes beyond their limits and the page is refused.
+    bool count_opening(unsigned kind, qsizetype at)
+    {
         cost += 50 * weight();
         if (kind & Breaks)
             word = 0;
-        if (kind & Image && ++images > Help_page_limits::images)
-            return refuse(tr("more than %1 images").arg(Help_page_limits::images), at);
+        if (kind & Image && ++images > Help_page_limits::images) {
+            refuse(tr("more than %1 images").arg(Help_page_limits::images), at);
+            return false;
+        }
         if (kind & Cell) {
             cost += 200 * weight() / 2;
         }
-        if (cost > Help_page_limits::layout_cost)
-            return refuse(tr("too much to lay out at once"), at);
-        if (kind & Void)
-            return;
+        if (cost > Help_page_limits::layout_cost) {
+            refuse(tr("too much to lay out at once"), at);
+            return false;
+        }
+        return true;
+    }
 
-        // The elements that the next one of their kind or a block closes
-        // (only when they are the innermost: <p>, <li>, <td>, <tr>). Tables
-        // are never closed but by </table>.
+    // The elements that the next one of their kind or a block closes
+    // (only when they are the innermost: <p>, <li>, <td>, <tr>). Tables
+    // are never closed but by </table>.
+    void close_implied(const QString& name, unsigned kind)
+    {
         if (kind & Breaks)
             close_innermost(Paragraph);
         if (kind & Item)
@@ -246,7 +263,12 @@ private:
             close_innermost(Row);
             close_innermost(Section);
         }
+    }
 
+    // The element opened inside the innermost one, whose keeping of lines
+    // whole and preformatting it takes on; the blocks and tables counted.
+    void push(const QString& name, unsigned kind, bool own_no_wrap)
+    {
         const Open_element* outer = open_elements.empty() ? nullptr : &open_elements.back();
         // A cell outside a row, or a row outside a table, makes a table of
         // its own in the toolkit; it counts as one here.
@@ -260,6 +282,12 @@ private:
             ++blocks;
         if (kind & Table)
             ++tables;
+    }
+
+    // The page refused when elements, or blocks, are nested deeper than
+    // their limits.
+    void refuse_too_deep(qsizetype at)
+    {
         if (int(open_elements.size()) > Help_page_limits::element_depth)
             return refuse(tr("elements nested more than %1 deep").arg(Help_page_limits::element_depth), at);
         if (blocks > Help_page_limits::block_depth)
