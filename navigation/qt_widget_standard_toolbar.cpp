@@ -68,6 +68,30 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas_, QMain
     // The pictures are pixel drawings: shown at their own size they stay sharp.
     setIconSize(QSize(32, 32));
 
+    Qt_widget_focus* focus = attach_tools();
+    Qt_widget_show_mouse_coordinates* coordinates = attach_coordinates();
+    QToolButton* buttons[button_count];
+    add_buttons(buttons);
+    group_tool_buttons(buttons);
+
+    // The buttons are connected only once they show their first state, so
+    // turning "nolayer" and "mouse" on activates nothing.
+    buttons[mouse_button]->setCheckable(true);
+    buttons[mouse_button]->toggle();
+    follow(buttons[zoomrect_tool], zoomrect_layer);
+    follow(buttons[focus_tool], focus);
+    follow(buttons[hand_tool], handtool_layer);
+    if (coordinates)
+        follow(buttons[mouse_button], coordinates);
+
+    connect_history(buttons[back_button], buttons[forward_button]);
+    attach_view_navigation();
+}
+
+// The focus, zoom rectangle and hand tools, attached to the canvas and
+// switched off; returns the focus tool.
+Qt_widget_focus* Qt_widget_standard_toolbar::attach_tools()
+{
     auto* focus = new Qt_widget_focus(this, "focuslayer");
     auto* zoomrect = zoomrect_layer = new Qt_widget_zoomrect(this, "zoomrectlayer");
     auto* handtool = handtool_layer = new Qt_widget_handtool(this, "handtoollayer");
@@ -79,18 +103,29 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas_, QMain
     focus->deactivate();
     zoomrect->deactivate();
     handtool->deactivate();
+    return focus;
+}
 
-    Qt_widget_show_mouse_coordinates* coordinates = nullptr;
-    if (main_window) {
-        main_window->statusBar();
-        coordinates = new Qt_widget_show_mouse_coordinates(*main_window, this, "showcoordlayer");
-        canvas->attach_standard(coordinates);
-        // The coordinates go along with any tool and never keep events from
-        // the user layers.
-        coordinates->set_eats_events(false);
-        canvas->setMouseTracking(true);
-    }
+// The pointer's coordinates in the main window's status bar; none without
+// a main window.
+Qt_widget_show_mouse_coordinates* Qt_widget_standard_toolbar::attach_coordinates()
+{
+    if (!main_window)
+        return nullptr;
+    main_window->statusBar();
+    auto* coordinates = new Qt_widget_show_mouse_coordinates(*main_window, this, "showcoordlayer");
+    canvas->attach_standard(coordinates);
+    // The coordinates go along with any tool and never keep events from
+    // the user layers.
+    coordinates->set_eats_events(false);
+    canvas->setMouseTracking(true);
+    return coordinates;
+}
 
+// The buttons in their order, with their pictures, names and separators;
+// those that act by themselves connected to their slots.
+void Qt_widget_standard_toolbar::add_buttons(QToolButton** buttons)
+{
     struct Button_spec {
         const char* name;
         const char* label;
@@ -111,7 +146,6 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas_, QMain
         {"mouse", "Mouse Coordinates", nullptr, coordinates_xpm, true, nullptr},
         {"View All", "View All", nullptr, view_all_xpm, false, &Qt_widget_standard_toolbar::view_all},
     };
-    QToolButton* buttons[button_count];
     for (int i = 0; i < button_count; ++i) {
         const Button_spec& spec = specs[i];
         if (spec.separator_before)
@@ -126,7 +160,11 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas_, QMain
             connect(button, &QToolButton::clicked, this, spec.clicked);
         buttons[i] = button;
     }
+}
 
+// "nolayer" and the three tools, one of them on at a time; "nolayer" first.
+void Qt_widget_standard_toolbar::group_tool_buttons(QToolButton* const* buttons)
+{
     button_group = new QButtonGroup();
     button_group->setObjectName("My_group");
     for (int id = 0; id < 4; ++id) {
@@ -137,31 +175,29 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas_, QMain
     connect(button_group, &QButtonGroup::idClicked, this, &Qt_widget_standard_toolbar::group_clicked);
     nolayer_button = buttons[nolayer];
     nolayer_button->setChecked(true);
+}
 
-    // The buttons are connected only once they show their first state, so
-    // turning "nolayer" and "mouse" on activates nothing.
-    buttons[mouse_button]->setCheckable(true);
-    buttons[mouse_button]->toggle();
-    follow(buttons[zoomrect_tool], zoomrect);
-    follow(buttons[focus_tool], focus);
-    follow(buttons[hand_tool], handtool);
-    if (coordinates)
-        follow(buttons[mouse_button], coordinates);
-
+// The canvas's view history, moved through by back and forward, which are
+// enabled while there is a view to go to.
+void Qt_widget_standard_toolbar::connect_history(QToolButton* back, QToolButton* forward)
+{
     view_history = new Qt_widget_history(canvas, "standard history");
-    connect(buttons[back_button], &QToolButton::clicked, view_history, &Qt_widget_history::backward);
-    connect(buttons[forward_button], &QToolButton::clicked, view_history, &Qt_widget_history::forward);
-    connect(view_history, &Qt_widget_history::backwardAvaillable, buttons[back_button], &QWidget::setEnabled);
-    connect(view_history, &Qt_widget_history::forwardAvaillable, buttons[forward_button], &QWidget::setEnabled);
+    connect(back, &QToolButton::clicked, view_history, &Qt_widget_history::backward);
+    connect(forward, &QToolButton::clicked, view_history, &Qt_widget_history::forward);
+    connect(view_history, &Qt_widget_history::backwardAvaillable, back, &QWidget::setEnabled);
+    connect(view_history, &Qt_widget_history::forwardAvaillable, forward, &QWidget::setEnabled);
     view_history->clear();
+}
 
-    // Wheel, keys and the middle button move the view whatever tool is on,
-    // and never keep events from the user layers.
+// Wheel, keys and the middle button move the view whatever tool is on,
+// and never keep events from the user layers.
+void Qt_widget_standard_toolbar::attach_view_navigation()
+{
     view_layer = new Qt_widget_view_navigation(this, "viewnavigationlayer");
     canvas->attach_standard(view_layer);
     view_layer->set_eats_events(false);
     view_layer->burst_continued = [history = view_history] { history->merge_with_previous(); };
-    view_layer->tool_dragging = [zoomrect, handtool] {
+    view_layer->tool_dragging = [zoomrect = zoomrect_layer, handtool = handtool_layer] {
         return (zoomrect->is_active() && zoomrect->is_dragging()) || (handtool->is_active() && handtool->is_dragging());
     };
 }

@@ -16,8 +16,10 @@ class QToolButton;
 namespace VELK {
 
 class Qt_widget;
+class Qt_widget_focus;
 class Qt_widget_handtool;
 class Qt_widget_history;
+class Qt_widget_show_mouse_coordinates;
 class Qt_widget_view_navigation;
 class Qt_widget_zoomrect;
 
@@ -85,6 +87,14 @@ private slots:
     void group_clicked(int i);
 
 private:
+    // The constructor's steps.
+    Qt_widget_focus* attach_tools();
+    Qt_widget_show_mouse_coordinates* attach_coordinates();
+    void add_buttons(QToolButton** buttons);
+    void group_tool_buttons(QToolButton* const* buttons);
+    void connect_history(QToolButton* back, QToolButton* forward);
+    void attach_view_navigation();
+
     Qt_widget* canvas;
     Qt_widget_history* view_history = nullptr;
     QButtonGroup* button_group = nullptr;
