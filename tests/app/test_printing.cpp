@@ -104,6 +104,73 @@ QRect blue_box(const QImage& img)
     return box;
 }
 
+// The picture of w's canvas written to file: printed into a PDF file
+// ("print") or exported.
+void write_picture(MyWindow& w, const QString& output, const QString& file)
+{
+    if (output == "print") {
+        VELK::set_print_setup([file](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            return true;
+        });
+        choose(w, "&File", "Print");
+    } else {
+        QString error;
+        QVERIFY2(w.export_picture_to(file, error), qPrintable(error));
+    }
+}
+
+// The picture in file read back, for a canvas that showed on_screen.
+void read_picture(const QString& output, const QString& file, const QImage& on_screen, QImage& picture)
+{
+    if (output == "png") {
+        // The screen's very pixels, the line smoothed as there.
+        picture = QImage(file).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(picture == on_screen);
+    } else if (output == "svg") {
+        QSvgRenderer svg(file);
+        QVERIFY(svg.isValid());
+        picture = QImage(on_screen.size(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter p(&picture);
+        svg.render(&p);
+    } else {
+        // A page at the screen's resolution: where the points landed
+        // tells where the picture is and how much it was enlarged.
+        picture = render_pdf_at(file, 96);
+        QVERIFY(!picture.isNull());
+    }
+}
+
+// The labels of the screen's ticks in the PDF file, whose picture of the
+// canvas covers area of its page at 96 dpi: 0.5 apart across and 0.2 up,
+// at the size of the screen's text in points.
+void labels_are_the_screens(const QString& file, const QRectF& area, const VELK::Qt_widget& canvas)
+{
+    QStringList labels;
+    const QList<Pdf_word> words = pdf_words(file);
+    for (const Pdf_word& word : words)
+        labels << word.text;
+    labels.sort();
+    QStringList expected{"-1.0", "-0.5", "0.5", "1.0"};
+    for (int i = -5; i <= 5; ++i)
+        expected << (i == 0 ? QString("0") : QString::number(i * 0.2, 'f', 1));
+    expected.sort();
+    QCOMPARE(labels, expected);
+    const QFontMetricsF metrics(canvas.font());
+    const double screen_points_high = metrics.height() * 72 / canvas.logicalDpiY();
+    const double picture_points_wide = area.width() * 72 / 96;
+    for (const Pdf_word& word : words) {
+        const double high = word.box.height();
+        QVERIFY2(
+            high < 1.2 * screen_points_high && high > 0.7 * screen_points_high,
+            qPrintable(
+                QString("\"%1\" %2 pt high, %3 pt on the screen").arg(word.text).arg(high).arg(screen_points_high)));
+        QVERIFY(high / picture_points_wide < 1.05 * metrics.height() / 500);
+    }
+}
+
 // Points scattered about a rising line, the same in every run.
 std::list<Point> scattered_points()
 {
@@ -243,36 +310,13 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath("picture." + (output == "print" ? QString("pdf") : output));
-        if (output == "print") {
-            VELK::set_print_setup([&](QPrinter& printer, QWidget*) {
-                printer.setOutputFormat(QPrinter::PdfFormat);
-                printer.setOutputFileName(file);
-                return true;
-            });
-            choose(w, "&File", "Print");
-        } else {
-            QString error;
-            QVERIFY2(w.export_picture_to(file, error), qPrintable(error));
-        }
-
+        write_picture(w, output, file);
+        if (QTest::currentTestFailed())
+            return;
         QImage picture;
-        if (output == "png") {
-            // The screen's very pixels, the line smoothed as there.
-            picture = QImage(file).convertToFormat(QImage::Format_RGB32);
-            QVERIFY(picture == on_screen);
-        } else if (output == "svg") {
-            QSvgRenderer svg(file);
-            QVERIFY(svg.isValid());
-            picture = QImage(canvas.size(), QImage::Format_RGB32);
-            picture.fill(Qt::white);
-            QPainter p(&picture);
-            svg.render(&p);
-        } else {
-            // A page at the screen's resolution: where the points landed
-            // tells where the picture is and how much it was enlarged.
-            picture = render_pdf_at(file, 96);
-            QVERIFY(!picture.isNull());
-        }
+        read_picture(output, file, on_screen, picture);
+        if (QTest::currentTestFailed())
+            return;
         const QRect screen_points = blue_box(on_screen);
         const QRect points = blue_box(picture);
         const double k = double(points.width()) / screen_points.width();
@@ -297,32 +341,8 @@ private slots:
             axes ? share > 0.3 * screen_share && share < 1.2 * screen_share : grey == 0,
             qPrintable(QString("axes and labels %1 of the picture, %2 on the screen").arg(share).arg(screen_share)));
 
-        if (axes && (output == "pdf" || output == "print")) {
-            // The labels of the screen's ticks, 0.5 apart across and 0.2 up,
-            // at the size of the screen's text in points.
-            QStringList labels;
-            const QList<Pdf_word> words = pdf_words(file);
-            for (const Pdf_word& word : words)
-                labels << word.text;
-            labels.sort();
-            QStringList expected{"-1.0", "-0.5", "0.5", "1.0"};
-            for (int i = -5; i <= 5; ++i)
-                expected << (i == 0 ? QString("0") : QString::number(i * 0.2, 'f', 1));
-            expected.sort();
-            QCOMPARE(labels, expected);
-            const QFontMetricsF metrics(canvas.font());
-            const double screen_points_high = metrics.height() * 72 / canvas.logicalDpiY();
-            const double picture_points_wide = area.width() * 72 / 96;
-            for (const Pdf_word& word : words) {
-                const double high = word.box.height();
-                QVERIFY2(high < 1.2 * screen_points_high && high > 0.7 * screen_points_high,
-                         qPrintable(QString("\"%1\" %2 pt high, %3 pt on the screen")
-                                        .arg(word.text)
-                                        .arg(high)
-                                        .arg(screen_points_high)));
-                QVERIFY(high / picture_points_wide < 1.05 * metrics.height() / 500);
-            }
-        }
+        if (axes && (output == "pdf" || output == "print"))
+            labels_are_the_screens(file, area, canvas);
     }
 
     // The page and every picture start with a new painter's pen, brush and
