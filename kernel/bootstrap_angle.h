@@ -160,7 +160,8 @@ Bootstrap_interval bootstrap_interval(std::vector<double> angles, double angle_h
                                       double level);
 
 // A seed for the user who gave none: from the clock and a counter, printed and shown so
-// that the run can be made again.
+// that the run can be made again. Below 2^53, so that it survives every JSON reader and
+// spin box that holds numbers as doubles.
 std::uint64_t fresh_seed();
 
 } // namespace VELK
