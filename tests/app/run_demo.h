@@ -18,7 +18,7 @@ struct Run {
 // program (the one built, or a link to it), its output written to output
 // when that is given.
 inline Run run_demo(const QStringList& arguments, const QByteArray& input = {}, const QString& output = {},
-             const QString& program = QStringLiteral(PCA_DEMO_PATH))
+                    const QString& program = QStringLiteral(PCA_DEMO_PATH))
 {
     QProcess demo;
     if (!output.isEmpty())

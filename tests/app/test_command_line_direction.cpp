@@ -90,7 +90,8 @@ private slots:
         refused("alpha with a tail", fit + QStringList{"--alpha", "0.05x"}, level.arg("0\\.05x"));
         refused("alpha with a comma", fit + QStringList{"--alpha", "0,05"}, level.arg("0,05"));
         refused("alpha empty", fit + QStringList{"--alpha="}, level.arg(""));
-        refused("alpha twice", fit + QStringList{"--alpha", "0.1", "--alpha", "0.2"}, "^--alpha is given more than once$");
+        refused("alpha twice", fit + QStringList{"--alpha", "0.1", "--alpha", "0.2"},
+                "^--alpha is given more than once$");
         refused("alpha without fit", {"--alpha", "0.1"}, "^--alpha goes with --fit$");
         const QString count = "^--bootstrap takes a number of replicates from 1 to 1000000, not '%1'$";
         refused("bootstrap 0", fit + QStringList{"--bootstrap", "0"}, count.arg("0"));
