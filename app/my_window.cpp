@@ -392,17 +392,22 @@ void MyWindow::gen_points()
 
 void MyWindow::gen_points_with_choices()
 {
-    // The dialog offers what was chosen last time, in any window.
+    // The dialog offers what was chosen last time, in any window, with a
+    // fresh seed, and shows the seed of the points it made last.
     static Generator_choices last;
-    Generator_dialog dialog(last, this);
+    static std::optional<std::uint64_t> last_seed;
+    Generator_choices start = last;
+    start.seed = fresh_generator_seed();
+    Generator_dialog dialog(start, this, last_seed);
     if (dialog.exec() != QDialog::Accepted)
         return;
     last = dialog.choices();
+    last_seed = last.seed;
     // As "Generate points": this window's view starts over on the unit
     // disc the points lie in.
     canvas->clear_history();
     canvas->set_window(-1.1, 1.1, -1.1, 1.1);
-    point_edit::add_points(generate_points(last, VELK::default_random_source), point_edit::generate_name);
+    point_edit::add_points(generate_points(last), point_edit::generate_name);
 }
 
 bool MyWindow::open_files(const QStringList& files, bool add)

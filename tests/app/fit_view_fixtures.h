@@ -31,7 +31,10 @@ inline void set_points(MyWindow& w, const QList<QPointF>& points)
     QTRY_COMPARE(w.get_seen_change_count(), change_count);
 }
 
-inline QAction* view_entry(MyWindow& w, const char* text) { return app_test::menu_action(w, "&View", QString::fromUtf8(text)); }
+inline QAction* view_entry(MyWindow& w, const char* text)
+{
+    return app_test::menu_action(w, "&View", QString::fromUtf8(text));
+}
 
 // A cross wider than tall about the origin: the fitted line is y = 0, the
 // spreads are 0.18 along it and 0.08 across.
