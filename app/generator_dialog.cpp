@@ -1,5 +1,6 @@
 #include "app/generator_dialog.h"
 
+#include "kernel/bootstrap_angle.h"
 #include "kernel/disc_point_generator.h"
 
 #include <QComboBox>
@@ -13,8 +14,6 @@
 #include <QSpinBox>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -28,23 +27,9 @@ double open_uniform(VELK::Random_source& source) { return (source.draw() + 1) / 
 
 namespace {
 
-// SplitMix64: a whole stream from one 64-bit seed, the same on every
-// machine; its top 53 bits make a double in [0, 1).
-class Seeded_stream {
-public:
-    explicit Seeded_stream(std::uint64_t seed) : state(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    double uniform() { return double(next() >> 11) * 0x1p-53; }
-
-private:
-    std::uint64_t state;
-};
+// A double in [0, 1) from the top 53 bits of a SplitMix64 draw: the same
+// stream from the same seed on every machine.
+double uniform_of(VELK::Splitmix64& stream) { return double(stream.next() >> 11) * 0x1p-53; }
 
 // The points of choices, brought inside the limits. uniform() draws from
 // [0, 1), open_draw() from (0, 1] (never 0: its logarithm is finite),
@@ -86,15 +71,6 @@ std::list<Point> generate(const Generator_choices& choices, Uniform uniform, Ope
 
 } // namespace
 
-std::uint64_t fresh_generator_seed()
-{
-    // The clock and a count of the seeds given: two in the same tick differ.
-    static std::atomic<std::uint64_t> given{0};
-    const auto now = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())
-                     ^ std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
-    return Seeded_stream(now + (given.fetch_add(1) << 32)).next();
-}
-
 std::list<Point> generate_points(const Generator_choices& choices, VELK::Random_source& source)
 {
     VELK::Disc_point_generator<Rep> disc(1.0, source);
@@ -105,15 +81,15 @@ std::list<Point> generate_points(const Generator_choices& choices, VELK::Random_
 
 std::list<Point> generate_points(const Generator_choices& choices)
 {
-    Seeded_stream stream(choices.seed);
-    const auto uniform = [&stream] { return stream.uniform(); };
+    VELK::Splitmix64 stream(choices.seed);
+    const auto uniform = [&stream] { return uniform_of(stream); };
     return generate(
-        choices, uniform, [&stream] { return 1.0 - stream.uniform(); },
+        choices, uniform, [&stream] { return 1.0 - uniform_of(stream); },
         [&stream] {
             // As the disc generator draws: the angle first, then the
             // distance, whose square root spreads the points evenly.
-            const double angle = 2.0 * pi * stream.uniform();
-            const double d = std::sqrt(stream.uniform());
+            const double angle = 2.0 * pi * uniform_of(stream);
+            const double d = std::sqrt(uniform_of(stream));
             return Point(d * std::cos(angle), d * std::sin(angle));
         });
 }
@@ -173,7 +149,8 @@ Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* pare
     auto* fresh = new QPushButton(QStringLiteral("Ne&w"), this);
     fresh->setObjectName(QStringLiteral("new seed"));
     fresh->setToolTip(QStringLiteral("A seed not used before"));
-    connect(fresh, &QPushButton::clicked, this, [this] { seed->setText(QString::number(fresh_generator_seed())); });
+    connect(fresh, &QPushButton::clicked, this,
+            [this] { seed->setText(QString::number(qulonglong(VELK::fresh_seed()))); });
     auto* seed_row = new QHBoxLayout;
     seed_row->addWidget(seed, 1);
     seed_row->addWidget(fresh);

@@ -48,9 +48,6 @@ std::list<Point> generate_points(const Generator_choices& choices, VELK::Random_
 // the same seed and choices on every run.
 std::list<Point> generate_points(const Generator_choices& choices);
 
-// A seed not given before: from the clock and a count.
-std::uint64_t fresh_generator_seed();
-
 // The seed text as the user typed it, a whole number from 0 to 2^64 − 1 in
 // decimal digits (spaces around it allowed), or none.
 std::optional<std::uint64_t> parse_seed(const QString& text);

@@ -177,6 +177,7 @@ private slots:
         s.quality = quality;
         s.angle_degrees = -89.1234567891;
         s.angle_stderr_degrees = error;
+        s.angle_stderr_radians = error * 3.14159265358979323846 / 180;
         s.line = VELK::Line_2<Rep>(-1.23456789 * scale, 1e-8, 7.654321 * scale);
         s.rms_residual = -2.3456789 * scale;
         s.y_on_x = VELK::Regression_line<Rep>{-4.56789e-299, 0, {}};

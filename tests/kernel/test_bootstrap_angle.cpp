@@ -161,8 +161,8 @@ private slots:
         QTest::newRow("across 90") << std::vector<double>{88, 89.5, -89.5, -88} << 89.0 << 0.5 << 88.375 << 91.625 << 4;
         QTest::newRow("without a direction")
             << std::vector<double>{NAN, 10, NAN, 20, 30} << 20.0 << 0.5 << 10.0 << 30.0 << 3;
-        QTest::newRow("none with a direction") << std::vector<double>{NAN, NAN} << 20.0 << 0.5 << double(NAN)
-                                               << double(NAN) << 0;
+        QTest::newRow("none with a direction")
+            << std::vector<double>{NAN, NAN} << 20.0 << 0.5 << double(NAN) << double(NAN) << 0;
     }
 
     void percentiles()

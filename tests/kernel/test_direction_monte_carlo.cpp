@@ -97,7 +97,8 @@ private slots:
         const double d = ks_uniform(p);
         QString rates;
         for (const double level : {0.01, 0.05, 0.1, 0.5}) {
-            const double rate = double(std::count_if(p.begin(), p.end(), [&](double v) { return v <= level; })) / samples;
+            const double rate =
+                double(std::count_if(p.begin(), p.end(), [&](double v) { return v <= level; })) / samples;
             rates += QString(" %1: %2").arg(level).arg(rate, 0, 'f', 4);
             QVERIFY2(std::fabs(rate - level) <= binomial_tolerance(level, samples),
                      qPrintable(QString("level %1: rate %2").arg(level).arg(rate)));
@@ -117,10 +118,8 @@ private slots:
         for (int i = 0; i < samples; ++i)
             p.push_back(*verdict(normal_cloud(200, -1.1, 0.5, rng)).isotropy_p);
         std::sort(p.begin(), p.end());
-        const double rejected =
-            double(std::count_if(p.begin(), p.end(), [](double v) { return v <= 0.05; })) / samples;
-        qInfo("ratio 0.5, n 200, %d samples: median p %.3g, rejected at 5 %%: %.4f", samples, p[samples / 2],
-              rejected);
+        const double rejected = double(std::count_if(p.begin(), p.end(), [](double v) { return v <= 0.05; })) / samples;
+        qInfo("ratio 0.5, n 200, %d samples: median p %.3g, rejected at 5 %%: %.4f", samples, p[samples / 2], rejected);
         QVERIFY(p[samples / 2] < 1e-3);
         QVERIFY(rejected >= 0.97);
     }

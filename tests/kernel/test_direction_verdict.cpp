@@ -49,11 +49,11 @@ private slots:
         QTest::addColumn<Points>("points");
         QTest::addColumn<double>("alpha");
         QTest::addColumn<Kind>("kind");
-        QTest::addColumn<double>("w");          // NaN: no test
-        QTest::addColumn<double>("p");          // NaN: no test
-        QTest::addColumn<double>("angleLo");    // NaN: no interval
+        QTest::addColumn<double>("w");       // NaN: no test
+        QTest::addColumn<double>("p");       // NaN: no test
+        QTest::addColumn<double>("angleLo"); // NaN: no interval
         QTest::addColumn<double>("angleHi");
-        QTest::addColumn<double>("l1Lo");       // NaN: no interval for l1
+        QTest::addColumn<double>("l1Lo"); // NaN: no interval for l1
         QTest::addColumn<double>("l1Hi");
         QTest::addColumn<double>("l2Lo");
         QTest::addColumn<double>("l2Hi");
@@ -75,16 +75,15 @@ private slots:
         const double slope2 = 63.434948822922011;
         QTest::newRow("three collinear points")
             << Points{{0, 0}, {1, 2}, {3, 6}} << 0.05 << Kind::determined << 0.0 << 0.0 << slope2 << slope2
-            << 1.0956049540583585 << 55.214999655132595
-            << none << none << none << none;
+            << 1.0956049540583585 << 55.214999655132595 << none << none << none << none;
         // Round: l1 = l2 = 1/4, W = 1, p = 1; the ratio's interval stops at 1.
-        QTest::newRow("square corners") << Points{{0, 0}, {1, 0}, {1, 1}, {0, 1}} << 0.05 << Kind::not_determined
-                                        << 1.0 << 1.0 << none << none << 0.050458793138941716 << 1.2386344601604323
+        QTest::newRow("square corners") << Points{{0, 0}, {1, 0}, {1, 1}, {0, 1}} << 0.05 << Kind::not_determined << 1.0
+                                        << 1.0 << none << none << 0.050458793138941716 << 1.2386344601604323
                                         << 0.050458793138941716 << 1.2386344601604323 << 0.10402006475089606 << 1.0;
         // l1 = 8.1875 along the y axis.
         QTest::newRow("vertical line") << Points{{2, 0}, {2, 1}, {2, 5}, {2, -3}} << 0.05 << Kind::determined << 0.0
-                                       << 0.0 << 90.0 << 90.0 << 1.6525254753003412
-                                       << 40.565278570254159 << none << none << none << none;
+                                       << 0.0 << 90.0 << 90.0 << 1.6525254753003412 << 40.565278570254159 << none
+                                       << none << none << none;
         // A rhombus: l1 = 2, l2 = 1/2, W = 0.64, p = W^1 = 0.64; s = 1/3.
         const Points rhombus{{2, 0}, {-2, 0}, {0, 1}, {0, -1}};
         QTest::newRow("rhombus at 5 %") << rhombus << 0.05 << Kind::not_determined << 0.64 << 0.64 << none << none
@@ -126,8 +125,8 @@ private slots:
         QCOMPARE(bool(v.angle), !std::isnan(angleLo));
         if (v.angle) {
             QVERIFY2(close(v.angle->lo_degrees, angleLo) && close(v.angle->hi_degrees, angleHi),
-                     qPrintable(QString("%1 … %2").arg(v.angle->lo_degrees, 0, 'g', 17).arg(v.angle->hi_degrees, 0,
-                                                                                             'g', 17)));
+                     qPrintable(
+                         QString("%1 … %2").arg(v.angle->lo_degrees, 0, 'g', 17).arg(v.angle->hi_degrees, 0, 'g', 17)));
             QVERIFY(!v.angle->every_direction);
         }
         QVERIFY2(matches(v.l1, l1Lo, l1Hi), qPrintable(text(v.l1)));

@@ -39,8 +39,9 @@ private slots:
         QFETCH(double, p);
         QFETCH(double, x);
         const double got = VELK::normal_quantile(p);
-        QVERIFY2(std::fabs(got - x) <= 1e-12 * std::fabs(x) + 1e-300,
-                 qPrintable(QString("p %1: %2, expected %3").arg(p, 0, 'g', 17).arg(got, 0, 'g', 17).arg(x, 0, 'g', 17)));
+        QVERIFY2(
+            std::fabs(got - x) <= 1e-12 * std::fabs(x) + 1e-300,
+            qPrintable(QString("p %1: %2, expected %3").arg(p, 0, 'g', 17).arg(got, 0, 'g', 17).arg(x, 0, 'g', 17)));
     }
 
     // The halves are mirror images: x(1 − p) = −x(p) wherever 1 − p is
