@@ -293,7 +293,9 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& reado
         VELK::Angle_interval a;
         a.lo_degrees = b.interval.lo_degrees;
         a.hi_degrees = b.interval.hi_degrees;
-        rows.append({labels_at(locale, b.interval.level).bootstrap_interval, angle_interval(locale, a, decimals)});
+        rows.append({labels_at(locale, b.interval.level).bootstrap_interval,
+                     b.interval.replicates > 0 ? angle_interval(locale, a, decimals)
+                                               : QStringLiteral("none: no replicate has a direction")});
         QString replicates = locale.toString(qulonglong(b.interval.replicates));
         if (b.interval.replicates != b.requested)
             replicates += QStringLiteral(" of ") + locale.toString(qulonglong(b.requested));

@@ -349,6 +349,42 @@ private slots:
         QVERIFY2(rows["Isotropy test p"].startsWith(p), qPrintable(rows["Isotropy test p"]));
     }
 
+    // A bootstrap's rows: its interval to the angle's digits, how many
+    // replicates had a direction of how many drawn, and the seed in full.
+    void bootstrap_rows_data()
+    {
+        QTest::addColumn<std::size_t>("replicates");
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("all") << std::size_t(999) << "-0.32000° … 7.20000°"
+                             << "999 replicates, seed 18446744073709551615";
+        QTest::newRow("some without a direction") << std::size_t(997) << "-0.32000° … 7.20000°"
+                                                  << "997 of 999 replicates, seed 18446744073709551615";
+        QTest::newRow("none with a direction") << std::size_t(0) << "none: no replicate has a direction"
+                                               << "0 of 999 replicates, seed 18446744073709551615";
+    }
+
+    void bootstrap_rows()
+    {
+        QFETCH(std::size_t, replicates);
+        QFETCH(QString, interval);
+        QFETCH(QString, drawn);
+        const Fit_stats s = statistics_of({{0, 0}, {1, 0.2}, {2, -0.1}, {3, 0.3}, {4, 0.1}, {5, 0.4}});
+        Fit_readout readout;
+        readout.bootstrap = Fit_bootstrap{{-0.32, 7.2, replicates, 18446744073709551615ull, 0.95}, 999};
+        if (replicates == 0)
+            readout.bootstrap->interval.lo_degrees = readout.bootstrap->interval.hi_degrees = std::nan("");
+        const QList<Fit_panel_row> rows = fit_panel_rows(s, readout, QLocale::c());
+        QCOMPARE(rows[rows.size() - 2].label, QStringLiteral("Bootstrap interval (95 %)"));
+        QCOMPARE(rows[rows.size() - 2].value, interval);
+        QCOMPARE(rows.last().label, QStringLiteral("Bootstrap"));
+        QCOMPARE(rows.last().value, drawn);
+        // Not shown for a direction the test leaves to chance.
+        const Fit_stats round = statistics_of({{1, 1}, {3, 1}, {3, 3}, {1, 3}});
+        for (const Fit_panel_row& row : fit_panel_rows(round, readout, QLocale::c()))
+            QVERIFY(!row.label.startsWith("Bootstrap"));
+    }
+
     // Clouds whose spreads no double holds (λ NaN): the same rule, read
     // from the quality, and the panel says the spreads are out of range.
     void roundness_beyond_the_doubles_data()
