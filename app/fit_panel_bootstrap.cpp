@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -68,7 +69,12 @@ Bootstrap_choices Bootstrap_dialog::choices() const
     return c;
 }
 
-Bootstrap_run::Bootstrap_run(QObject* parent) : QObject(parent) {}
+Bootstrap_run::Bootstrap_run(QObject* parent) : QObject(parent), poll(new QTimer(this))
+{
+    // Often enough for the progress bar to move smoothly.
+    poll->setInterval(25);
+    connect(poll, &QTimer::timeout, this, &Bootstrap_run::look);
+}
 
 Bootstrap_run::~Bootstrap_run() { stop(); }
 
@@ -84,8 +90,7 @@ void Bootstrap_run::stop()
     cancel_requested.store(true, std::memory_order_relaxed);
     if (worker.joinable())
         worker.join();
-    // What the thread sent and has not arrived yet is dropped.
-    ++run_id;
+    poll->stop();
     going = false;
 }
 
@@ -97,24 +102,39 @@ void Bootstrap_run::cancel()
         emit cancelled();
 }
 
+void Bootstrap_run::look()
+{
+    const int now = state.load(std::memory_order_acquire);
+    const std::size_t done_so_far = replicates_done.load(std::memory_order_relaxed);
+    if (done_so_far != told || now == done) {
+        told = done_so_far;
+        emit progress(now == done ? total : done_so_far, total);
+    }
+    if (now == drawing)
+        return;
+    // The thread has left everything and is ending.
+    worker.join();
+    poll->stop();
+    going = false;
+    if (now == done)
+        emit finished(result);
+    else
+        emit failed(QString::fromStdString(failure));
+}
+
 void Bootstrap_run::start(std::vector<Plain_point> points, std::uint64_t seed, std::size_t replicates)
 {
     stop();
     cancel_requested.store(false, std::memory_order_relaxed);
+    replicates_done.store(0, std::memory_order_relaxed);
+    parts_done.store(0, std::memory_order_relaxed);
+    state.store(drawing, std::memory_order_relaxed);
+    result.clear();
+    failure.clear();
+    total = replicates;
+    told = 0;
     going = true;
-    const std::uint64_t id = run_id;
-    // What the thread sends, handled here on this object's thread, where
-    // only the run it came from is listened to.
-    const auto send = [this, id](auto handle) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, id, handle = std::move(handle)]() mutable {
-                if (id == run_id)
-                    handle();
-            },
-            Qt::QueuedConnection);
-    };
-    worker = std::thread([this, send, points = std::move(points), seed, replicates] {
+    worker = std::thread([this, points = std::move(points), seed, replicates] {
         try {
             std::vector<double> angles(replicates);
             VELK::Thread_pool& pool = VELK::Thread_pool::shared();
@@ -132,22 +152,18 @@ void Bootstrap_run::start(std::vector<Plain_point> points, std::uint64_t seed, s
                     if (lo < hi)
                         VELK::bootstrap_angles(points.cbegin(), points.size(), seed, lo, hi, angles.data() + lo);
                 });
-                send([this, end, replicates] { emit progress(end, replicates); });
+                replicates_done.store(end, std::memory_order_relaxed);
+                parts_done.fetch_add(1, std::memory_order_relaxed);
             }
-            send([this, angles = std::move(angles)] {
-                going = false;
-                emit finished(angles);
-            });
+            result = std::move(angles);
+            state.store(done, std::memory_order_release);
         } catch (const std::bad_alloc&) {
-            send([this] {
-                going = false;
-                emit failed(QStringLiteral("not enough memory for the replicates"));
-            });
+            failure = "not enough memory for the replicates";
+            state.store(broken, std::memory_order_release);
         } catch (const std::exception& e) {
-            send([this, why = QString::fromLocal8Bit(e.what())] {
-                going = false;
-                emit failed(why);
-            });
+            failure = e.what();
+            state.store(broken, std::memory_order_release);
         }
     });
+    poll->start();
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTimer;
 
 struct Bootstrap_choices {
     std::size_t replicates = 999;
@@ -44,7 +46,9 @@ private:
 
 // One bootstrap at a time, over a snapshot of the points: the angles of
 // replicates b = 0 … N − 1 (VELK::bootstrap_angles), the same whatever the
-// parts they are drawn in. Signals come on the thread the run lives on.
+// parts they are drawn in. The run's thread touches no Qt object: it leaves
+// its progress and its result in a mailbox that a timer on this object's
+// thread looks at, which then gives the signals.
 class Bootstrap_run : public QObject {
     Q_OBJECT
 public:
@@ -58,10 +62,12 @@ public:
     // Stops the run going, if any: no result comes, cancelled() does.
     void cancel();
     bool running() const { return going; }
+    // How many parts the last run has drawn so far.
+    std::size_t parts() const { return parts_done.load(std::memory_order_relaxed); }
 
     // How many replicates go to the threads at once: about a fixed number
     // of points drawn, so that a part takes a few milliseconds whatever the
-    // number of points.
+    // number of points, and a redraw waits for the threads no longer.
     static std::size_t part_of(std::size_t points, int threads);
 
 signals:
@@ -76,10 +82,21 @@ signals:
 private:
     // Ends the thread of the last run, cancelled when still going.
     void stop();
+    // What the run's thread left: progress, then its end.
+    void look();
 
+    enum State { drawing, done, broken };
     std::thread worker;
+    QTimer* poll = nullptr;
     std::atomic<bool> cancel_requested{false};
-    // The run's id: what arrives from an earlier run is dropped.
-    std::uint64_t run_id = 0;
+    std::atomic<std::size_t> replicates_done{0};
+    std::atomic<std::size_t> parts_done{0};
+    std::atomic<int> state{drawing};
+    // Written by the run's thread before state leaves drawing, read here
+    // after: the angles, or why it broke.
+    std::vector<double> result;
+    std::string failure;
+    std::size_t total = 0;
+    std::size_t told = 0;
     bool going = false;
 };

@@ -287,20 +287,25 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& reado
         {QStringLiteral("Residual RMS"), line ? number(locale, s.rms_residual) : none},
     };
     if (readout.bootstrap && v.determined()) {
+        // A bootstrap's rows follow the angle's own interval and test.
+        qsizetype at = 0;
+        while (rows[at].label != QStringLiteral("Isotropy test p"))
+            ++at;
+        ++at;
         const Fit_bootstrap& b = *readout.bootstrap;
         // The interval at the level now chosen: the caller works it out
         // again from the replicates when the level changes.
         VELK::Angle_interval a;
         a.lo_degrees = b.interval.lo_degrees;
         a.hi_degrees = b.interval.hi_degrees;
-        rows.append({labels_at(locale, b.interval.level).bootstrap_interval,
-                     b.interval.replicates > 0 ? angle_interval(locale, a, decimals)
-                                               : QStringLiteral("none: no replicate has a direction")});
+        rows.insert(at++, {labels_at(locale, b.interval.level).bootstrap_interval,
+                           b.interval.replicates > 0 ? angle_interval(locale, a, decimals)
+                                                     : QStringLiteral("none: no replicate has a direction")});
         QString replicates = locale.toString(qulonglong(b.interval.replicates));
         if (b.interval.replicates != b.requested)
             replicates += QStringLiteral(" of ") + locale.toString(qulonglong(b.requested));
-        rows.append({QStringLiteral("Bootstrap"),
-                     replicates + QStringLiteral(" replicates, seed ") + QString::number(qulonglong(b.interval.seed))});
+        rows.insert(at++, {QStringLiteral("Bootstrap"), replicates + QStringLiteral(" replicates, seed ")
+                                                            + QString::number(qulonglong(b.interval.seed))});
     }
     if (!readout.note.isEmpty())
         rows.append({QStringLiteral("Note"), readout.note});

@@ -110,7 +110,7 @@ private slots:
 
     // The angles of the run, drawn on the pool's threads a part at a time,
     // are the kernel's for the whole range in one go, to the bit; a large
-    // set goes in several parts, each told, the last at the end.
+    // set goes in several parts; the progress told ends at the whole.
     void run_gives_the_kernels_angles_data()
     {
         QTest::addColumn<int>("points");
@@ -138,7 +138,8 @@ private slots:
         VELK::bootstrap_angles(set.cbegin(), set.size(), 2026, 0, expected.size(), expected.data());
         QCOMPARE(got.size(), expected.size());
         QVERIFY(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)) == 0);
-        QCOMPARE(progress.count() > 1, several_parts);
+        QCOMPARE(run.parts() > 1, several_parts);
+        QVERIFY(progress.count() >= 1);
         QCOMPARE(progress.last().at(0).value<std::size_t>(), std::size_t(replicates));
         QCOMPARE(progress.last().at(1).value<std::size_t>(), std::size_t(replicates));
     }

@@ -374,11 +374,14 @@ private slots:
         readout.bootstrap = Fit_bootstrap{{-0.32, 7.2, replicates, 18446744073709551615ull, 0.95}, 999};
         if (replicates == 0)
             readout.bootstrap->interval.lo_degrees = readout.bootstrap->interval.hi_degrees = std::nan("");
+        // Below the angle's interval and its test, in sight with them.
         const QList<Fit_panel_row> rows = fit_panel_rows(s, readout, QLocale::c());
-        QCOMPARE(rows[rows.size() - 2].label, QStringLiteral("Bootstrap interval (95 %)"));
-        QCOMPARE(rows[rows.size() - 2].value, interval);
-        QCOMPARE(rows.last().label, QStringLiteral("Bootstrap"));
-        QCOMPARE(rows.last().value, drawn);
+        QCOMPARE(rows[5].label, QStringLiteral("Isotropy test p"));
+        QCOMPARE(rows[6].label, QStringLiteral("Bootstrap interval (95 %)"));
+        QCOMPARE(rows[6].value, interval);
+        QCOMPARE(rows[7].label, QStringLiteral("Bootstrap"));
+        QCOMPARE(rows[7].value, drawn);
+        QCOMPARE(rows[8].label, QStringLiteral("Line"));
         // Not shown for a direction the test leaves to chance.
         const Fit_stats round = statistics_of({{1, 1}, {3, 1}, {3, 3}, {1, 3}});
         for (const Fit_panel_row& row : fit_panel_rows(round, readout, QLocale::c()))
