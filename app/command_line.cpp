@@ -3,6 +3,8 @@
 #include "app/point_file_io.h"
 #include "app/point_store.h"
 #include "app/store_cache.h"
+#include "kernel/bootstrap_angle.h"
+#include "kernel/direction_test.h"
 #include "kernel/fit_statistics.h"
 
 #include <QCommandLineOption>
@@ -13,8 +15,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef PCA_DEMO_VERSION
@@ -26,6 +30,9 @@ namespace {
 const QString fit_option = QStringLiteral("fit");
 const QString json_option = QStringLiteral("json");
 const QString reset_settings_option = QStringLiteral("reset-settings");
+const QString alpha_option = QStringLiteral("alpha");
+const QString bootstrap_option = QStringLiteral("bootstrap");
+const QString seed_option = QStringLiteral("seed");
 
 const char* const program_description =
     "Fits a line to planar points by least squares (principal component analysis).\n"
@@ -33,6 +40,19 @@ const char* const program_description =
     "\n"
     "Point files are delimited text: two numbers per line, separated by commas,\n"
     "semicolons, tabs or blanks, with an optional header line naming x and y.\n"
+    "\n"
+    "--fit prints one key a line (or one JSON object with --json): n; centroid;\n"
+    "direction, a unit vector; angle_deg, its angle in (-90, 90]; angle_stderr_deg,\n"
+    "the angle's standard error; line: a b c, the line a\u00b7x + b\u00b7y + c = 0;\n"
+    "eigenvalues, the variances along and across the line, divided by n (not\n"
+    "n - 1: divisor, always n); quality, 1 - l2/l1; rms_residual; determined,\n"
+    "whether the points fix a direction: true when n >= 3 and the test of a round\n"
+    "cloud rejects it at level alpha; isotropy_p, the test's p-value; alpha;\n"
+    "angle_ci_deg, the angle's 1 - alpha confidence interval, given only when the\n"
+    "direction is determined; eigenvalues_ci, the variances' intervals; with\n"
+    "--bootstrap, the bootstrap's replicates, seed and angle_ci_deg. A value that\n"
+    "does not exist is undefined (null in JSON): fewer than two distinct points\n"
+    "have no direction and no angle.\n"
     "\n"
     "Exit status: 0 on success, 1 on bad data, a file that cannot be read or\n"
     "output that cannot be written, 2 on wrong usage.";
@@ -159,40 +179,120 @@ std::string optional_number(const std::optional<double>& v, const char* none)
     return v ? number(*v) : std::string(none);
 }
 
-std::string json_text(const Fit& f)
+// The fit with its verdict, and the bootstrap's interval when one was asked for.
+struct Fit_report {
+    const Fit& f;
+    VELK::Direction_verdict verdict;
+    std::optional<VELK::Bootstrap_interval> bootstrap;
+
+    // Fewer than two distinct points have neither a direction nor an angle.
+    bool has_direction() const { return verdict.kind != VELK::Direction_kind::none; }
+};
+
+// Either [lo, hi] or null, in JSON; "lo hi" or none in text.
+std::string interval(bool present, double lo, double hi, bool json, const char* none)
 {
+    if (!present)
+        return none;
+    return json ? pair(lo, hi, "[", ",", "]") : pair(lo, hi, "", " ", "");
+}
+
+std::string spread_interval(const std::optional<VELK::Spread_interval>& i, bool json, const char* none)
+{
+    return interval(bool(i), i ? i->lo : 0, i ? i->hi : 0, json, none);
+}
+
+std::string angle_interval(const VELK::Direction_verdict& v, bool json, const char* none)
+{
+    return interval(bool(v.angle), v.angle ? v.angle->lo_degrees : 0, v.angle ? v.angle->hi_degrees : 0, json, none);
+}
+
+// The bootstrap's interval, when it ran (only for a determined direction).
+std::string bootstrap_interval(const VELK::Bootstrap_interval& b, bool json, const char* none)
+{
+    return interval(b.replicates > 0, b.lo_degrees, b.hi_degrees, json, none);
+}
+
+std::string json_text(const Fit_report& r)
+{
+    const Fit& f = r.f;
+    const VELK::Direction_verdict& v = r.verdict;
+    const bool direction = r.has_direction();
     std::string out = "{\"n\":" + std::to_string(f.n);
     out += ",\"centroid\":" + pair(f.centroid.x(), f.centroid.y(), "[", ",", "]");
-    out += ",\"direction\":" + pair(f.direction.x(), f.direction.y(), "[", ",", "]");
-    out += ",\"angle_deg\":" + number(f.angle_degrees);
+    out += ",\"direction\":" + (direction ? pair(f.direction.x(), f.direction.y(), "[", ",", "]") : "null");
+    out += ",\"angle_deg\":" + (direction ? number(f.angle_degrees) : "null");
     out += ",\"angle_stderr_deg\":" + optional_number(f.angle_stderr_degrees, "null");
     out += ",\"line\":[" + number(f.line.a()) + ',' + number(f.line.b()) + ',' + number(f.line.c()) + ']';
     out += ",\"eigenvalues\":" + pair(f.l1, f.l2, "[", ",", "]");
     out += ",\"quality\":" + number(f.quality);
     out += ",\"rms_residual\":" + number(f.rms_residual);
+    out += std::string(",\"determined\":") + (v.determined() ? "true" : "false");
+    out += ",\"isotropy_p\":" + optional_number(v.isotropy_p, "null");
+    out += ",\"alpha\":" + number(v.alpha);
+    out += ",\"angle_ci_deg\":" + angle_interval(v, true, "null");
+    out +=
+        ",\"eigenvalues_ci\":[" + spread_interval(v.l1, true, "null") + ',' + spread_interval(v.l2, true, "null") + ']';
+    out += ",\"divisor\":\"n\"";
+    if (r.bootstrap) {
+        const VELK::Bootstrap_interval& b = *r.bootstrap;
+        out += ",\"bootstrap\":{\"replicates\":" + std::to_string(b.replicates);
+        out += ",\"seed\":" + std::to_string(b.seed);
+        out += ",\"angle_ci_deg\":" + bootstrap_interval(b, true, "null") + '}';
+    }
     out += "}\n";
     return out;
 }
 
-std::string plain_text(const Fit& f)
+std::string plain_text(const Fit_report& r)
 {
+    const Fit& f = r.f;
+    const VELK::Direction_verdict& v = r.verdict;
+    const bool direction = r.has_direction();
     std::string out = "n: " + std::to_string(f.n) + '\n';
     out += "centroid: " + pair(f.centroid.x(), f.centroid.y(), "", " ", "\n");
-    out += "direction: " + pair(f.direction.x(), f.direction.y(), "", " ", "\n");
-    out += "angle_deg: " + number(f.angle_degrees) + '\n';
+    out += "direction: " + (direction ? pair(f.direction.x(), f.direction.y(), "", " ", "") : "undefined") + '\n';
+    out += "angle_deg: " + (direction ? number(f.angle_degrees) : "undefined") + '\n';
     out += "angle_stderr_deg: " + optional_number(f.angle_stderr_degrees, "undefined") + '\n';
     out += "line: " + number(f.line.a()) + ' ' + number(f.line.b()) + ' ' + number(f.line.c()) + '\n';
     out += "eigenvalues: " + pair(f.l1, f.l2, "", " ", "\n");
     out += "quality: " + number(f.quality) + '\n';
     out += "rms_residual: " + number(f.rms_residual) + '\n';
+    out += std::string("determined: ") + (v.determined() ? "true" : "false") + '\n';
+    out += "isotropy_p: " + optional_number(v.isotropy_p, "undefined") + '\n';
+    out += "alpha: " + number(v.alpha) + '\n';
+    out += "angle_ci_deg: " + angle_interval(v, false, "undefined") + '\n';
+    out += "eigenvalues_ci: " + spread_interval(v.l1, false, "undefined undefined") + ' '
+           + spread_interval(v.l2, false, "undefined undefined") + '\n';
+    out += "divisor: n\n";
+    if (r.bootstrap) {
+        const VELK::Bootstrap_interval& b = *r.bootstrap;
+        out += "bootstrap_replicates: " + std::to_string(b.replicates) + '\n';
+        out += "bootstrap_seed: " + std::to_string(b.seed) + '\n';
+        out += "bootstrap_angle_ci_deg: " + bootstrap_interval(b, false, "undefined") + '\n';
+    }
     return out;
+}
+
+// The bootstrap of the fit's angle on every processor: replicate b's draws
+// depend on the seed and b alone, so the interval is the same for any
+// number of threads.
+VELK::Bootstrap_interval bootstrap(const std::vector<Plain_point>& points, const Fit& f,
+                                   const VELK::Direction_verdict& v, const Fit_options& options)
+{
+    if (!v.determined())
+        return VELK::Bootstrap_interval{0, 0, 0, options.seed, v.level};
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<double> angles = VELK::bootstrap_angles_on_threads<std::vector<Plain_point>::const_iterator, Rep>(
+        points.cbegin(), points.size(), options.seed, options.bootstrap, threads);
+    return VELK::bootstrap_interval(std::move(angles), f.angle_degrees, options.seed, v.level);
 }
 
 } // namespace
 
 void add_options(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(QString::fromLatin1(program_description));
+    parser.setApplicationDescription(QString::fromUtf8(program_description));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(QCommandLineOption(fit_option,
@@ -200,12 +300,117 @@ void add_options(QCommandLineParser& parser)
                                                        "and exit, without a window."),
                                         QStringLiteral("FILE")));
     parser.addOption(QCommandLineOption(json_option, QStringLiteral("With --fit: print the fit as one JSON object.")));
+    parser.addOption(QCommandLineOption(alpha_option,
+                                        QStringLiteral("With --fit: the level <A> of the test whether the points fix a "
+                                                       "direction, and 1 - A the confidence of the intervals; "
+                                                       "0 < A < 1, 0.05 by default."),
+                                        QStringLiteral("A")));
+    parser.addOption(QCommandLineOption(bootstrap_option,
+                                        QStringLiteral("With --fit: also the bootstrap's percentile interval of the "
+                                                       "angle from <N> resamples of the points (1 to %1), when the "
+                                                       "direction is determined.")
+                                            .arg(max_bootstrap),
+                                        QStringLiteral("N")));
+    parser.addOption(
+        QCommandLineOption(seed_option,
+                           QStringLiteral("With --bootstrap: the seed <S> of its draws, an integer from 0 "
+                                          "to 18446744073709551615; the same seed gives the same interval. "
+                                          "Without it a fresh seed, printed with the interval."),
+                           QStringLiteral("S")));
     parser.addOption(QCommandLineOption(reset_settings_option,
                                         QStringLiteral("Start as on the first run: forget the window's place and size, "
                                                        "the last folder and the menus' toggles.")));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Point files to start with."),
                                  QStringLiteral("[FILE...]"));
 }
+
+namespace {
+
+// The one value of an option, when it was given once; otherwise a usage
+// error in c.
+bool single_value(const QCommandLineParser& parser, const QString& name, QString& value, Command_line& c)
+{
+    const QStringList values = parser.values(name);
+    if (values.size() > 1) {
+        c.mode = Command_line::Mode::usage_error;
+        c.error = QStringLiteral("--%1 is given more than once").arg(name);
+        return false;
+    }
+    value = values.value(0);
+    return true;
+}
+
+bool usage_error(Command_line& c, const QString& error)
+{
+    c.mode = Command_line::Mode::usage_error;
+    c.error = error;
+    return false;
+}
+
+// A level strictly between 0 and 1, the whole text a decimal number.
+std::optional<double> level_value(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    double v = 0;
+    const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), v);
+    if (error != std::errc() || end != bytes.constData() + bytes.size() || !(v > 0 && v < 1))
+        return std::nullopt;
+    return v;
+}
+
+// An unsigned integer of decimal digits alone, within 64 bits.
+std::optional<std::uint64_t> unsigned_value(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    if (bytes.isEmpty() || !std::all_of(bytes.begin(), bytes.end(), [](char d) { return d >= '0' && d <= '9'; }))
+        return std::nullopt;
+    std::uint64_t v = 0;
+    const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), v);
+    if (error != std::errc() || end != bytes.constData() + bytes.size())
+        return std::nullopt;
+    return v;
+}
+
+// --alpha, --bootstrap and --seed into c, each checked, and each only with
+// the option it goes with; false, with a usage error in c, when one is wrong.
+bool fit_values(const QCommandLineParser& parser, Command_line& c)
+{
+    QString alpha, bootstrap, seed;
+    if (!single_value(parser, alpha_option, alpha, c) || !single_value(parser, bootstrap_option, bootstrap, c)
+        || !single_value(parser, seed_option, seed, c))
+        return false;
+    const bool fit = parser.isSet(fit_option);
+    if (parser.isSet(alpha_option)) {
+        if (!fit)
+            return usage_error(c, QStringLiteral("--alpha goes with --fit"));
+        const std::optional<double> a = level_value(alpha);
+        if (!a)
+            return usage_error(
+                c, QStringLiteral("--alpha takes a level between 0 and 1 (both excluded), not '%1'").arg(alpha));
+        c.alpha = *a;
+    }
+    if (parser.isSet(bootstrap_option)) {
+        if (!fit)
+            return usage_error(c, QStringLiteral("--bootstrap goes with --fit"));
+        const std::optional<std::uint64_t> n = unsigned_value(bootstrap);
+        if (!n || *n < 1 || *n > max_bootstrap)
+            return usage_error(c, QStringLiteral("--bootstrap takes a number of replicates from 1 to %1, not '%2'")
+                                      .arg(max_bootstrap)
+                                      .arg(bootstrap));
+        c.bootstrap = std::size_t(*n);
+    }
+    if (parser.isSet(seed_option)) {
+        if (!parser.isSet(bootstrap_option))
+            return usage_error(c, QStringLiteral("--seed goes with --bootstrap"));
+        c.seed = unsigned_value(seed);
+        if (!c.seed)
+            return usage_error(
+                c, QStringLiteral("--seed takes an integer from 0 to 18446744073709551615, not '%1'").arg(seed));
+    }
+    return true;
+}
+
+} // namespace
 
 Command_line parse_command_line(const QStringList& arguments)
 {
@@ -226,6 +431,8 @@ Command_line parse_command_line(const QStringList& arguments)
         return c;
     }
     c.json = parser.isSet(json_option);
+    if (!fit_values(parser, c))
+        return c;
     if (parser.isSet(fit_option)) {
         const QStringList values = parser.values(fit_option);
         if (values.size() > 1 || !parser.positionalArguments().isEmpty()) {
@@ -268,7 +475,7 @@ std::size_t estimated_points(const char* text, std::size_t size)
 
 } // namespace
 
-int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE* out, std::FILE* err,
+int print_fit(const QByteArray& bytes, const QString& name, const Fit_options& options, std::FILE* out, std::FILE* err,
               const QString& program)
 {
     const std::size_t size = std::size_t(bytes.size());
@@ -283,7 +490,10 @@ int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE
         return exit_bad_data;
     }
     const Fit f = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(points.cbegin(), points.cend());
-    const std::string text = json ? json_text(f) : plain_text(f);
+    Fit_report report{f, VELK::direction_verdict(f, options.alpha), std::nullopt};
+    if (options.bootstrap > 0)
+        report.bootstrap = bootstrap(points, f, report.verdict, options);
+    const std::string text = options.json ? json_text(report) : plain_text(report);
     if (!write_all(out, text.data(), text.size())) {
         print(err, program + QStringLiteral(": ") + write_error(out) + QLatin1Char('\n'));
         return exit_bad_data;
@@ -338,8 +548,9 @@ int run_command_line(const Command_line& command, std::FILE* out, std::FILE* err
             print(err, program + QStringLiteral(": ") + error + QLatin1Char('\n'));
             return exit_bad_data;
         }
-        return print_fit(bytes, from_stdin ? QStringLiteral("<stdin>") : command.fit_file, command.json, out, err,
-                         program);
+        const Fit_options options{command.json, command.alpha, command.bootstrap,
+                                  command.seed ? *command.seed : VELK::fresh_seed()};
+        return print_fit(bytes, from_stdin ? QStringLiteral("<stdin>") : command.fit_file, options, out, err, program);
     }
     case Command_line::Mode::window:
         break;

@@ -5,18 +5,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 class QCommandLineParser;
 
 struct Command_line {
     enum class Mode { window, fit, help, version, usage_error };
     Mode mode = Mode::window;
-    QStringList files;           // window: the point files to start with
-    QString fit_file;            // fit: a path, or "-" for standard input
-    bool json = false;           // fit: one JSON object instead of plain text
-    bool reset_settings = false; // window: start as on the first run
-    QString error;               // usage_error: what is wrong
+    QStringList files;                 // window: the point files to start with
+    QString fit_file;                  // fit: a path, or "-" for standard input
+    bool json = false;                 // fit: one JSON object instead of plain text
+    double alpha = 0.05;               // fit: the level of the test whether the points fix a direction
+    std::size_t bootstrap = 0;         // fit: the bootstrap's replicates, 0 for none
+    std::optional<std::uint64_t> seed; // fit with bootstrap: the seed given, or none for a fresh one
+    bool reset_settings = false;       // window: start as on the first run
+    QString error;                     // usage_error: what is wrong
 };
 
 // The exit statuses, as --help lists them.
@@ -37,9 +43,21 @@ int run_command_line(const Command_line& command, std::FILE* out, std::FILE* err
 // The program's name in messages when it was started without one.
 inline const QString program_name = QStringLiteral("pca_demo");
 
-// The fit of the points of bytes, named name in errors, as text or JSON. A
+// How --fit prints: as text or JSON, the test's level, and the bootstrap's
+// replicates (none when 0) and seed.
+struct Fit_options {
+    bool json = false;
+    double alpha = 0.05;
+    std::size_t bootstrap = 0;
+    std::uint64_t seed = 0;
+};
+
+// The most replicates --bootstrap takes.
+constexpr std::size_t max_bootstrap = 1000000;
+
+// The fit of the points of bytes, named name in errors, as options say. A
 // failure to write it is said on err, after program's name.
-int print_fit(const QByteArray& bytes, const QString& name, bool json, std::FILE* out, std::FILE* err,
+int print_fit(const QByteArray& bytes, const QString& name, const Fit_options& options, std::FILE* out, std::FILE* err,
               const QString& program = program_name);
 
 // The name the program was started as, from its arguments as main receives

@@ -53,7 +53,10 @@ std::uint64_t fresh_seed()
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const std::uint64_t ticks = std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
     const std::uint64_t steady = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    return Splitmix64::mix(Splitmix64::mix(ticks ^ (steady << 17)) + counter.fetch_add(1) * 0x9e3779b97f4a7c15ull);
+    const std::uint64_t mixed =
+        Splitmix64::mix(Splitmix64::mix(ticks ^ (steady << 17)) + counter.fetch_add(1) * 0x9e3779b97f4a7c15ull);
+    // Below 2^53: a JSON reader that takes numbers as doubles keeps it whole.
+    return mixed >> 11;
 }
 
 } // namespace VELK

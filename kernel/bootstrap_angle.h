@@ -13,7 +13,10 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace VELK {
@@ -76,13 +79,51 @@ inline Splitmix64 replicate_generator(std::uint64_t seed, std::uint64_t b)
 
 namespace internal {
 
-// A drawn point's coordinates, copied: the points themselves may share
-// their representation, whose count of owners no thread but one may touch.
-template <class FT>
-struct Drawn_point {
-    FT px, py;
-    FT x() const { return px; }
-    FT y() const { return py; }
+// The points of one replicate, drawn afresh on each pass: the iterator
+// holds the generator's state, so a copy replays the same draws. A
+// replicate then needs no copy of its points, and no thread writes to the
+// points (which may share their representation, with a count of owners no
+// two threads may touch).
+template <class RandomAccessIterator>
+class Drawn_iterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = typename std::iterator_traits<RandomAccessIterator>::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const value_type*;
+    using reference = decltype(std::declval<RandomAccessIterator>()[0]);
+
+    // The draw-th of n draws from points; draw == n is the end.
+    Drawn_iterator(RandomAccessIterator from, std::size_t count, Splitmix64 stream, std::size_t at)
+        : points(from), n(count), generator(stream), draw(at)
+    {
+        if (draw < n)
+            index = generator.below(n);
+    }
+
+    reference operator*() const { return points[difference_type(index)]; }
+    pointer operator->() const { return std::addressof(**this); }
+    Drawn_iterator& operator++()
+    {
+        if (++draw < n)
+            index = generator.below(n);
+        return *this;
+    }
+    Drawn_iterator operator++(int)
+    {
+        Drawn_iterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const Drawn_iterator& other) const { return draw == other.draw; }
+    bool operator!=(const Drawn_iterator& other) const { return draw != other.draw; }
+
+private:
+    RandomAccessIterator points;
+    std::size_t n;
+    Splitmix64 generator;
+    std::size_t draw;
+    std::uint64_t index = 0;
 };
 
 } // namespace internal
@@ -98,17 +139,11 @@ template <class RandomAccessIterator, class K = Cartesian<double>>
 void bootstrap_angles(RandomAccessIterator first, std::size_t n, std::uint64_t seed, std::size_t b_begin,
                       std::size_t b_end, double* angles_out /* b_end − b_begin */)
 {
-    using FT = typename K::FT;
-    using Drawn = internal::Drawn_point<FT>;
-    std::vector<Drawn> draws(n);
+    using Drawn = internal::Drawn_iterator<RandomAccessIterator>;
     for (std::size_t b = b_begin; b < b_end; ++b) {
-        Splitmix64 generator = replicate_generator(seed, b);
-        for (Drawn& d : draws) {
-            const auto& p = first[std::ptrdiff_t(generator.below(n))];
-            d = Drawn{FT(p.x()), FT(p.y())};
-        }
+        const Splitmix64 generator = replicate_generator(seed, b);
         const Fit_statistics<K> f =
-            fit_statistics_2<typename std::vector<Drawn>::const_iterator, K>(draws.cbegin(), draws.cend());
+            fit_statistics_2<Drawn, K>(Drawn(first, n, generator, 0), Drawn(first, n, generator, n));
         // Quality 0: the fit found no preferred direction.
         angles_out[b - b_begin] = f.quality > 0 ? double(f.angle_degrees) : std::numeric_limits<double>::quiet_NaN();
     }
@@ -127,13 +162,19 @@ std::vector<double> bootstrap_angles_on_threads(RandomAccessIterator first, std:
     std::vector<std::thread> workers;
     for (std::size_t t = 0; t < parts; ++t) {
         const std::size_t begin = replicates * t / parts, end = replicates * (t + 1) / parts;
-        workers.emplace_back([&, t, begin, end] {
+        const auto part = [&, t, begin, end] {
             try {
                 bootstrap_angles<RandomAccessIterator, K>(first, n, seed, begin, end, angles.data() + begin);
             } catch (...) {
                 failures[t] = std::current_exception();
             }
-        });
+        };
+        // A thread that cannot be started leaves its part to this one.
+        try {
+            workers.emplace_back(part);
+        } catch (const std::system_error&) {
+            part();
+        }
     }
     for (std::thread& w : workers)
         w.join();
@@ -160,7 +201,8 @@ Bootstrap_interval bootstrap_interval(std::vector<double> angles, double angle_h
                                       double level);
 
 // A seed for the user who gave none: from the clock and a counter, printed and shown so
-// that the run can be made again.
+// that the run can be made again. Below 2^53, so that it survives every JSON reader and
+// spin box that holds numbers as doubles.
 std::uint64_t fresh_seed();
 
 } // namespace VELK

@@ -32,10 +32,10 @@ enum class Direction_kind {
 struct Direction_verdict {
     Direction_kind kind = Direction_kind::none;
     bool determined() const { return kind == Direction_kind::determined; }
-    double alpha = 0.05;              // the level used
-    double level = 0.95;              // 1 − alpha, the intervals' confidence
-    std::optional<double> isotropy_w; // W = 4·l1·l2/(l1+l2)², n >= 3 and l1 > 0
-    std::optional<double> isotropy_p; // p = W^((n−2)/2), same condition
+    double alpha = 0.05;                 // the level used
+    double level = 0.95;                 // 1 − alpha, the intervals' confidence
+    std::optional<double> isotropy_w;    // W = 4·l1·l2/(l1+l2)², n >= 3 and l1 > 0
+    std::optional<double> isotropy_p;    // p = W^((n−2)/2), same condition
     std::optional<Angle_interval> angle; // only when determined: θ̂ ± arcsin(z·s)
     // √((n−1)/2)·(ln l − ln λ) ~ N(0,1): λ in [l·e^(−z·√(2/(n−1))), l·e^(z·√(2/(n−1)))];
     // the ratio λ2/λ1 with √(4/(n−1)) in place of √(2/(n−1)), its upper end

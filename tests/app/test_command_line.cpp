@@ -1,6 +1,7 @@
 // The command line: what the parser makes of the arguments, and the program
 // run without a display, its exit statuses and its fit in JSON against
 // values computed here independently.
+#include "run_demo.h"
 #include "velk_test.h"
 
 #include "app/command_line.h"
@@ -24,35 +25,6 @@
 namespace {
 
 using Mode = Command_line::Mode;
-
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
-
-// The program with neither a display nor a platform chosen, started as
-// program (the one built, or a link to it), its output written to output
-// when that is given.
-Run run_demo(const QStringList& arguments, const QByteArray& input = {}, const QString& output = {},
-             const QString& program = QStringLiteral(PCA_DEMO_PATH))
-{
-    QProcess demo;
-    if (!output.isEmpty())
-        demo.setStandardOutputFile(output);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    demo.setProcessEnvironment(env);
-    demo.start(program, arguments);
-    if (!demo.waitForStarted())
-        return {};
-    demo.write(input);
-    demo.closeWriteChannel();
-    if (!demo.waitForFinished(30000) || demo.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {demo.exitCode(), demo.readAllStandardOutput(), demo.readAllStandardError()};
-}
 
 QString shortest(double v)
 {
@@ -267,7 +239,8 @@ void Test_command_line::json_values()
     QCOMPARE(parse_error.error, QJsonParseError::NoError);
     QStringList keys = o.keys();
     keys.sort();
-    QCOMPARE(keys, QStringList({"angle_deg", "angle_stderr_deg", "centroid", "direction", "eigenvalues", "line", "n",
+    QCOMPARE(keys, QStringList({"alpha", "angle_ci_deg", "angle_deg", "angle_stderr_deg", "centroid", "determined",
+                                "direction", "divisor", "eigenvalues", "eigenvalues_ci", "isotropy_p", "line", "n",
                                 "quality", "rms_residual"}));
 
     // Every number in its shortest round-trip form.
@@ -327,6 +300,28 @@ void Test_command_line::json_values()
         const long double expected = std::sqrt(e.l1 * e.l2 / (n * (e.l1 - e.l2) * (e.l1 - e.l2))) * 180 / M_PIl;
         QVERIFY(near(o["angle_stderr_deg"].toDouble(), expected, 1e-7 * double(expected) + 1e-12));
     }
+
+    // The test of a round cloud, W = 4·l1·l2/(l1 + l2)² and p = W^((n−2)/2),
+    // and for a determined direction the angle ± arcsin(z·s) at 95 %.
+    const long double n = points.size();
+    const bool tested = n >= 3 && e.l1 > 0;
+    QCOMPARE(o["isotropy_p"].isDouble(), tested);
+    QCOMPARE(o["alpha"].toDouble(), 0.05);
+    QCOMPARE(o["divisor"].toString(), QStringLiteral("n"));
+    const long double w = tested ? 4 * e.l1 * e.l2 / ((e.l1 + e.l2) * (e.l1 + e.l2)) : 1;
+    const long double p = std::pow(w, (n - 2) / 2);
+    if (tested)
+        QVERIFY2(near(o["isotropy_p"].toDouble(), p, 1e-9 * double(p) + 1e-15),
+                 qPrintable(QString::number(o["isotropy_p"].toDouble(), 'g', 17)));
+    const bool determined = tested && p <= 0.05;
+    QCOMPARE(o["determined"].toBool(), determined);
+    QCOMPARE(o["angle_ci_deg"].isArray(), determined);
+    if (determined) {
+        const long double s = std::sqrt(e.l1 * e.l2 / (n * (e.l1 - e.l2) * (e.l1 - e.l2)));
+        const long double half = std::asin(1.959963984540054L * s) * 180 / M_PIl;
+        const QJsonArray ci = o["angle_ci_deg"].toArray();
+        QVERIFY(near(ci[0].toDouble(), angle - half, 1e-7) && near(ci[1].toDouble(), angle + half, 1e-7));
+    }
 }
 
 // Point files that take each of the fit's ways through its points: a thin
@@ -367,14 +362,20 @@ void Test_command_line::printed_fit_data()
                "n: 3000\ncentroid: 10008.9970004 -1988.0040003\ndirection: 0.6000000036000007 0.7999999972999994\n"
                "angle_deg: 53.13010209632492\nangle_stderr_deg: 3.486908521149227e-05\n"
                "line: -1.3333333208333307 1 15333.333209054177\neigenvalues: 74.99999166666662 8.333324848088802e-08\n"
-               "quality: 0.99999999888889\nrms_residual: 0.000288674987626029\n");
+               "quality: 0.99999999888889\nrms_residual: 0.000288674987626029\n"
+               "determined: true\nisotropy_p: 0\nalpha: 0.05\nangle_ci_deg: 53.13003375417373 53.13017043847611\n"
+               "eigenvalues_ci: 71.29837338594652 78.89378793470196 7.922034301098324e-08 8.765968485411176e-08\n"
+               "divisor: n\n");
     QTest::newRow("thin line, JSON")
         << thin_line_text() << true
         << QByteArray(
                R"({"n":3000,"centroid":[10008.9970004,-1988.0040003],"direction":[0.6000000036000007,0.7999999972999994],)"
                R"("angle_deg":53.13010209632492,"angle_stderr_deg":3.486908521149227e-05,)"
                R"("line":[-1.3333333208333307,1,15333.333209054177],"eigenvalues":[74.99999166666662,8.333324848088802e-08],)"
-               R"("quality":0.99999999888889,"rms_residual":0.000288674987626029})"
+               R"("quality":0.99999999888889,"rms_residual":0.000288674987626029,)"
+               R"("determined":true,"isotropy_p":0,"alpha":0.05,"angle_ci_deg":[53.13003375417373,53.13017043847611],)"
+               R"("eigenvalues_ci":[[71.29837338594652,78.89378793470196],[7.922034301098324e-08,8.765968485411176e-08]],)"
+               R"("divisor":"n"})"
                "\n");
     QTest::newRow("near the largest doubles, JSON")
         << huge_cloud_text() << true
@@ -382,24 +383,32 @@ void Test_command_line::printed_fit_data()
                R"({"n":1500,"centroid":[-1.139133333333335e+297,-5.608666666666668e+296],)"
                R"("direction":[0.8948540310928342,0.4463588948782186],"angle_deg":26.51031329234131,)"
                R"("angle_stderr_deg":0.048525510638272304,"line":[-0.4988063744129374,1,-7.340301306258095e+294],)"
-               R"("eigenvalues":[null,null],"quality":0.9989263736010399,"rms_residual":3.910263292535651e+297})"
+               R"("eigenvalues":[null,null],"quality":0.9989263736010399,"rms_residual":3.910263292535651e+297,)"
+               R"("determined":true,"isotropy_p":0,"alpha":0.05,"angle_ci_deg":[26.415204995481293,26.605421589201324],)"
+               R"("eigenvalues_ci":[null,null],"divisor":"n"})"
                "\n");
     // Points on a horizontal line give a = -0 from the direction (1, 0): no
     // sign is printed on a zero.
     QTest::newRow("horizontal line, text")
         << QByteArray("0,4\n1,4\n2,4\n") << false
         << QByteArray("n: 3\ncentroid: 1 4\ndirection: 1 0\nangle_deg: 0\nangle_stderr_deg: 0\nline: 0 1 -4\n"
-                      "eigenvalues: 0.6666666666666666 0\nquality: 1\nrms_residual: 0\n");
+                      "eigenvalues: 0.6666666666666666 0\nquality: 1\nrms_residual: 0\n"
+                      "determined: true\nisotropy_p: 0\nalpha: 0.05\nangle_ci_deg: 0 0\n"
+                      "eigenvalues_ci: 0.093908996062145 4.732714256154222 undefined undefined\ndivisor: n\n");
     QTest::newRow("horizontal line, JSON")
         << QByteArray("0,4\n1,4\n2,4\n") << true
         << QByteArray(R"({"n":3,"centroid":[1,4],"direction":[1,0],"angle_deg":0,"angle_stderr_deg":0,"line":[0,1,-4],)"
-                      R"("eigenvalues":[0.6666666666666666,0],"quality":1,"rms_residual":0})"
+                      R"("eigenvalues":[0.6666666666666666,0],"quality":1,"rms_residual":0,"determined":true,)"
+                      R"("isotropy_p":0,"alpha":0.05,"angle_ci_deg":[0,0],)"
+                      R"("eigenvalues_ci":[[0.093908996062145,4.732714256154222],null],"divisor":"n"})"
                       "\n");
+    // Two equal points: no direction, no angle.
     QTest::newRow("negative zeros, JSON")
         << QByteArray("-0,-0\n0,0\n") << true
         << QByteArray(
-               R"({"n":2,"centroid":[0,0],"direction":[1,0],"angle_deg":0,"angle_stderr_deg":null,"line":[0,1,0],)"
-               R"("eigenvalues":[0,0],"quality":0,"rms_residual":0})"
+               R"({"n":2,"centroid":[0,0],"direction":null,"angle_deg":null,"angle_stderr_deg":null,"line":[0,1,0],)"
+               R"("eigenvalues":[0,0],"quality":0,"rms_residual":0,"determined":false,"isotropy_p":null,)"
+               R"("alpha":0.05,"angle_ci_deg":null,"eigenvalues_ci":[null,null],"divisor":"n"})"
                "\n");
     QTest::newRow("four points, JSON")
         << QByteArray("0,1\n1,0.5\n2,0.1\n3,-0.6\n") << true
@@ -407,7 +416,11 @@ void Test_command_line::printed_fit_data()
                R"({"n":4,"centroid":[1.5,0.25],"direction":[0.8866802028651725,-0.4623831937332676],)"
                R"("angle_deg":-27.54099787620269,"angle_stderr_deg":1.3552193559083348,)"
                R"("line":[0.5214768438938261,1,-1.032215265840739],"eigenvalues":[1.5889599485309869,0.0035400514690130357],)"
-               R"("quality":0.9977720952171979,"rms_residual":0.05949833164898857})"
+               R"("quality":0.9977720952171979,"rms_residual":0.05949833164898857,"determined":true,)"
+               R"("isotropy_p":0.008872042960403578,"alpha":0.05,)"
+               R"("angle_ci_deg":[-30.198131355616386,-24.883864396788997],)"
+               R"("eigenvalues_ci":[[0.3207080053959542,7.87256219226091],[0.000714506899104542,0.01753931896104443]],)"
+               R"("divisor":"n"})"
                "\n");
 }
 

@@ -201,6 +201,7 @@ private slots:
     {
         const std::uint64_t a = VELK::fresh_seed(), b = VELK::fresh_seed();
         QVERIFY(a != b);
+        QVERIFY(a < (std::uint64_t(1) << 53) && b < (std::uint64_t(1) << 53));
     }
 };
 
