@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -254,7 +255,12 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& reado
     const auto spread_interval = [&](const std::optional<VELK::Spread_interval>& i) {
         return i ? number(locale, i->lo) + QStringLiteral(" … ") + number(locale, i->hi) : none;
     };
-    const auto p = v.isotropy_p ? p_text(locale, *v.isotropy_p, readout.alpha, 3) : none;
+    // A p below the smallest double is 0 only for points on a line (W = 0).
+    QString p = none;
+    if (v.isotropy_p && *v.isotropy_p == 0 && v.isotropy_w.value_or(0) > 0)
+        p = QStringLiteral("< ") + locale.toString(std::numeric_limits<double>::denorm_min(), 'g', 1);
+    else if (v.isotropy_p)
+        p = p_text(locale, *v.isotropy_p, readout.alpha, 3);
     QString ratio = none;
     if (v.isotropy_w) {
         const double r = s.l2 / s.l1;

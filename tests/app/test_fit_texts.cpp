@@ -349,6 +349,28 @@ private slots:
         QVERIFY2(rows["Isotropy test p"].startsWith(p), qPrintable(rows["Isotropy test p"]));
     }
 
+    // A p too small for any double (a million points of ratio 1/2: W^499999
+    // = e^−58891) is not shown as 0, which only points on a line have.
+    void p_below_the_doubles()
+    {
+        Fit_stats s;
+        s.n = 1000000;
+        s.l1 = 1;
+        s.l2 = 0.5;
+        s.quality = 0.5;
+        s.angle_stderr_radians = std::sqrt(0.5 / 1e6) / 0.5;
+        QMap<QString, QString> rows;
+        for (const Fit_panel_row& row : fit_panel_rows(s, QString(), QLocale::c()))
+            rows[row.label] = row.value;
+        QCOMPARE(rows["Isotropy test p"], QStringLiteral("< 5e-324"));
+        s.l2 = 0;
+        s.quality = 1;
+        s.angle_stderr_radians = 0;
+        for (const Fit_panel_row& row : fit_panel_rows(s, QString(), QLocale::c()))
+            rows[row.label] = row.value;
+        QCOMPARE(rows["Isotropy test p"], QStringLiteral("0"));
+    }
+
     // A bootstrap's rows: its interval to the angle's digits, how many
     // replicates had a direction of how many drawn, and the seed in full.
     void bootstrap_rows_data()
