@@ -252,8 +252,13 @@ void Fit_panel::bootstrap()
     // The points as they are now, and their angle, which the replicates'
     // angles are centred on.
     const Fit_stats& s = Store_cache::shared().statistics();
-    if (!VELK::direction_verdict(s, Fit_level::instance().alpha()).determined())
+    if (!VELK::direction_verdict(s, Fit_level::instance().alpha()).determined()) {
+        // The points changed while the dialog was open.
+        bootstrap_message->setText(QStringLiteral("No bootstrap: the points no longer fix a direction."));
+        bootstrap_message->show();
         return;
+    }
+    const double angle_hat = s.angle_degrees;
     std::vector<Plain_point> points;
     if (const std::vector<Plain_point>* copy = Store_cache::shared().points()) {
         points = *copy;
@@ -262,7 +267,7 @@ void Fit_panel::bootstrap()
         for (const Point& p : point_store)
             points.push_back({p.x(), p.y()});
     }
-    pending = Kept_bootstrap{{}, s.angle_degrees, c.seed, c.replicates, std::nullopt};
+    pending = Kept_bootstrap{{}, angle_hat, c.seed, c.replicates, std::nullopt};
     bootstrap_message->hide();
     progress->setMaximum(int(c.replicates));
     progress->setValue(0);
@@ -283,6 +288,7 @@ void Fit_panel::bootstrap_done(const std::vector<double>& angles)
 void Fit_panel::drop_bootstrap()
 {
     run->cancel();
+    bootstrap_message->hide();
     if (kept) {
         kept.reset();
         show_rows();

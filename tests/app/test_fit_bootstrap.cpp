@@ -309,6 +309,36 @@ private slots:
         QVERIFY(button->isEnabled());
     }
 
+    // Points that change to a round cloud while the dialog is open get no
+    // bootstrap, and the panel says why; the next change takes the words away.
+    void points_turn_round_during_the_dialog()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        set_points(w, cloud(50));
+        Fit_panel* panel = w.get_fit_panel();
+        bool seen = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto* d = qobject_cast<Bootstrap_dialog*>(QApplication::activeModalWidget());
+            seen = d != nullptr;
+            if (!d)
+                return;
+            std::list<Point> square{Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)};
+            point_edit::replace_points(std::move(square), point_edit::new_name);
+            d->accept();
+        });
+        panel->findChild<QPushButton*>("bootstrap")->click();
+        QVERIFY(seen);
+        QVERIFY(!panel->bootstrap_running());
+        auto* message = panel->findChild<QLabel*>("bootstrap message");
+        QVERIFY(!message->isHidden());
+        QCOMPARE(message->text(), QStringLiteral("No bootstrap: the points no longer fix a direction."));
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        QVERIFY(!panel->text().contains("Bootstrap"));
+        point_edit::add_point(Point(0.5, 0.5));
+        QVERIFY(message->isHidden());
+    }
+
     // A window closed while its bootstrap runs waits for the run's thread.
     void window_goes_while_running()
     {
