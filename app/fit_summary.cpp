@@ -351,7 +351,7 @@ QStringList fit_panel_widest_words()
         QStringLiteral("-8.88888e-308·x"),      // the line's slope
         QStringLiteral("-8.88888e-308,"),       // a sample variance
         QStringLiteral("-88.888888888888°"),    // an angle with the most decimals its error can ask for
-        QStringLiteral("-188.888888888888°"),   // an interval's end beyond ±90° with the most decimals
+        QStringLiteral("-188.8888°"),           // an interval's end beyond ±90°, of an angle of two digits
         QStringLiteral("8888.888888888°"),      // the largest error, with the decimals of a small angle
         QStringLiteral("0.88888888888888888"),  // a quality below 1 by less than 1e-16
         QStringLiteral("88888888888888888888"), // a seed, or a count of points

@@ -204,6 +204,50 @@ private slots:
         }
     }
 
+    // The rows a determined direction adds (its interval, the spreads'
+    // intervals, the sample moments, a bootstrap's interval, replicates and
+    // seed) at their widest: no word wider than the values' column, which
+    // the widest words set.
+    void new_rows_fit_the_values_column_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("tiny numbers") << "C" << 1e-300;
+        QTest::newRow("huge numbers, German") << "de_DE" << 1e300;
+    }
+
+    void new_rows_fit_the_values_column()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, scale);
+        Fit_stats s;
+        s.n = 123456789;
+        s.centroid = Point(-1.23456789 * scale, -9.87654321 * scale);
+        s.xx = -8.76543 * scale;
+        s.xy = -8.76543 * scale;
+        s.yy = -8.76543 * scale;
+        s.l1 = 8.76543 * scale;
+        s.l2 = 1.23456 * scale;
+        s.quality = 0.5;
+        s.angle_degrees = -89.1234567891;
+        s.angle_stderr_degrees = 1e-12;
+        s.angle_stderr_radians = 1e-12 * 3.14159265358979323846 / 180;
+        s.line = VELK::Line_2<Rep>(-1.23456789 * scale, 1e-8, 7.654321 * scale);
+        Fit_readout readout;
+        readout.bootstrap =
+            Fit_bootstrap{{-179.123456789012, 0.987654321, 999999, 18446744073709551615ull, 0.95}, 1000000};
+        const QLabel probe;
+        const QFontMetrics m(probe.font());
+        int widest = 0;
+        for (const QString& word : fit_panel_widest_words())
+            widest = std::max(widest, m.horizontalAdvance(word));
+        const QList<Fit_panel_row> rows = fit_panel_rows(s, readout, QLocale(locale));
+        QVERIFY(rows.size() >= 20);
+        for (const Fit_panel_row& row : rows)
+            for (const QString& word : row.value.split(' '))
+                QVERIFY2(m.horizontalAdvance(word) <= widest, qPrintable(row.label + ": " + row.value));
+    }
+
     // A panel widened by hand takes its room from the canvas; closing it
     // gives the window back no narrower than the toolbars' row, so no tool
     // goes behind the toolbar's extension button.
