@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
 
 const QString no_line = QStringLiteral("no line");
-const QString undefined_direction = QStringLiteral("direction undefined");
+const QString no_direction = QStringLiteral("no direction");
+const QString no_preferred = QStringLiteral("no preferred direction");
 const QString none = QStringLiteral("–");
 const QString degree = QStringLiteral("°");
 
@@ -64,20 +66,60 @@ int decimals_shown(double v)
 // written with two significant digits in the exponent form.
 constexpr int most_decimals = 12;
 
-// "angle ± error" with both rounded to the same decimals, at least
+// An angle and its error rounded to the same decimals, at least
 // `decimals`; more where the error is less than one unit of the last of
 // them, which would show it as a round number it is not (0.014 as 0.0):
 // enough for its first two significant digits.
-QString angle_with_error(const QLocale& locale, double angle, std::optional<double> error, int decimals)
+struct Angle_and_error {
+    QString angle, error;
+};
+
+Angle_and_error angle_and_error(const QLocale& locale, double angle, std::optional<double> error, int decimals)
 {
     if (!error)
-        return fixed(locale, angle, decimals) + degree;
+        return {fixed(locale, angle, decimals) + degree, none};
     const double e = *error;
     const auto small = [&e](int d) { return e > 0 && e < std::pow(10.0, -d); };
     if (small(decimals))
         decimals = std::max(decimals, std::min(most_decimals, two_digits(e)));
     const QString e_text = small(decimals) ? locale.toString(e, 'g', 2) : fixed(locale, e, decimals);
-    return fixed(locale, angle, decimals) + degree + QStringLiteral(" ± ") + e_text + degree;
+    return {fixed(locale, angle, decimals) + degree, e_text + degree};
+}
+
+// The decimals that show an interval's ends apart: at least `decimals`,
+// more (up to the most) where its half width is below one unit of them.
+int interval_decimals(const VELK::Angle_interval& a, int decimals)
+{
+    const double half = (a.hi_degrees - a.lo_degrees) / 2;
+    if (half > 0 && half < std::pow(10.0, -decimals))
+        decimals = std::max(decimals, std::min(most_decimals, two_digits(half)));
+    return decimals;
+}
+
+// "17.9° … 30.3°", or "any" when every direction is in it.
+QString angle_interval(const QLocale& locale, const VELK::Angle_interval& a, int decimals)
+{
+    if (a.every_direction)
+        return QStringLiteral("any");
+    const int d = interval_decimals(a, decimals);
+    return fixed(locale, a.lo_degrees, d) + degree + QStringLiteral(" … ") + fixed(locale, a.hi_degrees, d) + degree;
+}
+
+// "95 %" for the level 0.95: the percentage with at most two decimals.
+QString level_text(const QLocale& locale, double level)
+{
+    return locale.toString(std::round(level * 1e4) / 1e2, 'g', 6) + QStringLiteral(" %");
+}
+
+// A p-value with `digits` significant digits, more where fewer would put
+// it on the other side of alpha, which it is rejected at (0.0504 is not
+// "0.05" at the level 0.05).
+QString p_text(const QLocale& locale, double p, double alpha, int digits)
+{
+    const auto rounded = [&](int d) { return QString::number(p, 'g', d).toDouble(); };
+    while (digits < 17 && (rounded(digits) <= alpha) != (p <= alpha))
+        ++digits;
+    return unsigned_zero(locale, locale.toString(p, 'g', digits));
 }
 
 // A quality rounds to 1 only when it is 1, and one under a tenth keeps two
@@ -115,70 +157,178 @@ QString equation(const QLocale& locale, const VELK::Line_2<Rep>& line)
 
 } // namespace
 
-bool direction_undefined(const Fit_stats& s)
-{
-    // Spreads that no double holds (NaN) still have a quality, 1 − λ2/λ1
-    // worked out at the points' own scale: the same rule read from it.
-    if (std::isnan(s.l1) || std::isnan(s.l2))
-        return s.n >= 2 && s.quality <= 0.02;
-    return s.n >= 2 && s.l2 >= 0.98 * s.l1;
-}
-
-QString fit_summary_text(const Fit_stats& s, const QLocale& user_locale)
+QString fit_summary_text(const Fit_stats& s, const QLocale& user_locale, double alpha)
 {
     const QLocale locale = ungrouped(user_locale);
     const QString n = QStringLiteral("n = ") + locale.toString(qulonglong(s.n));
     if (s.n < 2)
         return n + QStringLiteral(": ") + no_line;
-    const QString angle =
-        direction_undefined(s)
-            ? undefined_direction
-            : QStringLiteral("angle ") + angle_with_error(locale, s.angle_degrees, s.angle_stderr_degrees, 1);
+    const VELK::Direction_verdict v = VELK::direction_verdict(s, alpha);
+    QString angle;
+    switch (v.kind) {
+    case VELK::Direction_kind::none:
+        angle = no_direction;
+        break;
+    case VELK::Direction_kind::two_points:
+        angle = QStringLiteral("angle ") + fixed(locale, s.angle_degrees, 1) + degree;
+        break;
+    case VELK::Direction_kind::determined:
+        angle = QStringLiteral("angle ") + fixed(locale, s.angle_degrees, v.angle ? interval_decimals(*v.angle, 1) : 1)
+                + degree;
+        if (v.angle)
+            angle += QStringLiteral(" (") + level_text(locale, v.level) + QLatin1Char(' ')
+                     + angle_interval(locale, *v.angle, 1) + QLatin1Char(')');
+        break;
+    case VELK::Direction_kind::not_determined:
+        angle = no_preferred + QStringLiteral(" (p = ") + p_text(locale, v.isotropy_p.value_or(1), alpha, 2)
+                + QLatin1Char(')');
+        break;
+    }
     return n + QStringLiteral("   ") + angle + QStringLiteral("   quality ") + quality_text(locale, s.quality);
 }
 
-QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const QString& note, const QLocale& user_locale)
+QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const QString& note, const QLocale& locale)
+{
+    Fit_readout readout;
+    readout.note = note;
+    return fit_panel_rows(s, readout, locale);
+}
+
+namespace {
+
+struct Labels {
+    QString interval, l1_interval, l2_interval, ratio_interval, bootstrap_interval;
+};
+
+Labels labels_at(const QLocale& locale, double level)
+{
+    const QString at = QStringLiteral(" (") + level_text(locale, level) + QLatin1Char(')');
+    return {QStringLiteral("Angle interval") + at, QStringLiteral("λ1 interval") + at,
+            QStringLiteral("λ2 interval") + at, QStringLiteral("λ2/λ1 interval") + at,
+            QStringLiteral("Bootstrap interval") + at};
+}
+
+} // namespace
+
+QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& readout, const QLocale& user_locale)
 {
     const QLocale locale = ungrouped(user_locale);
+    const VELK::Direction_verdict v = VELK::direction_verdict(s, readout.alpha);
+    const Labels label = labels_at(locale, v.level);
     const bool line = s.n >= 2;
     QString angle = no_line;
-    if (line && direction_undefined(s)) {
-        angle = undefined_direction;
+    QString error = none;
+    QString interval = none;
+    // The decimals the angle is shown with, which its interval starts from.
+    int decimals = decimals_shown(s.angle_degrees);
+    if (line && v.kind == VELK::Direction_kind::none) {
+        angle = no_direction + QStringLiteral(": the points are equal");
+    } else if (line && v.kind == VELK::Direction_kind::not_determined) {
+        angle = no_preferred + QStringLiteral(" (p = ") + p_text(locale, v.isotropy_p.value_or(1), readout.alpha, 2)
+                + QStringLiteral("): the line's direction is chance");
+        interval = QStringLiteral("any");
     } else if (line && s.angle_degrees != 0 && std::fabs(s.angle_degrees) < 1e-4) {
         // Six digits of so small an angle are written in the exponent form.
         angle = number(locale, s.angle_degrees) + degree;
-        if (s.angle_stderr_degrees)
-            angle += QStringLiteral(" ± ") + locale.toString(*s.angle_stderr_degrees, 'g', 2) + degree;
+        if (v.determined() && s.angle_stderr_degrees)
+            error = locale.toString(*s.angle_stderr_degrees, 'g', 2) + degree;
+        decimals = most_decimals;
     } else if (line) {
         // The error to the digits the angle shows.
-        angle = angle_with_error(locale, s.angle_degrees, s.angle_stderr_degrees, decimals_shown(s.angle_degrees));
+        const Angle_and_error a =
+            angle_and_error(locale, s.angle_degrees, v.determined() ? s.angle_stderr_degrees : std::nullopt, decimals);
+        angle = a.angle;
+        error = a.error;
     }
+    if (v.determined() && v.angle)
+        interval = angle_interval(locale, *v.angle, decimals);
     // Where the decimal mark is a comma, the coordinates are parted by "; ".
-    const QString pattern =
-        locale.decimalPoint() == QLatin1String(",") ? QStringLiteral("(%1; %2)") : QStringLiteral("(%1, %2)");
+    const bool comma = locale.decimalPoint() == QLatin1String(",");
+    const QString pattern = comma ? QStringLiteral("(%1; %2)") : QStringLiteral("(%1, %2)");
     const QString centroid =
         s.n == 0 ? none : pattern.arg(number(locale, s.centroid.x()), number(locale, s.centroid.y()));
     // A spread beyond what a double holds (NaN from the statistics) is said
     // so, not written as "nan".
-    const auto value = [&](double v) {
-        return s.n == 0 ? none : std::isnan(v) ? QStringLiteral("out of range") : number(locale, v);
+    const auto value = [&](double x) {
+        return s.n == 0 ? none : std::isnan(x) ? QStringLiteral("out of range") : number(locale, x);
     };
+    const auto spread_interval = [&](const std::optional<VELK::Spread_interval>& i) {
+        return i ? number(locale, i->lo) + QStringLiteral(" … ") + number(locale, i->hi) : none;
+    };
+    // A p below the smallest double is 0 only for points on a line (W = 0).
+    QString p = none;
+    if (v.isotropy_p && *v.isotropy_p == 0 && v.isotropy_w.value_or(0) > 0)
+        p = QStringLiteral("< ") + locale.toString(std::numeric_limits<double>::denorm_min(), 'g', 1);
+    else if (v.isotropy_p)
+        p = p_text(locale, *v.isotropy_p, readout.alpha, 3);
+    QString ratio = none;
+    if (v.isotropy_w) {
+        const double r = s.l2 / s.l1;
+        ratio = number(locale, std::isfinite(r) ? r : 1 - s.quality);
+    }
+    QString sample = none;
+    if (v.sample_xx && v.sample_xy && v.sample_yy)
+        sample = QStringList{value(*v.sample_xx), value(*v.sample_xy), value(*v.sample_yy)}.join(
+            comma ? QStringLiteral("; ") : QStringLiteral(", "));
     QList<Fit_panel_row> rows{
         {QStringLiteral("Points"), locale.toString(qulonglong(s.n))},
         {QStringLiteral("Centroid"), centroid},
         {QStringLiteral("Angle"), angle},
+        {QStringLiteral("Standard error"), error},
+        {label.interval, interval},
+        {QStringLiteral("Isotropy test p"), p},
         {QStringLiteral("Line"), line ? equation(locale, s.line) : no_line},
         {QStringLiteral("Ordinary slope (y on x)"), s.y_on_x ? number(locale, s.y_on_x->slope)
                                                     : line   ? QStringLiteral("undefined")
                                                              : none},
         {QStringLiteral("λ1"), value(s.l1)},
+        {label.l1_interval, spread_interval(v.l1)},
         {QStringLiteral("λ2"), value(s.l2)},
+        {label.l2_interval, spread_interval(v.l2)},
+        {QStringLiteral("λ2/λ1"), ratio},
+        {label.ratio_interval, spread_interval(v.ratio)},
+        {QStringLiteral("Spreads divided by"), s.n == 0 ? none : QStringLiteral("n")},
+        {QStringLiteral("Sample xx, xy, yy (n − 1)"), sample},
         {QStringLiteral("Quality"), line ? panel_quality(locale, s.quality) : none},
         {QStringLiteral("Residual RMS"), line ? number(locale, s.rms_residual) : none},
     };
-    if (!note.isEmpty())
-        rows.append({QStringLiteral("Note"), note});
+    if (readout.bootstrap && v.determined()) {
+        // A bootstrap's rows follow the angle's own interval and test.
+        qsizetype at = 0;
+        while (rows[at].label != QStringLiteral("Isotropy test p"))
+            ++at;
+        ++at;
+        const Fit_bootstrap& b = *readout.bootstrap;
+        // The interval at the level now chosen: the caller works it out
+        // again from the replicates when the level changes.
+        VELK::Angle_interval a;
+        a.lo_degrees = b.interval.lo_degrees;
+        a.hi_degrees = b.interval.hi_degrees;
+        rows.insert(at++, {labels_at(locale, b.interval.level).bootstrap_interval,
+                           b.interval.replicates > 0 ? angle_interval(locale, a, decimals)
+                                                     : QStringLiteral("none: no replicate has a direction")});
+        QString replicates = locale.toString(qulonglong(b.interval.replicates));
+        if (b.interval.replicates != b.requested)
+            replicates += QStringLiteral(" of ") + locale.toString(qulonglong(b.requested));
+        rows.insert(at++, {QStringLiteral("Bootstrap"), replicates + QStringLiteral(" replicates, seed ")
+                                                            + QString::number(qulonglong(b.interval.seed))});
+    }
+    if (!readout.note.isEmpty())
+        rows.append({QStringLiteral("Note"), readout.note});
     return rows;
+}
+
+QStringList fit_panel_labels()
+{
+    QStringList labels;
+    for (const Fit_panel_row& row : fit_panel_rows(Fit_stats(), QStringLiteral("note")))
+        labels.append(row.label);
+    for (double level : {0.99, 0.95, 0.9}) {
+        const Labels l = labels_at(QLocale::c(), level);
+        labels << l.interval << l.l1_interval << l.l2_interval << l.ratio_interval << l.bootstrap_interval;
+    }
+    labels << QStringLiteral("Bootstrap");
+    return labels;
 }
 
 QString fit_panel_text(const QList<Fit_panel_row>& rows)
@@ -196,14 +346,17 @@ QStringList fit_panel_widest_words()
     return {
         QStringLiteral("y = -8.88888·x - 0.0888888"),
         QStringLiteral("(-0.0888888, -0.0888888)"),
-        QStringLiteral("-88.8888° ± 88.8888°"),
-        QStringLiteral("(-8.88888e-308,"),     // a centroid's first number, six digits and the exponent
-        QStringLiteral("-8.88888e-308·x"),     // the line's slope
-        QStringLiteral("-88.888888888888°"),   // an angle with the most decimals its error can ask for
-        QStringLiteral("8888.888888888°"),     // the largest error, with the decimals of a small angle
-        QStringLiteral("0.88888888888888888"), // a quality below 1 by less than 1e-16
-        QStringLiteral("888888888888"),        // a count of points
+        QStringLiteral("-88.8888° … -88.8888°"),
+        QStringLiteral("(-8.88888e-308,"),      // a centroid's first number, six digits and the exponent
+        QStringLiteral("-8.88888e-308·x"),      // the line's slope
+        QStringLiteral("-8.88888e-308,"),       // a sample variance
+        QStringLiteral("-88.888888888888°"),    // an angle with the most decimals its error can ask for
+        QStringLiteral("-188.8888°"),           // an interval's end beyond ±90°, of an angle of two digits
+        QStringLiteral("8888.888888888°"),      // the largest error, with the decimals of a small angle
+        QStringLiteral("0.88888888888888888"),  // a quality below 1 by less than 1e-16
+        QStringLiteral("88888888888888888888"), // a seed, or a count of points
+        QStringLiteral("replicates,"),
         QStringLiteral("direction"),
-        QStringLiteral("undefined"),
+        QStringLiteral("preferred"),
     };
 }

@@ -1,7 +1,14 @@
 #pragma once
 // The fit of the point store in words and numbers: the one-line summary of
 // the status bar and the rows of the fit panel, in the user's locale.
+//
+// Both read the one rule of whether the points have a direction at all
+// (VELK::direction_verdict, at the level alpha): the angle's interval only
+// when the test supports a direction, "no preferred direction" when it
+// does not.
 #include "app/point_store.h"
+#include "kernel/bootstrap_angle.h"
+#include "kernel/direction_test.h"
 #include "kernel/fit_statistics.h"
 
 #include <QList>
@@ -9,25 +16,45 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <optional>
+
 using Fit_stats = VELK::Fit_statistics<Rep>;
 
-// Whether the points are too round for their direction to mean anything: the
-// spread across the line is at least 0.98 of the spread along it.
-bool direction_undefined(const Fit_stats& s);
+// "n = 200   angle 24.1° (95 % 17.9° … 30.3°)   quality 0.37" for a
+// direction the test supports, "n = 200   no preferred direction (p = 0.97)
+// quality 0.00" for one it does not, "n = 2   angle 45.0°   quality 1.00"
+// for two points, "n = 1: no line"; the level is 1 − alpha.
+QString fit_summary_text(const Fit_stats& s, const QLocale& locale = QLocale(), double alpha = 0.05);
 
-// "n = 200   angle 24.1° ± 3.2°   quality 0.37", "n = 1: no line", or with
-// "direction undefined" instead of the angle for a round cloud.
-QString fit_summary_text(const Fit_stats& s, const QLocale& locale = QLocale());
+// A bootstrap of the angle: the interval, and how many replicates were asked for.
+struct Fit_bootstrap {
+    VELK::Bootstrap_interval interval;
+    std::size_t requested = 0;
+};
+
+// What the panel shows beside the numbers: the level, the note (when not
+// empty, a last row that says what the overlays leave out) and a bootstrap.
+struct Fit_readout {
+    double alpha = 0.05;
+    QString note;
+    std::optional<Fit_bootstrap> bootstrap;
+};
 
 struct Fit_panel_row {
     QString label;
     QString value;
 };
 
-// The fit panel's rows, numbers with about six significant digits. note, when
-// not empty, is a last row that says what the overlays leave out.
+// The fit panel's rows, numbers with about six significant digits.
+QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& readout, const QLocale& locale = QLocale());
+// The same at the level 0.95 without a bootstrap.
 QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const QString& note = QString(),
                                     const QLocale& locale = QLocale());
+
+// Every label the panel's rows can have, at every level offered: the width
+// of the panel's labels' column.
+QStringList fit_panel_labels();
 
 // The widest words (the parts between spaces) that the panel's values can
 // have, and the widest whole values of the usual size, in the C locale's

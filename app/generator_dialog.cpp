@@ -1,11 +1,16 @@
 #include "app/generator_dialog.h"
 
+#include "kernel/bootstrap_angle.h"
 #include "kernel/disc_point_generator.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -20,7 +25,17 @@ double open_uniform(VELK::Random_source& source) { return (source.draw() + 1) / 
 
 } // namespace
 
-std::list<Point> generate_points(const Generator_choices& choices, VELK::Random_source& source)
+namespace {
+
+// A double in [0, 1) from the top 53 bits of a SplitMix64 draw: the same
+// stream from the same seed on every machine.
+double uniform_of(VELK::Splitmix64& stream) { return double(stream.next() >> 11) * 0x1p-53; }
+
+// The points of choices, brought inside the limits. uniform() draws from
+// [0, 1), open_draw() from (0, 1] (never 0: its logarithm is finite),
+// disc() a point of the uniform unit disc.
+template <class Uniform, class Open_uniform, class Disc>
+std::list<Point> generate(const Generator_choices& choices, Uniform uniform, Open_uniform open_draw, Disc disc)
 {
     const int n = std::clamp(choices.count, 0, Generator_choices::max_count);
     // NaN fails both comparisons and ends at 1 and 0.
@@ -31,20 +46,19 @@ std::list<Point> generate_points(const Generator_choices& choices, VELK::Random_
     const double s = std::sin(degrees * pi / 180.0);
 
     std::list<Point> out;
-    VELK::Disc_point_generator<Rep> disc(1.0, source);
     for (int i = 0; i < n; ++i) {
         double u, v;
         if (choices.shape == Generator_choices::normal_scatter) {
             // Box and Muller: two uniform draws give two independent
             // standard normal numbers; one of them is used.
-            const double r = std::sqrt(-2.0 * std::log(open_uniform(source)));
-            const double t = 2.0 * pi * (source.draw() / source.rand_max_plus_1);
-            const double r2 = std::sqrt(-2.0 * std::log(open_uniform(source)));
-            const double t2 = 2.0 * pi * (source.draw() / source.rand_max_plus_1);
+            const double r = std::sqrt(-2.0 * std::log(open_draw()));
+            const double t = 2.0 * pi * uniform();
+            const double r2 = std::sqrt(-2.0 * std::log(open_draw()));
+            const double t2 = 2.0 * pi * uniform();
             u = r * std::cos(t) / 3.0;
             v = r2 * std::cos(t2) / 3.0;
         } else {
-            const Point p = *disc++;
+            const Point p = disc();
             u = p.x();
             v = p.y();
         }
@@ -55,7 +69,51 @@ std::list<Point> generate_points(const Generator_choices& choices, VELK::Random_
     return out;
 }
 
-Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* parent) : QDialog(parent)
+} // namespace
+
+std::list<Point> generate_points(const Generator_choices& choices, VELK::Random_source& source)
+{
+    VELK::Disc_point_generator<Rep> disc(1.0, source);
+    return generate(
+        choices, [&source] { return source.draw() / source.rand_max_plus_1; },
+        [&source] { return open_uniform(source); }, [&disc] { return *disc++; });
+}
+
+std::list<Point> generate_points(const Generator_choices& choices)
+{
+    VELK::Splitmix64 stream(choices.seed);
+    const auto uniform = [&stream] { return uniform_of(stream); };
+    return generate(
+        choices, uniform, [&stream] { return 1.0 - uniform_of(stream); },
+        [&stream] {
+            // As the disc generator draws: the angle first, then the
+            // distance, whose square root spreads the points evenly.
+            const double angle = 2.0 * pi * uniform_of(stream);
+            const double d = std::sqrt(uniform_of(stream));
+            return Point(d * std::cos(angle), d * std::sin(angle));
+        });
+}
+
+std::optional<std::uint64_t> parse_seed(const QString& text)
+{
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 20)
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (const QChar ch : digits) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return std::nullopt;
+        const std::uint64_t d = std::uint64_t(ch.unicode() - '0');
+        if (v > (UINT64_MAX - d) / 10)
+            return std::nullopt;
+        v = v * 10 + d;
+    }
+    return v;
+}
+
+Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* parent,
+                                   std::optional<std::uint64_t> last_seed)
+    : QDialog(parent), start_seed(start.seed)
 {
     setWindowTitle(QStringLiteral("Generate points"));
 
@@ -85,7 +143,24 @@ Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* pare
     angle->setValue(start.angle_degrees);
     angle->setToolTip(QStringLiteral("The long axis's angle to the x axis"));
 
+    seed = new QLineEdit(QString::number(start.seed), this);
+    seed->setObjectName(QStringLiteral("seed"));
+    seed->setToolTip(QStringLiteral("The same seed and choices make the same points again"));
+    auto* fresh = new QPushButton(QStringLiteral("Ne&w"), this);
+    fresh->setObjectName(QStringLiteral("new seed"));
+    fresh->setToolTip(QStringLiteral("A seed not used before"));
+    connect(fresh, &QPushButton::clicked, this,
+            [this] { seed->setText(QString::number(qulonglong(VELK::fresh_seed()))); });
+    auto* seed_row = new QHBoxLayout;
+    seed_row->addWidget(seed, 1);
+    seed_row->addWidget(fresh);
+    seed_error = new QLabel(QStringLiteral("The seed is a whole number from 0 to 18446744073709551615."), this);
+    seed_error->setObjectName(QStringLiteral("seed error"));
+    seed_error->setWordWrap(true);
+    seed_error->hide();
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ok = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -94,7 +169,23 @@ Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* pare
     form->addRow(QStringLiteral("&Shape:"), shape);
     form->addRow(QStringLiteral("Spread &ratio:"), spread_ratio);
     form->addRow(QStringLiteral("&Angle:"), angle);
+    form->addRow(QStringLiteral("S&eed:"), seed_row);
+    form->addRow(seed_error);
+    if (last_seed) {
+        auto* last = new QLabel(QString::number(*last_seed), this);
+        last->setObjectName(QStringLiteral("last seed"));
+        last->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(QStringLiteral("Last points' seed:"), last);
+    }
     form->addRow(buttons);
+    connect(seed, &QLineEdit::textChanged, this, &Generator_dialog::check_seed);
+}
+
+void Generator_dialog::check_seed()
+{
+    const bool sound = parse_seed(seed->text()).has_value();
+    ok->setEnabled(sound);
+    seed_error->setVisible(!sound);
 }
 
 Generator_choices Generator_dialog::choices() const
@@ -104,5 +195,6 @@ Generator_choices Generator_dialog::choices() const
     c.shape = Generator_choices::Shape(shape->currentIndex());
     c.spread_ratio = spread_ratio->value();
     c.angle_degrees = angle->value();
+    c.seed = parse_seed(seed->text()).value_or(start_seed);
     return c;
 }

@@ -2,16 +2,22 @@
 // "Generate points...": a small dialog that asks how many points to add,
 // in which shape (the uniform disc of "Generate points", or a normal
 // scatter), how much longer the cloud is than wide, and at what angle its
-// long axis lies; and the generation of such points.
+// long axis lies, and from which seed; and the generation of such points.
+// The same seed and choices give the same points, so a cloud can be made again.
 #include "app/point_store.h"
 #include "kernel/random_source.h"
 
 #include <QDialog>
 
+#include <cstdint>
 #include <list>
+#include <optional>
 
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QSpinBox;
 
 struct Generator_choices {
@@ -23,6 +29,8 @@ struct Generator_choices {
     double spread_ratio = 1.0;
     // The long axis's angle to the x axis, in degrees, -90 to 90.
     double angle_degrees = 0.0;
+    // The seed of the draws: the same one gives the same points.
+    std::uint64_t seed = 0;
 
     // The limits the dialog offers, and that generate_points holds to
     // whatever it is given.
@@ -35,17 +43,36 @@ struct Generator_choices {
 // 1/3, so nearly all of it is). Choices outside the limits are brought
 // inside them.
 std::list<Point> generate_points(const Generator_choices& choices, VELK::Random_source& source);
+// The same from choices.seed alone: a stream of its own (not the library's
+// random source, whose draws other code shares), with the same points for
+// the same seed and choices on every run.
+std::list<Point> generate_points(const Generator_choices& choices);
+
+// The seed text as the user typed it, a whole number from 0 to 2^64 − 1 in
+// decimal digits (spaces around it allowed), or none.
+std::optional<std::uint64_t> parse_seed(const QString& text);
 
 class Generator_dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Generator_dialog(const Generator_choices& start, QWidget* parent = nullptr);
+    // Offers start's choices and its seed; last_seed, when given, is shown
+    // as the seed of the points made last, to be typed in again.
+    explicit Generator_dialog(const Generator_choices& start, QWidget* parent = nullptr,
+                              std::optional<std::uint64_t> last_seed = std::nullopt);
 
+    // What was chosen; the seed is start's while the field holds no seed
+    // (OK is then disabled, and the dialog says why).
     Generator_choices choices() const;
 
 private:
+    void check_seed();
+
+    std::uint64_t start_seed = 0;
     QSpinBox* count = nullptr;
     QComboBox* shape = nullptr;
     QDoubleSpinBox* spread_ratio = nullptr;
     QDoubleSpinBox* angle = nullptr;
+    QLineEdit* seed = nullptr;
+    QLabel* seed_error = nullptr;
+    QPushButton* ok = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "app/generator_dialog.h"
 #include "app/fit_panel.h"
+#include "app/fit_panel_level.h"
 #include "app/fit_summary_label.h"
 #include "app/icons.h"
 #include "app/picture_export.h"
@@ -15,6 +16,7 @@
 #include "app/tools_toolbar.h"
 #include "canvas/qt_widget.h"
 #include "help_viewer/qt_help_window.h"
+#include "kernel/bootstrap_angle.h"
 #include "kernel/centroid.h"
 #include "kernel/disc_point_generator.h"
 #include "kernel/random_source.h"
@@ -231,6 +233,9 @@ QMenu* MyWindow::create_view_menu()
     fit_summary = new Fit_summary_label(statusBar());
     fit_summary->setObjectName(QStringLiteral("fit summary"));
     fit_overlays.statistics.on_update = [this](const Fit_stats& s) { show_fit(s); };
+    // A new level shows at once in every window.
+    connect(&Fit_level::instance(), &Fit_level::changed, this,
+            [this] { show_fit(Store_cache::shared().statistics()); });
 
     QMenu* view = new QMenu(QStringLiteral("&View"), this);
     menuBar()->addMenu(view);
@@ -267,7 +272,7 @@ QMenu* MyWindow::create_view_menu()
 
 void MyWindow::show_fit(const Fit_stats& s)
 {
-    fit_summary->set_summary(fit_summary_text(s));
+    fit_summary->set_summary(fit_summary_text(s, QLocale(), Fit_level::instance().alpha()));
     const bool residuals_left_out = fit_overlays.residuals.is_shown() && s.n > Residuals_layer::max_points;
     fit_panel->show_statistics(s, residuals_left_out ? Residuals_layer::too_many_note() : QString());
 }
@@ -392,17 +397,22 @@ void MyWindow::gen_points()
 
 void MyWindow::gen_points_with_choices()
 {
-    // The dialog offers what was chosen last time, in any window.
+    // The dialog offers what was chosen last time, in any window, with a
+    // fresh seed, and shows the seed of the points it made last.
     static Generator_choices last;
-    Generator_dialog dialog(last, this);
+    static std::optional<std::uint64_t> last_seed;
+    Generator_choices start = last;
+    start.seed = VELK::fresh_seed();
+    Generator_dialog dialog(start, this, last_seed);
     if (dialog.exec() != QDialog::Accepted)
         return;
     last = dialog.choices();
+    last_seed = last.seed;
     // As "Generate points": this window's view starts over on the unit
     // disc the points lie in.
     canvas->clear_history();
     canvas->set_window(-1.1, 1.1, -1.1, 1.1);
-    point_edit::add_points(generate_points(last, VELK::default_random_source), point_edit::generate_name);
+    point_edit::add_points(generate_points(last), point_edit::generate_name);
 }
 
 bool MyWindow::open_files(const QStringList& files, bool add)

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include <optional>
 
 const char* const first_window_geometry_key = "first_window/geometry";
+const char* const fit_alpha_key = "fit/alpha";
 
 namespace {
 
@@ -291,6 +293,40 @@ void save_window_geometry(const QWidget& window, const QString& key)
         }
     }
     Settings_file().set_value(key.toUtf8().constData(), bytes);
+}
+
+namespace {
+
+// One of the levels offered, or none.
+std::optional<double> offered_alpha(double alpha)
+{
+    for (double a : fit_alphas)
+        if (alpha == a)
+            return a;
+    return std::nullopt;
+}
+
+} // namespace
+
+double kept_fit_alpha()
+{
+    // Only the text of an offered level: "0.05" is read, 0.05 as a number
+    // of another kind, "5 %", "0,05" or "0.050000001" are not.
+    const QVariant v = Settings_file().value(fit_alpha_key);
+    if (v.typeId() != QMetaType::QString)
+        return default_fit_alpha;
+    bool ok = false;
+    const QString text = v.toString();
+    const double alpha = QLocale::c().toDouble(text, &ok);
+    if (!ok || text != QString::number(alpha))
+        return default_fit_alpha;
+    return offered_alpha(alpha).value_or(default_fit_alpha);
+}
+
+void keep_fit_alpha(double alpha)
+{
+    if (const std::optional<double> a = offered_alpha(alpha))
+        Settings_file().set_value(fit_alpha_key, QString::number(*a));
 }
 
 void reset_settings() { Settings_file().clear(); }

@@ -40,8 +40,19 @@ void persist_checkable(QAction* action, const QString& key);
 void restore_window_geometry(QWidget& window, const QString& key);
 void save_window_geometry(const QWidget& window, const QString& key);
 
+// The level of the fit's tests and intervals (the status bar's and the fit
+// panel's), one of fit_alphas: 0.05 when nothing, or anything else, is kept.
+double kept_fit_alpha();
+// Keeps alpha for the next run; a level not offered is not kept.
+void keep_fit_alpha(double alpha);
+// The levels offered, the default among them.
+inline constexpr double fit_alphas[] = {0.01, 0.05, 0.10};
+inline constexpr double default_fit_alpha = 0.05;
+
 // Forgets everything kept: the program starts as on its first run.
 void reset_settings();
 
 // The key of the first main window's geometry.
 extern const char* const first_window_geometry_key;
+// The key of the fit's level, kept as the text "0.01", "0.05" or "0.1".
+extern const char* const fit_alpha_key;

@@ -561,8 +561,14 @@ void Test_command_line::window_and_command_line_agree()
         if (const QList<QByteArray> f = line.split(','); f.size() == 2)
             points.emplace_back(f[0].toDouble(), f[1].toDouble());
     const Fit_stats s = VELK::fit_statistics_2(points.cbegin(), points.cend());
-    QVERIFY(!direction_undefined(s));
+    QCOMPARE(s.quality, o["quality"].toDouble());
+    QCOMPARE(s.rms_residual, o["rms_residual"].toDouble());
     const QString summary = fit_summary_text(s, QLocale::c());
+    // Four points of a cloud this wide do not fix a direction: no angle shown.
+    if (!VELK::direction_verdict(s).determined()) {
+        QVERIFY2(summary.contains("no preferred direction"), qPrintable(summary));
+        return;
+    }
     // The summary rounds the angle to the digits its error leaves: the
     // number shown is the angle within half a unit of its last decimal.
     const QRegularExpressionMatch shown =
@@ -571,8 +577,6 @@ void Test_command_line::window_and_command_line_agree()
     const double half_unit = 0.5 * std::pow(10.0, -double(shown.captured(3).size()));
     QVERIFY2(std::fabs(QStringView(shown.captured(0)).mid(6).chopped(1).toDouble() - angle) <= half_unit * (1 + 1e-9),
              qPrintable(summary));
-    QCOMPARE(s.quality, o["quality"].toDouble());
-    QCOMPARE(s.rms_residual, o["rms_residual"].toDouble());
 }
 
 VELK_TEST(Test_command_line)
