@@ -6,7 +6,8 @@
 // - BM_Redraw/N: the canvas as it is, the marks written straight into the
 //   pixmap's image; the store unchanged from one redraw to the next, as in
 //   a pan or a zoom, so its fitted line, and from the drawing threads' size
-//   on the copy of its points, are kept.
+//   on the copy of its points, are kept; every point drawn again, as after
+//   a pan or a zoom (the display layer's kept picture forgotten).
 // - BM_RedrawPerPointEllipse/N: the same points, the same fit and line, with
 //   one painter drawEllipse per point: the reference.
 // - BM_RedrawHiDpi/N: BM_Redraw on a canvas of device pixel ratio 2, as on a
@@ -18,7 +19,9 @@
 //   fit nor the copy of the points.
 // - BM_EditRedraw/N: one clicked point appended through the undo stack,
 //   then the redraw a window does: the copy and the fit's numbers follow
-//   the append (app/store_cache.h), the numbers read in one pass of the copy.
+//   the append (app/store_cache.h), the numbers read in one pass of the copy,
+//   and the new point drawn onto the picture of the others the display
+//   layer kept.
 // - BM_StoreWalk/N: the floor, a bare loop summing x and y over the point
 //   store; a redraw cannot read the points faster.
 #include "app/point_edit.h"
@@ -47,6 +50,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -193,6 +197,8 @@ void redraw_benchmark(benchmark::State& state, qreal ratio = 1, Before before = 
             ++change_count;
         else if (before == Before::append)
             point_edit::add_point(Point(x, 0.5));
+        else if constexpr (std::is_same_v<Layer, Qt_layer_show_ch>)
+            layer.forget_picture();
         canvas->redraw();
         benchmark::ClobberMemory();
         x = x < 0.9 ? x + 1e-4 : -0.9;
