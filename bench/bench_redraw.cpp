@@ -22,6 +22,10 @@
 //   the append (app/store_cache.h), the numbers read in one pass of the copy,
 //   and the new point drawn onto the picture of the others the display
 //   layer kept.
+// - BM_DragRedraw/N: one step of a drag of the middle point with Move
+//   Point, then the redraw: the copy follows the move in place, every
+//   point is drawn again and the numbers worked out anew. One a pointer's
+//   move.
 // - BM_StoreWalk/N: the floor, a bare loop summing x and y over the point
 //   store; a redraw cannot read the points faster.
 #include "app/point_edit.h"
@@ -44,6 +48,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryFile>
+#include <QUndoStack>
 
 #include <cstdlib>
 #include <list>
@@ -163,9 +168,9 @@ std::unique_ptr<VELK::Qt_widget> shown_canvas(VELK::Qt_widget_layer& layer, qrea
 }
 
 // What each redraw of redraw_benchmark follows: nothing, the store
-// changed behind the steps' back (nothing derived can be kept), or one
-// point appended as a click appends it.
-enum class Before { nothing, any_change, append };
+// changed behind the steps' back (nothing derived can be kept), one point
+// appended as a click appends it, or one step of a drag of a point.
+enum class Before { nothing, any_change, append, drag };
 
 template <class Layer>
 void redraw_benchmark(benchmark::State& state, qreal ratio = 1, Before before = Before::nothing)
@@ -191,12 +196,15 @@ void redraw_benchmark(benchmark::State& state, qreal ratio = 1, Before before = 
     }
     canvas->redraw();
     const std::size_t copies = Store_cache::shared().copies();
+    const int drag = point_edit::new_drag();
     double x = 0;
     for (auto _ : state) {
         if (before == Before::any_change)
             ++change_count;
         else if (before == Before::append)
             point_edit::add_point(Point(x, 0.5));
+        else if (before == Before::drag)
+            point_edit::move_point(n / 2, Point(x, 0.5), drag);
         else if constexpr (std::is_same_v<Layer, Qt_layer_show_ch>)
             layer.forget_picture();
         canvas->redraw();
@@ -204,7 +212,9 @@ void redraw_benchmark(benchmark::State& state, qreal ratio = 1, Before before = 
         x = x < 0.9 ? x + 1e-4 : -0.9;
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(n));
-    if (before == Before::append) {
+    if (before == Before::drag)
+        point_undo_stack().undo();
+    if (before == Before::append || before == Before::drag) {
         // The copy was never made anew from the list.
         state.counters["copies"] = double(Store_cache::shared().copies() - copies);
         point_edit::forget_steps();
@@ -229,6 +239,7 @@ void BM_RedrawOneThread(benchmark::State& state)
 void BM_RedrawAfterChange(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::any_change); }
 
 void BM_EditRedraw(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::append); }
+void BM_DragRedraw(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::drag); }
 
 void BM_StoreWalk(benchmark::State& state)
 {
@@ -246,6 +257,7 @@ BENCHMARK(BM_StoreWalk)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Redraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawHiDpi)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAfterChange)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragRedraw)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditRedraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawOneThread)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPerPointEllipse)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
