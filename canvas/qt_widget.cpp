@@ -204,8 +204,8 @@ bool Qt_widget::Picture_key::operator==(const Picture_key& o) const
 {
     return x_min == o.x_min && x_max == o.x_max && y_min == o.y_min && y_max == o.y_max && x_scale == o.x_scale
            && y_scale == o.y_scale && pixels == o.pixels && ratio == o.ratio && background == o.background
-           && colour == o.colour && operation == o.operation && point_size == o.point_size
-           && point_style == o.point_style;
+           && pen == o.pen && brush == o.brush && hints == o.hints && operation == o.operation
+           && point_size == o.point_size && point_style == o.point_style;
 }
 
 Qt_widget::Picture_key Qt_widget::picture_key() const
@@ -219,7 +219,9 @@ Qt_widget::Picture_key Qt_widget::picture_key() const
             pixmap->size(),
             pixmap->devicePixelRatio(),
             painter->background().color().rgba(),
-            painter->pen().color().rgba(),
+            painter->pen(),
+            painter->brush(),
+            painter->renderHints(),
             painter->compositionMode(),
             point_size,
             point_style};

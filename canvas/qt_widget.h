@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QEvent>
 #include <QFont>
+#include <QPen>
 #include <QMetaType>
 #include <QPainter>
 #include <QWidget>
@@ -160,7 +161,11 @@ public:
         double x_min, x_max, y_min, y_max, x_scale, y_scale;
         QSize pixels;
         qreal ratio;
-        QRgb background, colour;
+        QRgb background;
+        // The painter's state, which the marks' pixels depend on.
+        QPen pen;
+        QBrush brush;
+        QPainter::RenderHints hints;
         QPainter::CompositionMode operation;
         unsigned int point_size;
         PointStyle point_style;

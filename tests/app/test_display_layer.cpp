@@ -252,8 +252,8 @@ private slots:
         // The steps, one letter each: a append a point inside the view, e one
         // whose mark crosses the canvas's edge, o one outside the view, A
         // three at once, d delete the middle point, m move the first one,
-        // u undo, r redo, z zoom in, p pan, c a colour drawn under the
-        // points (as a shown overlay draws).
+        // u undo, r redo, z zoom in, p pan, w the pen's width changed, c a
+        // colour drawn under the points (as a shown overlay draws).
         QTest::addColumn<int>("start");
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<QString>("steps");
@@ -263,6 +263,7 @@ private slots:
         QTest::newRow("deletes and moves between appends") << 66 << 1.0 << "adamaudaumura";
         QTest::newRow("view changes between appends") << 70 << 1.0 << "azaapaaza";
         QTest::newRow("something drawn under the points") << 70 << 1.0 << "acaaca";
+        QTest::newRow("the pen changed between appends") << 70 << 1.0 << "awaawa";
         QTest::newRow("deletes across the size of the copy") << 66 << 1.0 << "dddaadaa";
     }
 
@@ -346,6 +347,12 @@ private slots:
                         c->canvas.move_center(0.1, 0);
                 }
                 QCOMPARE(keeping.layer.points_drawn(), point_store.size());
+                count = 0;
+                break;
+            case 'w':
+                for (Store_canvas* c : {&keeping, &drawing})
+                    c->canvas << VELK::LineWidth(c->canvas.lineWidth() == 2 ? 1 : 2);
+                appended = false;
                 count = 0;
                 break;
             case 'c':
