@@ -1,9 +1,20 @@
 #pragma once
 // Draws every point of the point store and, from two points on, their
 // least-squares line.
+//
+// A click at a million points appends one: the layer keeps the picture of
+// the points it drew last and, when the only change since is points
+// appended (the view, the size and the drawing state as they were, nothing
+// drawn under the points), puts it back and draws just the new points,
+// then the line over them. Any other change draws every point again.
 #include "app/point_store.h"
+#include "canvas/qt_widget.h"
 #include "canvas/qt_widget_layer.h"
 #include "kernel/line_2.h"
+
+#include <QImage>
+
+#include <cstddef>
 
 class Qt_layer_show_ch : public VELK::Qt_widget_layer {
 public:
@@ -15,4 +26,25 @@ public:
     // two points: the store's kept fit (Store_cache), so a pan or a zoom
     // redraws without fitting again.
     const VELK::Line_2<Rep>& fitted_line();
+
+    // The next draw() draws every point, as after a change of the view.
+    void forget_picture() { kept = false; }
+
+    // How many points the last draw() drew (all of them, or those appended
+    // since the kept picture), for the tests.
+    std::size_t points_drawn() const { return drawn; }
+
+private:
+    // Draws the store's copy, onto the kept picture where it still holds.
+    void draw_copy(VELK::Qt_widget& canvas);
+
+    // The picture of the copy's first kept_count points, taken while
+    // Store_cache's rewrites() stood at kept_rewrites and the canvas's
+    // picture key at kept_key; valid only while kept.
+    bool kept = false;
+    QImage kept_picture;
+    std::size_t kept_count = 0;
+    std::size_t kept_rewrites = 0;
+    VELK::Qt_widget::Picture_key kept_key{};
+    std::size_t drawn = 0;
 };

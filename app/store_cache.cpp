@@ -73,6 +73,10 @@ void Store_cache::forget_copy()
 
 void Store_cache::apply(const Store_change& change)
 {
+    const bool appended_at_end =
+        change.kind == Store_change::Kind::added && change.index + change.count == point_store.size();
+    if (!appended_at_end)
+        ++rewrite_count;
     if (key && follow(change))
         key = Store_key::now();
     else
@@ -121,6 +125,7 @@ void Store_cache::refresh()
         return;
     const std::size_t n = point_store.size();
     have_copy = false;
+    ++rewrite_count;
     if (copied(n)) {
         try {
             copy.resize(n);

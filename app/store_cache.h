@@ -54,6 +54,12 @@ public:
     // where there is one, worked out once a change.
     const VELK::Fit_statistics<Rep>& statistics();
 
+    // Counts the changes that touched points the copy held already: every
+    // change but points appended at its end, and every copy made anew.
+    // While it stays the same, the copy's first points are those it held
+    // then, so a picture of them (app/qt_layer_show_ch.h) still shows them.
+    std::size_t rewrites() const { return rewrite_count; }
+
     // How often the numbers were worked out, and the copy made from the
     // whole list, for the tests and the benchmarks.
     std::size_t fits() const { return fit_count; }
@@ -80,4 +86,5 @@ private:
     VELK::Fit_statistics<Rep> fit;
     std::size_t fit_count = 0;
     std::size_t copy_count = 0;
+    std::size_t rewrite_count = 0;
 };

@@ -6,7 +6,8 @@
 // - BM_Redraw/N: the canvas as it is, the marks written straight into the
 //   pixmap's image; the store unchanged from one redraw to the next, as in
 //   a pan or a zoom, so its fitted line, and from the drawing threads' size
-//   on the copy of its points, are kept.
+//   on the copy of its points, are kept; every point drawn again, as after
+//   a pan or a zoom (the display layer's kept picture forgotten).
 // - BM_RedrawPerPointEllipse/N: the same points, the same fit and line, with
 //   one painter drawEllipse per point: the reference.
 // - BM_RedrawHiDpi/N: BM_Redraw on a canvas of device pixel ratio 2, as on a
@@ -18,7 +19,13 @@
 //   fit nor the copy of the points.
 // - BM_EditRedraw/N: one clicked point appended through the undo stack,
 //   then the redraw a window does: the copy and the fit's numbers follow
-//   the append (app/store_cache.h), the numbers read in one pass of the copy.
+//   the append (app/store_cache.h), the numbers read in one pass of the copy,
+//   and the new point drawn onto the picture of the others the display
+//   layer kept.
+// - BM_DragRedraw/N: one step of a drag of the middle point with Move
+//   Point, then the redraw: the copy follows the move in place, every
+//   point is drawn again and the numbers worked out anew. One a pointer's
+//   move.
 // - BM_StoreWalk/N: the floor, a bare loop summing x and y over the point
 //   store; a redraw cannot read the points faster.
 #include "app/point_edit.h"
@@ -41,12 +48,14 @@
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryFile>
+#include <QUndoStack>
 
 #include <cstdlib>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -159,9 +168,9 @@ std::unique_ptr<VELK::Qt_widget> shown_canvas(VELK::Qt_widget_layer& layer, qrea
 }
 
 // What each redraw of redraw_benchmark follows: nothing, the store
-// changed behind the steps' back (nothing derived can be kept), or one
-// point appended as a click appends it.
-enum class Before { nothing, any_change, append };
+// changed behind the steps' back (nothing derived can be kept), one point
+// appended as a click appends it, or one step of a drag of a point.
+enum class Before { nothing, any_change, append, drag };
 
 template <class Layer>
 void redraw_benchmark(benchmark::State& state, qreal ratio = 1, Before before = Before::nothing)
@@ -187,18 +196,25 @@ void redraw_benchmark(benchmark::State& state, qreal ratio = 1, Before before = 
     }
     canvas->redraw();
     const std::size_t copies = Store_cache::shared().copies();
+    const int drag = point_edit::new_drag();
     double x = 0;
     for (auto _ : state) {
         if (before == Before::any_change)
             ++change_count;
         else if (before == Before::append)
             point_edit::add_point(Point(x, 0.5));
+        else if (before == Before::drag)
+            point_edit::move_point(n / 2, Point(x, 0.5), drag);
+        else if constexpr (std::is_same_v<Layer, Qt_layer_show_ch>)
+            layer.forget_picture();
         canvas->redraw();
         benchmark::ClobberMemory();
         x = x < 0.9 ? x + 1e-4 : -0.9;
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(n));
-    if (before == Before::append) {
+    if (before == Before::drag)
+        point_undo_stack().undo();
+    if (before == Before::append || before == Before::drag) {
         // The copy was never made anew from the list.
         state.counters["copies"] = double(Store_cache::shared().copies() - copies);
         point_edit::forget_steps();
@@ -223,6 +239,7 @@ void BM_RedrawOneThread(benchmark::State& state)
 void BM_RedrawAfterChange(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::any_change); }
 
 void BM_EditRedraw(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::append); }
+void BM_DragRedraw(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::drag); }
 
 void BM_StoreWalk(benchmark::State& state)
 {
@@ -240,6 +257,7 @@ BENCHMARK(BM_StoreWalk)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Redraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawHiDpi)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAfterChange)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragRedraw)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditRedraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawOneThread)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPerPointEllipse)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);

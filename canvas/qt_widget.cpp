@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace VELK {
 
@@ -195,6 +196,69 @@ void Qt_widget::paintEvent(QPaintEvent*)
         QPainter screen(this);
         screen.drawPixmap(0, 0, *pixmap);
     }
+}
+
+// --- The kept picture ---
+
+bool Qt_widget::Picture_key::operator==(const Picture_key& o) const
+{
+    return x_min == o.x_min && x_max == o.x_max && y_min == o.y_min && y_max == o.y_max && x_scale == o.x_scale
+           && y_scale == o.y_scale && pixels == o.pixels && ratio == o.ratio && background == o.background
+           && pen == o.pen && brush == o.brush && hints == o.hints && operation == o.operation
+           && point_size == o.point_size && point_style == o.point_style;
+}
+
+Qt_widget::Picture_key Qt_widget::picture_key() const
+{
+    return {xmin,
+            xmax,
+            ymin,
+            ymax,
+            xscale,
+            yscale,
+            pixmap->size(),
+            pixmap->devicePixelRatio(),
+            painter->background().color().rgba(),
+            painter->pen(),
+            painter->brush(),
+            painter->renderHints(),
+            painter->compositionMode(),
+            point_size,
+            point_style};
+}
+
+bool Qt_widget::keep_picture(QImage& kept)
+{
+    if (painter->device() != pixmap)
+        return false;
+    settle_clear();
+    const QImage* picture = raster_image(*painter);
+    if (!picture || picture->isNull())
+        return false;
+    if (kept.size() != picture->size() || kept.format() != picture->format()
+        || kept.bytesPerLine() != picture->bytesPerLine()) {
+        kept = QImage(picture->size(), picture->format());
+        if (kept.isNull() || kept.bytesPerLine() != picture->bytesPerLine())
+            return false;
+    }
+    kept.setDevicePixelRatio(picture->devicePixelRatio());
+    std::memcpy(kept.bits(), picture->constBits(), std::size_t(picture->sizeInBytes()));
+    return true;
+}
+
+bool Qt_widget::restore_picture(const QImage& kept)
+{
+    if (!clear_pending || painter->device() != pixmap)
+        return false;
+    QImage* picture = raster_image(*painter);
+    // The pixels are written past the painter: only into an image that
+    // is the pixmap's alone.
+    if (!picture || !picture->isDetached() || kept.size() != picture->size() || kept.format() != picture->format()
+        || kept.bytesPerLine() != picture->bytesPerLine())
+        return false;
+    std::memcpy(picture->bits(), kept.constBits(), std::size_t(kept.sizeInBytes()));
+    clear_pending = false;
+    return true;
 }
 
 void Qt_widget::resize_pixmap()

@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QEvent>
 #include <QFont>
+#include <QPen>
 #include <QMetaType>
 #include <QPainter>
 #include <QWidget>
@@ -150,6 +151,39 @@ public:
     // Whether a line drawn now is antialiased by the rule above; a layer
     // that draws lines with the painter itself asks this.
     bool smoothing_now() const;
+
+    // --- A picture kept between redraws ---
+    // A layer drawn first that draws many marks may keep what it drew and,
+    // at a later redraw, put it back and draw only the marks added since,
+    // while nothing else the picture depends on has changed: what
+    // picture_key() sums up.
+    struct Picture_key {
+        double x_min, x_max, y_min, y_max, x_scale, y_scale;
+        QSize pixels;
+        qreal ratio;
+        QRgb background;
+        // The painter's state, which the marks' pixels depend on.
+        QPen pen;
+        QBrush brush;
+        QPainter::RenderHints hints;
+        QPainter::CompositionMode operation;
+        unsigned int point_size;
+        PointStyle point_style;
+        bool operator==(const Picture_key& o) const;
+        bool operator!=(const Picture_key& o) const { return !(*this == o); }
+    };
+    // The key of a picture drawn now, in the current drawing state.
+    Picture_key picture_key() const;
+    // Whether nothing has drawn since the redraw began, and the redraw put
+    // off clearing the pixmap: the picture so far is the plain background.
+    bool picture_plain() const { return clear_pending; }
+    // Copies the pixmap's picture as drawn so far into kept; false, keeping
+    // nothing, when the pixmap is not an image the canvas draws into.
+    bool keep_picture(QImage& kept);
+    // Puts a kept picture into the pixmap in place of the plain background
+    // of a redraw that nothing has drawn into yet; false, changing nothing,
+    // where it cannot: not such a redraw, or a picture of another size.
+    bool restore_picture(const QImage& kept);
 
     // --- Device pixels ---
     // Device pixels per logical pixel of the pixmap: the widget's own

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 #include "app/point_document.h"
@@ -168,6 +169,24 @@ VELK::Line_2<Rep> fit_of_the_store()
     return line;
 }
 
+// A shown canvas of 200 by 150 pixels that draws the store with its own
+// display layer, set up as a main window sets up its own.
+struct Store_canvas {
+    explicit Store_canvas(qreal ratio)
+    {
+        canvas.resize(200, 150);
+        canvas.set_pixel_ratio(ratio);
+        canvas.show();
+        canvas << VELK::LineWidth(2) << VELK::BackgroundColor(VELK::WHITE);
+        canvas.set_smooth_lines(true);
+        canvas.set_window(-1, 1, -1, 1);
+        canvas.attach(&layer);
+    }
+    QImage picture() const { return canvas.get_pixmap().toImage(); }
+    VELK::Qt_widget canvas;
+    Qt_layer_show_ch layer;
+};
+
 } // namespace
 
 class Test_display_layer : public QObject {
@@ -226,6 +245,140 @@ private slots:
         QVERIFY(kept == from_the_store);
         if (change == 4)
             QVERIFY(any_near(kept, pixel_of(w, -0.8, 0.85), 1, is_blue));
+    }
+
+    void appended_points_drawn_onto_the_kept_picture_data()
+    {
+        // The steps, one letter each: a append a point inside the view, e one
+        // whose mark crosses the canvas's edge, o one outside the view, A
+        // three at once, d delete the middle point, m move the first one,
+        // u undo, r redo, z zoom in, p pan, w the pen's width changed, c a
+        // colour drawn under the points (as a shown overlay draws).
+        QTest::addColumn<int>("start");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("appends across the size of the copy") << 60 << 1.0 << "aaaaaaeaaoaAa";
+        QTest::newRow("appends at a ratio of 2") << 62 << 2.0 << "aaeaAoaa";
+        QTest::newRow("undo and redo of appends") << 70 << 1.0 << "aaAuuurrra";
+        QTest::newRow("deletes and moves between appends") << 66 << 1.0 << "adamaudaumura";
+        QTest::newRow("view changes between appends") << 70 << 1.0 << "azaapaaza";
+        QTest::newRow("something drawn under the points") << 70 << 1.0 << "acaaca";
+        QTest::newRow("the pen changed between appends") << 70 << 1.0 << "awaawa";
+        QTest::newRow("deletes across the size of the copy") << 66 << 1.0 << "dddaadaa";
+    }
+
+    void appended_points_drawn_onto_the_kept_picture()
+    {
+        // After each step the canvas that keeps its picture shows the very
+        // pixels of a canvas that draws every point, and it drew just the
+        // appended points where only points were appended since its last
+        // drawing from the copy (with nothing drawn under them).
+        QFETCH(int, start);
+        QFETCH(qreal, ratio);
+        QFETCH(QString, steps);
+        const std::size_t copy_from = 64;
+        const Threads_from copied(copy_from);
+        fill_disc(start);
+        Store_canvas keeping(ratio), drawing(ratio);
+        QVERIFY(QTest::qWaitForWindowExposed(&keeping.canvas) && QTest::qWaitForWindowExposed(&drawing.canvas));
+        bool under = false;
+        const auto draw_under = [&under](VELK::Qt_widget& c) {
+            if (under)
+                c.get_painter().fillRect(QRect(10, 10, 30, 30), QColor(240, 130, 0));
+        };
+        QObject::connect(&keeping.canvas, &VELK::Qt_widget::redraw_on_back, [&] { draw_under(keeping.canvas); });
+        QObject::connect(&drawing.canvas, &VELK::Qt_widget::redraw_on_back, [&] { draw_under(drawing.canvas); });
+        keeping.canvas.redraw();
+        bool from_copy = point_store.size() >= copy_from;
+        int k = 0, onto_kept = 0;
+        for (int i = 0; i < steps.size(); ++i) {
+            const QChar e = steps[i];
+            const std::size_t before = point_store.size();
+            // Whether only points were appended at the end since the last
+            // drawing, and how many.
+            bool appended = true;
+            std::size_t count = 1;
+            under = false;
+            switch (e.toLatin1()) {
+            case 'a':
+                ++k;
+                point_edit::add_point(Point(std::sin(k * 0.77) * 0.8, std::cos(k * 1.31) * 0.7));
+                break;
+            case 'e':
+                // Half a pixel inside the left edge: the mark reaches past it.
+                point_edit::add_point(Point(keeping.canvas.x_min() + 0.5 / keeping.canvas.x_scale(),
+                                            (keeping.canvas.y_min() + keeping.canvas.y_max()) / 2));
+                break;
+            case 'o':
+                point_edit::add_point(Point(3, 3));
+                break;
+            case 'A': {
+                std::list<Point> three{Point(0.1, 0.2), Point(-0.4, 0.5), Point(0.6, -0.6)};
+                QVERIFY(point_edit::add_points(std::move(three), QStringLiteral("three")));
+                count = 3;
+                break;
+            }
+            case 'd':
+                QVERIFY(point_edit::delete_point(point_store.size() / 2));
+                appended = false;
+                break;
+            case 'm':
+                QVERIFY(point_edit::move_point(0, Point(-0.9, -0.9)));
+                appended = false;
+                break;
+            case 'u':
+                // Every undo in the table takes back an append or an edit.
+                point_undo_stack().undo();
+                appended = false;
+                break;
+            case 'r':
+                point_undo_stack().redo();
+                appended = point_store.size() > before;
+                count = point_store.size() - before;
+                break;
+            case 'z':
+            case 'p':
+                // The view's change redraws every point; the redraw after
+                // it has nothing new to draw.
+                for (Store_canvas* c : {&keeping, &drawing}) {
+                    if (e == 'z')
+                        c->canvas.zoom(2);
+                    else
+                        c->canvas.move_center(0.1, 0);
+                }
+                QCOMPARE(keeping.layer.points_drawn(), point_store.size());
+                count = 0;
+                break;
+            case 'w':
+                for (Store_canvas* c : {&keeping, &drawing})
+                    c->canvas << VELK::LineWidth(c->canvas.lineWidth() == 2 ? 1 : 2);
+                appended = false;
+                count = 0;
+                break;
+            case 'c':
+                under = true;
+                appended = false;
+                count = 0;
+                break;
+            default:
+                QFAIL("no such step");
+            }
+            const QString step = steps.left(i + 1);
+            keeping.canvas.redraw();
+            drawing.layer.forget_picture();
+            drawing.canvas.redraw();
+            QVERIFY2(keeping.picture() == drawing.picture(), qPrintable(step + ": other pixels than a full drawing"));
+            const bool onto = appended && from_copy && point_store.size() >= copy_from;
+            const std::size_t expected = onto ? count : point_store.size();
+            QVERIFY2(keeping.layer.points_drawn() == expected, qPrintable(QStringLiteral("%1: %2 points drawn, not %3")
+                                                                              .arg(step)
+                                                                              .arg(keeping.layer.points_drawn())
+                                                                              .arg(expected)));
+            onto_kept += onto ? 1 : 0;
+            from_copy = point_store.size() >= copy_from && !under;
+        }
+        QVERIFY(onto_kept > 0);
+        QVERIFY(count_pixels(keeping.picture().convertToFormat(QImage::Format_RGB32), is_blue) > 0);
     }
 
     void empty_store_shows_only_the_background()

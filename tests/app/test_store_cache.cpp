@@ -10,7 +10,9 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
+#include <list>
 #include <vector>
 
 using namespace app_test;
@@ -123,6 +125,8 @@ private slots:
             const QChar e = edits[i];
             const std::size_t n = point_store.size();
             const std::size_t copies = cache.copies();
+            const std::size_t rewrites = cache.rewrites();
+            const std::list<Point> was = point_store;
             auto index = [&]() -> std::size_t {
                 const QChar where = edits[++i];
                 return where == 'f' ? 0 : where == 'l' ? n - 1 : n / 2;
@@ -180,6 +184,7 @@ private slots:
                 done.push_back(kind);
                 ++at;
             }
+            const bool behind_before = behind;
             const QString step = edits.left(i + 1);
             check_against_the_store(step);
             if (QTest::currentTestFailed())
@@ -189,6 +194,16 @@ private slots:
             behind = false;
             if (!anew)
                 QVERIFY2(cache.copies() == copies, qPrintable(step + ": the copy was made anew"));
+            // Points appended at the end (an undone delete of the last
+            // point among them) leave the copy's first points as they
+            // were; every other change is counted as touching them.
+            const bool appended = point_store.size() > n && !behind_before
+                                  && std::equal(was.begin(), was.end(), point_store.begin(),
+                                                [](const Point& p, const Point& q) { return p.identical(q); });
+            if (appended && n >= copy_from)
+                QVERIFY2(cache.rewrites() == rewrites, qPrintable(step + ": an append counted as a rewrite"));
+            else if (!appended)
+                QVERIFY2(cache.rewrites() != rewrites, qPrintable(step + ": a change not counted as a rewrite"));
         }
     }
 
