@@ -153,10 +153,29 @@ const VELK::Fit_statistics<Rep>& Store_cache::statistics()
     refresh();
     if (fit_key && fit_key->current())
         return fit;
-    if (have_copy)
-        fit = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(copy.cbegin(), copy.cend());
-    else
+    using Copy_iterator = std::vector<Plain_point>::const_iterator;
+    if (have_copy) {
+        // Points appended to a copy whose other points are as they were
+        // when last fitted continue the fit's sums: a click or a paste
+        // reads the points it added, and the whole copy only where the
+        // fit reads it again after its pass (points close to a line).
+        std::optional<VELK::Fit_statistics<Rep>> appended;
+        if (fit_of_copy && fit_rewrites == rewrite_count && fit_size < copy.size())
+            appended = VELK::fit_statistics_2_appended<Copy_iterator, Rep>(
+                copy.cbegin(), copy.cbegin() + std::ptrdiff_t(fit_size), copy.cend(), one_pass);
+        if (appended) {
+            fit = *appended;
+            ++appended_fit_count;
+        } else {
+            fit = VELK::fit_statistics_2<Copy_iterator, Rep>(copy.cbegin(), copy.cend(), &one_pass);
+        }
+        fit_of_copy = true;
+        fit_size = copy.size();
+        fit_rewrites = rewrite_count;
+    } else {
         fit = VELK::fit_statistics_2(point_store.begin(), point_store.end());
+        fit_of_copy = false;
+    }
     fit_key = Store_key::now();
     ++fit_count;
     return fit;

@@ -6,7 +6,10 @@
 // as each step changes the list: an append appends to the copy, a delete
 // or a move touches its points, a replace copies anew, so an edit costs the
 // points it changed. The fit's numbers are worked out again from the copy
-// when next read, once for every window.
+// when next read, once for every window; after points appended only, from
+// the last fit's sums and the appended points, to the same bits, so a click
+// costs the same at a million points as at a thousand where the fit does not
+// read the points again (it does for points close to a line).
 //
 // Code that changes the list itself, outside the steps (the tests do), is
 // seen at the next read: the copy and the numbers are kept under one key
@@ -63,6 +66,9 @@ public:
     // How often the numbers were worked out, and the copy made from the
     // whole list, for the tests and the benchmarks.
     std::size_t fits() const { return fit_count; }
+    // Of those, how many continued the last fit's sums over points
+    // appended since, reading only them.
+    std::size_t appended_fits() const { return appended_fit_count; }
     std::size_t copies() const { return copy_count; }
 
 private:
@@ -84,7 +90,14 @@ private:
     // What statistics is of.
     std::optional<Store_key> fit_key;
     VELK::Fit_statistics<Rep> fit;
+    // The state of the last fit of the copy, for points appended to it:
+    // whether it was of the copy, of how many points, at which rewrites().
+    VELK::internal::One_pass_sums<double> one_pass;
+    bool fit_of_copy = false;
+    std::size_t fit_size = 0;
+    std::size_t fit_rewrites = 0;
     std::size_t fit_count = 0;
+    std::size_t appended_fit_count = 0;
     std::size_t copy_count = 0;
     std::size_t rewrite_count = 0;
 };

@@ -185,26 +185,22 @@ FT held(FT sum, FT n, int e, FT beside)
 
 } // namespace internal
 
-// The statistics of the points of [first, beyond). The range is read as the
-// fit reads it (once or twice, about the centroid), and once more only when
-// the points lie so close to a line that the spread across it cannot be told
-// from the covariance without cancellation: then it is summed from the
-// points' distances to the line. Every value is finite for finite points,
-// except the variances and eigenvalues that no double holds, which are NaN;
-// the distances are summed at their own scale when they are far below the
-// spread along the line.
-template <class ForwardIterator, class K = internal::Kernel_of_iterator<ForwardIterator>>
-Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond)
+namespace internal {
+
+// The statistics of the points of [first, beyond) from their centroid c and
+// the covariance the pass found (at the scale 4^exponent, axes as that pass
+// gave them); n points.
+template <class K, class ForwardIterator>
+Fit_statistics<K> statistics_after_pass(ForwardIterator first, ForwardIterator beyond, const Point_2<K>& c,
+                                        typename K::FT (&covariance)[3], int exponent, std::size_t count,
+                                        Axis_scaled_covariance<typename K::FT> axes)
 {
     using FT = typename K::FT;
     constexpr FT pi = FT(3.141592653589793238462643383279502884L);
     constexpr FT degrees = FT(180) / pi;
 
     Fit_statistics<K> s;
-    FT covariance[3];
-    int exponent = 0;
-    internal::Axis_scaled_covariance<FT> axes;
-    const Point_2<K> c = internal::centroid_and_covariance<K>(first, beyond, covariance, exponent, s.n, &axes);
+    s.n = count;
     s.centroid = c;
     s.quality = internal::principal_line(c, covariance, s.line);
     if (s.n == 0)
@@ -325,6 +321,63 @@ Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond
     s.y_on_x = internal::regression<K>(covariance[0], covariance[1], c.x(), c.y(), c, true);
     s.x_on_y = internal::regression<K>(covariance[2], covariance[1], c.y(), c.x(), c, false);
     return s;
+}
+
+} // namespace internal
+
+// The statistics of the points of [first, beyond). The range is read as the
+// fit reads it (once or twice, about the centroid), and once more only when
+// the points lie so close to a line that the spread across it cannot be told
+// from the covariance without cancellation: then it is summed from the
+// points' distances to the line. Every value is finite for finite points,
+// except the variances and eigenvalues that no double holds, which are NaN;
+// the distances are summed at their own scale when they are far below the
+// spread along the line.
+//
+// one_pass, when given, keeps the state of the fit's pass where points
+// appended after beyond can continue it (fit_statistics_2_appended).
+template <class ForwardIterator, class K = internal::Kernel_of_iterator<ForwardIterator>>
+Fit_statistics<K> fit_statistics_2(ForwardIterator first, ForwardIterator beyond,
+                                   internal::One_pass_sums<typename K::FT>* one_pass = nullptr)
+{
+    typename K::FT covariance[3];
+    int exponent = 0;
+    std::size_t n = 0;
+    internal::Axis_scaled_covariance<typename K::FT> axes;
+    const Point_2<K> c = internal::centroid_and_covariance<K>(first, beyond, covariance, exponent, n, &axes, one_pass);
+    return internal::statistics_after_pass<K>(first, beyond, c, covariance, exponent, n, axes);
+}
+
+// The statistics of [first, beyond), the same to the bit as
+// fit_statistics_2(first, beyond) gives, where one_pass was kept by the fit
+// of [first, appended) and [appended, beyond) are the points added since:
+// the pass's sums go on over the added points only, and the range is read
+// again only where fit_statistics_2 reads it after its pass (the distances
+// of points close to a line). None, and one_pass no longer kept, where the
+// longer range's fit takes another way (its sums out of range, or its
+// provisional centre too far off the centroid): then the caller fits anew.
+template <class ForwardIterator, class K = internal::Kernel_of_iterator<ForwardIterator>>
+std::optional<Fit_statistics<K>> fit_statistics_2_appended(ForwardIterator first, ForwardIterator appended,
+                                                           ForwardIterator beyond,
+                                                           internal::One_pass_sums<typename K::FT>& one_pass)
+{
+    using FT = typename K::FT;
+    if (!one_pass.kept)
+        return std::nullopt;
+    internal::Offset_sums<FT>& sums = one_pass.sums;
+    for (ForwardIterator it = appended; it != beyond; ++it) {
+        const auto& p = *it;
+        sums.add(p.x() - one_pass.kx, p.y() - one_pass.ky);
+    }
+    if (!sums.in_range() || !sums.centred()) {
+        one_pass.kept = false;
+        return std::nullopt;
+    }
+    FT covariance[3];
+    sums.write(covariance);
+    const Point_2<K> c(one_pass.kx + sums.x / sums.n, one_pass.ky + sums.y / sums.n);
+    return internal::statistics_after_pass<K>(first, beyond, c, covariance, 0, std::size_t(sums.n),
+                                              internal::Axis_scaled_covariance<FT>{});
 }
 
 } // namespace VELK

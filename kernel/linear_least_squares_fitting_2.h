@@ -163,6 +163,19 @@ int scaled_covariance(ForwardIterator first, ForwardIterator beyond, const Point
 // How many points at the start give the provisional centre.
 constexpr std::size_t centre_sample = 1024;
 
+// The state of the common one-pass fit (below), kept so that points
+// appended after the range continue its sums: the provisional centre (k),
+// taken from the first centre_sample points, and the sums of the offsets
+// from it. Sums continued point by point are the sums a pass over the
+// longer range would add up, in the same order, so the fit of the longer
+// range follows from them to the bit.
+template <class FT>
+struct One_pass_sums {
+    bool kept = false; // whether the range's fit was the one-pass fit with a whole sample
+    FT kx = 0, ky = 0;
+    Offset_sums<FT> sums;
+};
+
 // The centroid, returned, and the covariance sums about it (xx, xy, yy), not
 // divided by the number of points. Offsets are taken before squaring: sums of
 // squares of raw coordinates would cancel for sets far from the origin.
@@ -178,10 +191,13 @@ constexpr std::size_t centre_sample = 1024;
 // points.
 // axes, when given, receives the covariance of a scaled pass at each axis's
 // own scale.
+// one_pass, when given, receives the one-pass fit's state (kept only when
+// that fit was the one taken and the sample was whole).
 template <class K, class ForwardIterator>
 Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond, typename K::FT (&covariance)[3],
                                    int& exponent, std::size_t& n,
-                                   Axis_scaled_covariance<typename K::FT>* axes = nullptr)
+                                   Axis_scaled_covariance<typename K::FT>* axes = nullptr,
+                                   One_pass_sums<typename K::FT>* one_pass = nullptr)
 {
     using FT = typename K::FT;
 
@@ -201,9 +217,13 @@ Point_2<K> centroid_and_covariance(ForwardIterator first, ForwardIterator beyond
     n = std::size_t(sums.n);
     exponent = 0;
 
+    if (one_pass)
+        *one_pass = {};
     if (sums.in_range()) {
         if (sums.centred()) {
             sums.write(covariance);
+            if (one_pass && first_points.n == centre_sample)
+                *one_pass = {true, kx, ky, sums};
             return c;
         }
         Offset_sums<FT> about_c;

@@ -228,6 +228,60 @@ private slots:
         QVERIFY(same_bits(values(cache.statistics()), before));
     }
 
+    // Points appended to a store past the fit's sample of its first points
+    // continue the last fit's sums, to the same bits as a fresh fit; any
+    // other change, or appends that take the fit another way (its centre
+    // far off), fit the copy anew. Round, long and nearly straight clouds:
+    // the last read the copy again for the distances from the line.
+    void appends_continue_the_fit_data()
+    {
+        QTest::addColumn<double>("across");
+        QTest::newRow("round") << 1.0;
+        QTest::newRow("long") << 0.05;
+        QTest::newRow("nearly straight") << 1e-9;
+    }
+
+    void appends_continue_the_fit()
+    {
+        QFETCH(double, across);
+        const auto cloud = [across](int from, int count, double shift) {
+            std::list<Point> out;
+            for (int k = from; k < from + count; ++k)
+                out.push_back(Point(shift + std::sin(k * 0.77) + k * 1e-4, shift + across * std::cos(k * 1.31)));
+            return out;
+        };
+        Store_cache& cache = Store_cache::shared();
+        point_edit::add_points(cloud(0, 3000, 0), QStringLiteral("start"));
+        check_against_the_store("start");
+        std::size_t appended = cache.appended_fits();
+        const auto step = [&](const QString& what, bool continued) {
+            check_against_the_store(what);
+            QVERIFY2(cache.appended_fits() == appended + (continued ? 1 : 0),
+                     qPrintable(what + (continued ? ": fitted anew" : ": continued")));
+            appended = cache.appended_fits();
+        };
+        for (int i = 0; i < 4; ++i) {
+            point_edit::add_point(cloud(5000 + i, 1, 0).front());
+            step(QStringLiteral("click %1").arg(i), true);
+        }
+        point_edit::add_points(cloud(6000, 50, 0), QStringLiteral("paste"));
+        step(QStringLiteral("paste"), true);
+        point_undo_stack().undo();
+        step(QStringLiteral("undo of the paste"), false);
+        point_undo_stack().redo();
+        step(QStringLiteral("its redo"), true);
+        QVERIFY(point_edit::move_point(10, Point(0.5, 0.5)));
+        step(QStringLiteral("a move"), false);
+        point_edit::add_point(Point(0.25, 0.0));
+        step(QStringLiteral("a click after the move"), true);
+        // Far more points far off: the sums about the first points' centre
+        // would cancel, so the fit reads the copy again.
+        point_edit::add_points(cloud(7000, 9000, 1e6), QStringLiteral("far"));
+        step(QStringLiteral("far points"), false);
+        point_edit::add_point(Point(1e6, 1e6));
+        check_against_the_store(QStringLiteral("a click after the far points"));
+    }
+
 private:
     // The cache's copy and numbers against a fresh copy and fit of the store.
     void check_against_the_store(const QString& step)

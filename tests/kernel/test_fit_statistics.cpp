@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <random>
 
@@ -382,6 +383,84 @@ private slots:
                      qPrintable(
                          QString("standard error %1, expected %2").arg(*s.angle_stderr_radians).arg(double(expected))));
         }
+    }
+
+    // The fit of a range continued over points appended to it is the fit
+    // of the longer range, to the bits, where the longer range's pass is
+    // the one the kept sums continue; none where it is not (sums out of the
+    // doubles' range, a centre far off the centroid), nor where the first
+    // fit kept nothing (a sample of fewer points than the centre's, a
+    // scaled pass).
+    void continuedFit_data()
+    {
+        QTest::addColumn<int>("base");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<double>("added_at");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("continued");
+        QTest::newRow("one point") << 1500 << 1.0 << 0.0 << 1 << 0.0 << true << true;
+        QTest::newRow("a hundred points, far from the origin") << 1500 << 1.0 << 1e8 << 100 << 1e8 << true << true;
+        QTest::newRow("nearly straight: the distances read again") << 1500 << 1e-9 << 0.0 << 7 << 0.0 << true << true;
+        QTest::newRow("a point whose square is past the doubles") << 1500 << 1.0 << 0.0 << 1 << 1e200 << true << false;
+        QTest::newRow("many points far off: the centre off") << 1500 << 1.0 << 0.0 << 3000 << 1e4 << true << false;
+        QTest::newRow("fewer points than the centre's sample") << 500 << 1.0 << 0.0 << 1 << 0.0 << false << false;
+        QTest::newRow("spreads below the doubles' squares") << 1500 << 1e-170 << 0.0 << 1 << 0.0 << false << false;
+    }
+
+    void continuedFit()
+    {
+        QFETCH(int, base);
+        QFETCH(double, scale);
+        QFETCH(double, offset);
+        QFETCH(int, added);
+        QFETCH(double, added_at);
+        QFETCH(bool, kept);
+        QFETCH(bool, continued);
+        Points set;
+        for (int k = 0; k < base; ++k)
+            set.emplace_back(offset + std::sin(k * 0.77) * (scale < 1e-100 ? scale : 1.0),
+                             offset + scale * std::cos(k * 1.31));
+        VELK::internal::One_pass_sums<double> sums;
+        const Statistics first = VELK::fit_statistics_2(set.begin(), set.end(), &sums);
+        QCOMPARE(sums.kept, kept);
+        QCOMPARE(describe(first), describe(statistics(set)));
+        for (int k = 0; k < added; ++k)
+            set.emplace_back(added_at + std::sin(k * 0.31), added_at + std::cos(k * 0.53) * 0.5);
+        const auto more = VELK::fit_statistics_2_appended(set.begin(), set.begin() + base, set.end(), sums);
+        QCOMPARE(bool(more), continued);
+        if (!more)
+            return;
+        const Statistics fresh = statistics(set);
+        const double got[] = {more->centroid.x(),
+                              more->centroid.y(),
+                              more->xx,
+                              more->xy,
+                              more->yy,
+                              more->l1,
+                              more->l2,
+                              more->line.a(),
+                              more->line.b(),
+                              more->line.c(),
+                              more->quality,
+                              more->rms_residual,
+                              *more->angle_stderr_radians};
+        const double want[] = {fresh.centroid.x(),
+                               fresh.centroid.y(),
+                               fresh.xx,
+                               fresh.xy,
+                               fresh.yy,
+                               fresh.l1,
+                               fresh.l2,
+                               fresh.line.a(),
+                               fresh.line.b(),
+                               fresh.line.c(),
+                               fresh.quality,
+                               fresh.rms_residual,
+                               *fresh.angle_stderr_radians};
+        QVERIFY2(std::memcmp(got, want, sizeof got) == 0, qPrintable(describe(*more) + " / " + describe(fresh)));
+        QCOMPARE(more->n, fresh.n);
     }
 
     // A steep y-on-x line far from the origin has an intercept past the
