@@ -136,7 +136,9 @@ Direction_verdict direction_verdict(const Fit_statistics<K>& s, double alpha = 0
     internal::isotropy(r, n, v);
     v.kind = *v.isotropy_p <= alpha ? Direction_kind::determined : Direction_kind::not_determined;
 
-    const double z = normal_quantile(1 - alpha / 2);
+    // The quantile of alpha/2 itself: 1 − alpha/2 loses alpha's digits, and is 1
+    // (z infinite) for alpha below about 2e-16.
+    const double z = -normal_quantile(alpha / 2);
     if (v.determined())
         v.angle = angle_interval(double(s.angle_degrees), double(*s.angle_stderr_radians), z);
     const double k = z * std::sqrt(2 / (double(n) - 1));

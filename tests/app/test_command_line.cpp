@@ -394,13 +394,13 @@ void Test_command_line::printed_fit_data()
         << QByteArray("n: 3\ncentroid: 1 4\ndirection: 1 0\nangle_deg: 0\nangle_stderr_deg: 0\nline: 0 1 -4\n"
                       "eigenvalues: 0.6666666666666666 0\nquality: 1\nrms_residual: 0\n"
                       "determined: true\nisotropy_p: 0\nalpha: 0.05\nangle_ci_deg: 0 0\n"
-                      "eigenvalues_ci: 0.093908996062145 4.732714256154222 undefined undefined\ndivisor: n\n");
+                      "eigenvalues_ci: 0.09390899606214499 4.732714256154223 undefined undefined\ndivisor: n\n");
     QTest::newRow("horizontal line, JSON")
         << QByteArray("0,4\n1,4\n2,4\n") << true
         << QByteArray(R"({"n":3,"centroid":[1,4],"direction":[1,0],"angle_deg":0,"angle_stderr_deg":0,"line":[0,1,-4],)"
                       R"("eigenvalues":[0.6666666666666666,0],"quality":1,"rms_residual":0,"determined":true,)"
                       R"("isotropy_p":0,"alpha":0.05,"angle_ci_deg":[0,0],)"
-                      R"("eigenvalues_ci":[[0.093908996062145,4.732714256154222],null],"divisor":"n"})"
+                      R"("eigenvalues_ci":[[0.09390899606214499,4.732714256154223],null],"divisor":"n"})"
                       "\n");
     // Two equal points: no direction, no angle.
     QTest::newRow("negative zeros, JSON")
@@ -419,7 +419,7 @@ void Test_command_line::printed_fit_data()
                R"("quality":0.9977720952171979,"rms_residual":0.05949833164898857,"determined":true,)"
                R"("isotropy_p":0.008872042960403578,"alpha":0.05,)"
                R"("angle_ci_deg":[-30.198131355616386,-24.883864396788997],)"
-               R"("eigenvalues_ci":[[0.3207080053959542,7.87256219226091],[0.000714506899104542,0.01753931896104443]],)"
+               R"("eigenvalues_ci":[[0.32070800539595407,7.8725621922609115],[0.0007145068991045419,0.017539318961044433]],)"
                R"("divisor":"n"})"
                "\n");
 }

@@ -94,6 +94,24 @@ private slots:
         QTest::newRow("rhombus at 70 %") << rhombus << 0.7 << Kind::determined << 0.64 << 0.64 << -half << half
                                          << 1.4601429431234649 << 2.7394578173582099 << 0.36503573578086622
                                          << 0.68486445433955248 << 0.1602173238782502 << 0.39009514381537172;
+        // Levels far below 1e-16, where 1 − alpha/2 rounds to 1: z = 6.4669…
+        // at 1e-10 and 9.3360… at 1e-20, the quantile of alpha/2 itself.
+        QTest::newRow("rhombus at 1e-20")
+            << rhombus << 1e-20 << Kind::not_determined << 0.64 << 0.64 << none << none << 0.000978292827398083
+            << 4088.755317401848 << 0.00024457320684952074 << 1022.188829350462 << 5.201152226708224e-06 << 1.0;
+        // Forty rhombi: n = 160, p = 0.64^79 = 4.88e-16; s = 1/√360.
+        Points rhombi;
+        for (int i = 0; i < 40; ++i)
+            rhombi.insert(rhombi.end(), rhombus.begin(), rhombus.end());
+        const double tail = 19.927952962306644;
+        QTest::newRow("forty rhombi at 1e-10")
+            << rhombi << 1e-10 << Kind::determined << 0.64 << 4.877732109868746e-16 << -tail << tail
+            << 0.9683612804217125 << 4.13068973416413 << 0.24209032010542814 << 1.0326724335410324
+            << 0.08963409345913108 << 0.6972793229453149;
+        QTest::newRow("forty rhombi at 1e-20")
+            << rhombi << 1e-20 << Kind::not_determined << 0.64 << 4.877732109868746e-16 << none << none
+            << 0.7019229662943536 << 5.698631035136394 << 0.1754807415735884 << 1.4246577587840985 << 0.0568643088568501
+            << 1.0;
     }
 
     void smallSets()
