@@ -187,6 +187,53 @@ FT held(FT sum, FT n, int e, FT beside)
 
 namespace internal {
 
+// The spread across the line through c along the unit vector (ux, uy),
+// worked out afresh from the points' distances to the line where it is far
+// below the spread along it (l1, a sum at the scale 4^exponent, of n
+// points): returns it as a sum at the scale 4^across, or 0 when no point
+// lies off the line by more than rounding (off_line tells).
+template <class FT, class ForwardIterator>
+FT spread_across_from_distances(ForwardIterator first, ForwardIterator beyond, FT cx, FT cy, FT ux, FT uy, FT l1, FT n,
+                                int exponent, int& across, bool& off_line)
+{
+    using S = internal::Scaled_offsets<FT>;
+    across = exponent + std::ilogb(std::sqrt(l1 / n));
+    FT sum = 0;
+    internal::Distance_range<FT> range; // at the scale 2^-across
+    if (exponent == 0) {
+        // The offsets were squared unscaled, so they and the
+        // distances are plain doubles; the power of two brings the
+        // distances near 1 exactly.
+        const FT scale = std::scalbn(FT(1), -across);
+        for (ForwardIterator it = first; it != beyond; ++it) {
+            const auto& p = *it;
+            const FT t1 = (p.y() - cy) * ux, t2 = (p.x() - cx) * uy;
+            const FT r = (t1 - t2) * scale;
+            sum += r * r;
+            range.add(t1 * scale, t2 * scale);
+        }
+    } else {
+        for (ForwardIterator it = first; it != beyond; ++it) {
+            const auto& p = *it;
+            const FT t1 = S::offset(p.y(), cy, across) * ux, t2 = S::offset(p.x(), cx, across) * uy;
+            const FT r = t1 - t2;
+            sum += r * r;
+            range.add(t1, t2);
+        }
+    }
+    off_line = range.off_the_line();
+    const FT largest = range.distance;
+    // Distances far below the spread along the line: their squares
+    // at its scale vanish, so they are taken at their own (after a
+    // scaled pass also when none shows: they may have vanished at the
+    // pass's scale).
+    if ((off_line || exponent != 0) && largest < std::scalbn(FT(1), -400))
+        sum = internal::residual_squares(first, beyond, cx, cy, ux, uy, across, off_line);
+    // Distances within the rounding of their terms are no spread:
+    // the points lie on the line as far as doubles tell.
+    return off_line ? sum : FT(0);
+}
+
 // The statistics of the points of [first, beyond) from their centroid c and
 // the covariance the pass found (at the scale 4^exponent, axes as that pass
 // gave them); n points.
@@ -259,45 +306,9 @@ Fit_statistics<K> statistics_after_pass(ForwardIterator first, ForwardIterator b
         // wider one's (squares below the doubles, or a scaled pass's common
         // scale), xy with it: the distances are summed for a diagonal
         // covariance too.
-        if (l2 < l1 / 16 && l1 > 0 && std::isfinite(l1)) {
-            using S = internal::Scaled_offsets<FT>;
-            across = exponent + std::ilogb(std::sqrt(l1 / n));
-            const FT cx = c.x(), cy = c.y();
-            FT sum = 0;
-            internal::Distance_range<FT> range; // at the scale 2^-across
-            if (exponent == 0) {
-                // The offsets were squared unscaled, so they and the
-                // distances are plain doubles; the power of two brings the
-                // distances near 1 exactly.
-                const FT scale = std::scalbn(FT(1), -across);
-                for (ForwardIterator it = first; it != beyond; ++it) {
-                    const auto& p = *it;
-                    const FT t1 = (p.y() - cy) * ux, t2 = (p.x() - cx) * uy;
-                    const FT r = (t1 - t2) * scale;
-                    sum += r * r;
-                    range.add(t1 * scale, t2 * scale);
-                }
-            } else {
-                for (ForwardIterator it = first; it != beyond; ++it) {
-                    const auto& p = *it;
-                    const FT t1 = S::offset(p.y(), cy, across) * ux, t2 = S::offset(p.x(), cx, across) * uy;
-                    const FT r = t1 - t2;
-                    sum += r * r;
-                    range.add(t1, t2);
-                }
-            }
-            off_line = range.off_the_line();
-            const FT largest = range.distance;
-            // Distances far below the spread along the line: their squares
-            // at its scale vanish, so they are taken at their own (after a
-            // scaled pass also when none shows: they may have vanished at the
-            // pass's scale).
-            if ((off_line || exponent != 0) && largest < std::scalbn(FT(1), -400))
-                sum = internal::residual_squares(first, beyond, cx, cy, ux, uy, across, off_line);
-            // Distances within the rounding of their terms are no spread:
-            // the points lie on the line as far as doubles tell.
-            l2 = off_line ? sum : FT(0);
-        }
+        if (l2 < l1 / 16 && l1 > 0 && std::isfinite(l1))
+            l2 = internal::spread_across_from_distances(first, beyond, c.x(), c.y(), ux, uy, l1, n, exponent, across,
+                                                        off_line);
     }
     s.l1 = internal::held(l1, n, 2 * exponent, none);
     s.l2 = internal::held(l2, n, 2 * across, s.l1);
