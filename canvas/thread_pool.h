@@ -189,8 +189,9 @@ public:
     // abandoned.
     void walk()
     {
+        ForwardIterator at = first; // a local, which the compiler need not store at every step
         for (std::size_t k = 0; k < parts; ++k) {
-            starts[k] = first;
+            starts[k] = at;
             {
                 const std::lock_guard<std::mutex> lock(noting);
                 if (abandoned)
@@ -199,7 +200,7 @@ public:
             }
             noted_more.notify_all();
             if (k + 1 < parts)
-                step_over_part();
+                at = past_part(at);
         }
     }
     // The next part not yet taken, once the walk has noted it; false when
@@ -228,13 +229,15 @@ public:
     }
 
 private:
-    void step_over_part()
+    // The start of the part after the one at `at`.
+    ForwardIterator past_part(ForwardIterator at) const
     {
-        for (std::size_t i = 0; i < part && first != beyond; ++i)
-            ++first;
+        for (std::size_t i = 0; i < part && at != beyond; ++i)
+            ++at;
+        return at;
     }
 
-    ForwardIterator first;
+    const ForwardIterator first;
     const ForwardIterator beyond;
     const std::size_t part, parts;
     std::vector<ForwardIterator> starts;
