@@ -189,9 +189,8 @@ public:
     // abandoned.
     void walk()
     {
-        ForwardIterator at = first; // a local, which the compiler need not store at every step
         for (std::size_t k = 0; k < parts; ++k) {
-            starts[k] = at;
+            starts[k] = first;
             {
                 const std::lock_guard<std::mutex> lock(noting);
                 if (abandoned)
@@ -200,7 +199,7 @@ public:
             }
             noted_more.notify_all();
             if (k + 1 < parts)
-                at = past_part(at);
+                step_over_part();
         }
     }
     // The next part not yet taken, once the walk has noted it; false when
@@ -229,15 +228,13 @@ public:
     }
 
 private:
-    // The start of the part after the one at `at`.
-    ForwardIterator past_part(ForwardIterator at) const
+    void step_over_part()
     {
-        for (std::size_t i = 0; i < part && at != beyond; ++i)
-            ++at;
-        return at;
+        for (std::size_t i = 0; i < part && first != beyond; ++i)
+            ++first;
     }
 
-    const ForwardIterator first;
+    ForwardIterator first;
     const ForwardIterator beyond;
     const std::size_t part, parts;
     std::vector<ForwardIterator> starts;
