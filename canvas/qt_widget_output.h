@@ -38,7 +38,11 @@ void light_on_threads(Qt_widget::Point_batch& batch, ForwardIterator first, Forw
                 for (const ForwardIterator end = it + std::ptrdiff_t(length); it != end; ++it)
                     lighter.light(it->x(), it->y());
             } else {
-                for (std::size_t i = 0; i < length && it != beyond; ++i, ++it)
+                // A copy of beyond of this thread's own, kept in a register:
+                // the lit bytes' stores could change beyond itself, to the
+                // compiler, which would read it again at every point.
+                const ForwardIterator end = beyond;
+                for (std::size_t i = 0; i < length && it != end; ++i, ++it)
                     lighter.light(it->x(), it->y());
             }
         },
