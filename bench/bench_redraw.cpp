@@ -14,6 +14,8 @@
 //   screen of scale factor 2: four times the pixels.
 // - BM_RedrawOneThread/N: BM_Redraw without the drawing threads, and so
 //   without the copy of the points: the list itself, on one thread.
+// - BM_RedrawList/N: BM_Redraw without the copy of the points: the drawing
+//   threads light the list's parts while this thread walks it.
 // - BM_RedrawAfterChange/N: BM_Redraw with the store changed before each
 //   redraw, as after a click: nothing kept from the last one, neither the
 //   fit nor the copy of the points.
@@ -236,6 +238,15 @@ void BM_RedrawOneThread(benchmark::State& state)
     Store_cache::shared().set_copy_from(copy_before);
 }
 
+// BM_Redraw from the list itself, on the drawing threads.
+void BM_RedrawList(benchmark::State& state)
+{
+    const std::size_t copy_before = Store_cache::shared().copy_from();
+    Store_cache::shared().set_copy_from(std::size_t(-1));
+    redraw_benchmark<Qt_layer_show_ch>(state);
+    Store_cache::shared().set_copy_from(copy_before);
+}
+
 void BM_RedrawAfterChange(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::any_change); }
 
 void BM_EditRedraw(benchmark::State& state) { redraw_benchmark<Qt_layer_show_ch>(state, 1, Before::append); }
@@ -256,6 +267,7 @@ void BM_RedrawPerPointEllipse(benchmark::State& state) { redraw_benchmark<Per_po
 BENCHMARK(BM_StoreWalk)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Redraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawHiDpi)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawList)->Arg(300000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawAfterChange)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragRedraw)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditRedraw)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -142,7 +142,8 @@ private:
     Mark* mark_for(const QPainter& painter, PointStyle style, int s, QPainter::RenderHints hints, int scale);
 
     Target target;
-    // What draw_lit works in, one a band, kept from one redraw to the next.
+    // What draw_lit works in, one a thread, kept from one redraw to the
+    // next.
     struct Scratch {
         std::vector<std::uint64_t> centres, out, row;
         std::vector<std::vector<std::uint64_t>> spread;
@@ -158,6 +159,15 @@ private:
         bool whole_rows = false;
         std::uint32_t background = 0;
     };
+    // The phases of draw_lit, once the centres are packed.
+    // Hands the marks across the image's edge to the painter (their centres
+    // to for_the_painter, cleared in lit).
+    void hand_edge_marks_to_the_painter(Lit_centres& lit, std::vector<QPoint>& for_the_painter) const;
+    // The lengths of the prepared mark's runs, and the background.
+    Lit_plan plan_of_runs(const QColor* background) const;
+    // Draws the lit marks band by band of device rows, on the pool's
+    // threads when there is one.
+    void draw_bands(const Lit_centres& lit, const Lit_plan& plan, Thread_pool* pool);
     // Draws the lit marks on device rows y_begin to y_end - 1, in the four
     // phases below.
     void draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_begin, int y_end, Scratch& work);

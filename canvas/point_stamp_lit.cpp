@@ -71,6 +71,57 @@ std::uint64_t spread_bits_apart(std::uint32_t x)
     return v;
 }
 
+// The bits of a row of `words` words at from, bit j to bit k j of the row
+// of to_words words at to, which starts all zeros.
+void spread_row_apart(const std::uint64_t* from, std::size_t words, std::uint64_t* to, std::size_t to_words,
+                      std::size_t k)
+{
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint64_t word = from[i];
+        if (k == 2) {
+            // Bit j to bit 2 j: each half of the word spreads into a word
+            // of its own.
+            if (word) {
+                to[2 * i] = spread_bits_apart(std::uint32_t(word));
+                if (2 * i + 1 < to_words)
+                    to[2 * i + 1] = spread_bits_apart(std::uint32_t(word >> 32));
+            }
+            continue;
+        }
+        for (; word; word &= word - 1) {
+            const std::size_t c = (i * 64 + std::size_t(__builtin_ctzll(word))) * k;
+            to[c / 64] |= std::uint64_t(1) << (c % 64);
+        }
+    }
+}
+
+// Writes a device row of `width` pixels at pixels: value wherever a bit of
+// the row's `words` words at bits is set, the bits beyond width clear;
+// with whole_rows the background everywhere else.
+void write_row(std::uint32_t* pixels, int width, const std::uint64_t* bits, std::size_t words, std::uint32_t value,
+               bool whole_rows, std::uint32_t background)
+{
+    // Run by run of set bits: dense rows are mostly long runs. Written
+    // whole, the row takes the background up to each run.
+    int written = 0;
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint64_t word = bits[i];
+        while (word) {
+            const int from = __builtin_ctzll(word);
+            const std::uint64_t rest = ~(word >> from);
+            const int length = rest ? __builtin_ctzll(rest) : 64 - from;
+            const int start = int(i * 64) + from;
+            if (whole_rows)
+                fill_pixels(pixels + written, start - written, background);
+            fill_pixels(pixels + start, length, value);
+            written = start + length;
+            word &= length + from >= 64 ? 0 : ~std::uint64_t(0) << (from + length);
+        }
+    }
+    if (whole_rows)
+        fill_pixels(pixels + written, width - written, background);
+}
+
 // row[j] = the union of row[j .. j + length - 1], in place; scratch holds
 // as many words as the row.
 void spread_runs(std::uint64_t* row, std::size_t words, int length, std::uint64_t* scratch)
@@ -114,37 +165,44 @@ bool Point_stamp::fills_plainly(const QPainter& painter, const QColor& c)
 void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoint>& for_the_painter, Thread_pool* pool,
                            const QColor* background)
 {
-    Mark& mark = *prepared;
-    const long long k = mark.scale;
     lit.pack();
-
     // Marks across the edge go to the painter, unless it cuts them the way
-    // the stamp is cut. Those that fit lie in one rectangle of centres.
-    if (!mark.clips_like_the_painter(painter, target)) {
-        auto fits_x = [&](long long px) { return k * px + mark.left > 0 && k * px + mark.right < target.width - 1; };
-        auto fits_y = [&](long long py) { return k * py + mark.top > 0 && k * py + mark.bottom < target.height - 1; };
-        // Per word of a row, the centres whose marks cross the left or
-        // right edge.
-        std::vector<std::uint64_t> across(lit.words, 0);
-        for (int c = 0; c < lit.w; ++c)
-            if (!fits_x(lit.x0 + c))
-                across[std::size_t(c) / 64] |= std::uint64_t(1) << (c % 64);
-        for (int row = 0; row < lit.h; ++row) {
-            const int py = lit.y0 + row;
-            const bool row_fits = fits_y(py);
-            std::uint64_t* bits = lit.bits.data() + std::size_t(row) * lit.words;
-            for (std::size_t i = 0; i < lit.words; ++i) {
-                std::uint64_t word = row_fits ? bits[i] & across[i] : bits[i];
-                bits[i] &= ~word;
-                while (word) {
-                    for_the_painter.emplace_back(lit.x0 + int(i * 64) + __builtin_ctzll(word), py);
-                    word &= word - 1;
-                }
-            }
+    // the stamp is cut.
+    if (!prepared->clips_like_the_painter(painter, target))
+        hand_edge_marks_to_the_painter(lit, for_the_painter);
+    draw_bands(lit, plan_of_runs(background), pool);
+}
+
+void Point_stamp::hand_edge_marks_to_the_painter(Lit_centres& lit, std::vector<QPoint>& for_the_painter) const
+{
+    // The marks that fit lie in one rectangle of centres.
+    const Mark& mark = *prepared;
+    const long long k = mark.scale;
+    auto fits_x = [&](long long px) { return k * px + mark.left > 0 && k * px + mark.right < target.width - 1; };
+    auto fits_y = [&](long long py) { return k * py + mark.top > 0 && k * py + mark.bottom < target.height - 1; };
+    // Per word of a row, the centres whose marks cross the left or right
+    // edge.
+    std::vector<std::uint64_t> across(lit.words, 0);
+    for (int c = 0; c < lit.w; ++c)
+        if (!fits_x(lit.x0 + c))
+            across[std::size_t(c) / 64] |= std::uint64_t(1) << (c % 64);
+    for (int row = 0; row < lit.h; ++row) {
+        const int py = lit.y0 + row;
+        const bool row_fits = fits_y(py);
+        std::uint64_t* bits = lit.bits.data() + std::size_t(row) * lit.words;
+        for (std::size_t i = 0; i < lit.words; ++i) {
+            std::uint64_t word = row_fits ? bits[i] & across[i] : bits[i];
+            bits[i] &= ~word;
+            for (; word; word &= word - 1)
+                for_the_painter.emplace_back(lit.x0 + int(i * 64) + __builtin_ctzll(word), py);
         }
     }
+}
 
+Point_stamp::Lit_plan Point_stamp::plan_of_runs(const QColor* background) const
+{
     // Each run of the mark, as the union of the centres along its length.
+    const Mark& mark = *prepared;
     Lit_plan plan;
     for (const Mark::Run& run : mark.runs)
         if (std::find(plan.lengths.begin(), plan.lengths.end(), run.right - run.left + 1) == plan.lengths.end())
@@ -163,24 +221,30 @@ void Point_stamp::draw_lit(QPainter& painter, Lit_centres& lit, std::vector<QPoi
         plan.whole_rows = true;
         plan.background = *reinterpret_cast<const std::uint32_t*>(one.constScanLine(0));
     }
+    return plan;
+}
 
+void Point_stamp::draw_bands(const Lit_centres& lit, const Lit_plan& plan, Thread_pool* pool)
+{
     // Bands of device rows, each drawn from the centres that reach it: on
     // the pool's threads when the batch used them, since at a ratio of 2
-    // the rows are four times the pixels.
-    const int bands = pool ? pool->workers() + 1 : 1;
-    if (scratch.size() < std::size_t(bands))
-        scratch.resize(std::size_t(bands));
-    auto band = [&](int i) {
-        const int y_begin = int(std::int64_t(target.height) * i / bands);
-        const int y_end = int(std::int64_t(target.height) * (i + 1) / bands);
-        draw_band(lit, plan, y_begin, y_end, scratch[std::size_t(i)]);
+    // the rows are four times the pixels. As many bands as threads, each
+    // thread taking the next band left: a thread the machine holds up
+    // leaves its band to another.
+    const int threads = pool ? pool->workers() + 1 : 1;
+    if (scratch.size() < std::size_t(threads))
+        scratch.resize(std::size_t(threads));
+    const int band_rows = (target.height + threads - 1) / threads;
+    auto band = [&](int thread, std::size_t, int y_begin, std::size_t rows) {
+        draw_band(lit, plan, y_begin, y_begin + int(rows), scratch[std::size_t(thread)]);
     };
     // The threads then wait awake for the copy of the picture to the
     // screen, which follows when the drawing ends.
     if (pool)
-        pool->run(band, true);
+        pool->for_parts(
+            0, target.height, 0, std::size_t(band_rows), band, [](int) {}, true);
     else
-        band(0);
+        band(0, 0, 0, std::size_t(target.height));
 }
 
 void Point_stamp::draw_band(const Lit_centres& lit, const Lit_plan& plan, int y_begin, int y_end, Scratch& work)
@@ -222,28 +286,9 @@ void Point_stamp::centres_in_device_pixels(const Lit_centres& lit, Band& band, S
     std::size_t row_words = lit.words;
     if (k != 1) {
         work.centres.assign(device_words * rows, 0);
-        for (std::size_t row = 0; row < rows; ++row) {
-            const std::uint64_t* from = centres + row * lit.words;
-            std::uint64_t* to = work.centres.data() + row * device_words;
-            for (std::size_t i = 0; i < lit.words; ++i) {
-                std::uint64_t word = from[i];
-                if (k == 2) {
-                    // Bit j to bit 2 j: each half of the word spreads
-                    // into a word of its own.
-                    if (word) {
-                        to[2 * i] = spread_bits_apart(std::uint32_t(word));
-                        if (2 * i + 1 < device_words)
-                            to[2 * i + 1] = spread_bits_apart(std::uint32_t(word >> 32));
-                    }
-                    continue;
-                }
-                while (word) {
-                    const std::size_t c = (i * 64 + std::size_t(__builtin_ctzll(word))) * std::size_t(k);
-                    word &= word - 1;
-                    to[c / 64] |= std::uint64_t(1) << (c % 64);
-                }
-            }
-        }
+        for (std::size_t row = 0; row < rows; ++row)
+            spread_row_apart(centres + row * lit.words, lit.words, work.centres.data() + row * device_words,
+                             device_words, std::size_t(k));
         centres = work.centres.data();
         row_words = device_words;
     }
@@ -331,25 +376,7 @@ void Point_stamp::write_rows(const Lit_plan& plan, const Band& band, Scratch& wo
         }
         std::uint64_t* bits = work.out.data() + b * out_words;
         bits[out_words - 1] &= last_mask;
-        // Run by run of set bits: dense rows are mostly long runs. Written
-        // whole, the row takes the background up to each run.
-        int written = 0;
-        for (std::size_t i = 0; i < out_words; ++i) {
-            std::uint64_t word = bits[i];
-            while (word) {
-                const int from = __builtin_ctzll(word);
-                const std::uint64_t rest = ~(word >> from);
-                const int length = rest ? __builtin_ctzll(rest) : 64 - from;
-                const int start = int(i * 64) + from;
-                if (plan.whole_rows)
-                    fill_pixels(pixels + written, start - written, plan.background);
-                fill_pixels(pixels + start, length, value);
-                written = start + length;
-                word &= length + from >= 64 ? 0 : ~std::uint64_t(0) << (from + length);
-            }
-        }
-        if (plan.whole_rows)
-            fill_pixels(pixels + written, target.width - written, plan.background);
+        write_row(pixels, target.width, bits, out_words, value, plan.whole_rows, plan.background);
     }
 }
 

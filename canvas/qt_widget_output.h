@@ -7,7 +7,6 @@
 #include "kernel/point_2.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -19,48 +18,35 @@ namespace VELK {
 namespace internal {
 
 // Lights the centres of [first, beyond), `count` points, on the pool's
-// threads and this one, which walks the list to cut it into parts.
+// threads and this one. An array splits into parts at once: parts small
+// enough that a thread the machine keeps waiting holds up little, as the
+// others take the parts it does not. A list is walked by this thread, which
+// cuts it into parts while the others light the parts it has passed.
 template <class ForwardIterator>
 void light_on_threads(Qt_widget::Point_batch& batch, ForwardIterator first, ForwardIterator beyond, std::size_t count)
 {
+    constexpr bool array = std::is_base_of_v<std::random_access_iterator_tag,
+                                             typename std::iterator_traits<ForwardIterator>::iterator_category>;
+    constexpr std::size_t part = array ? 16384 : 32768;
     Thread_pool& pool = Thread_pool::shared();
     batch.use_threads(pool.workers());
     pool.for_parts(
-        first, beyond, count, 32768,
+        first, beyond, count, part,
         [&](int thread, std::size_t, ForwardIterator it, std::size_t length) {
             const Qt_widget::Point_batch::Lighter lighter = batch.lighter(thread);
-            for (std::size_t i = 0; i < length && it != beyond; ++i, ++it)
-                lighter.light(it->x(), it->y());
-        },
-        [&](int thread) { batch.pack(thread); }, true);
-}
-
-// Lights the centres of [first, first + n) on the pool's threads and this
-// one. An array splits into parts without a walk: parts small enough that a
-// thread the machine keeps waiting holds up little, as the others take the
-// parts it does not.
-template <class RandomAccessIterator>
-void light_parts_on_threads(Qt_widget::Point_batch& batch, RandomAccessIterator first, std::size_t n)
-{
-    constexpr std::size_t part = 16384;
-    const std::size_t parts = (n + part - 1) / part;
-    std::atomic<std::size_t> taken{0};
-    Thread_pool& pool = Thread_pool::shared();
-    batch.use_threads(pool.workers());
-    pool.run(
-        [&](int thread) {
-            const Qt_widget::Point_batch::Lighter lighter = batch.lighter(thread);
-            for (std::size_t k = taken.fetch_add(1, std::memory_order_relaxed); k < parts;
-                 k = taken.fetch_add(1, std::memory_order_relaxed)) {
-                const std::size_t from = k * part;
-                const std::size_t to = std::min(n, from + part);
-                for (RandomAccessIterator it = first + std::ptrdiff_t(from), end = first + std::ptrdiff_t(to);
-                     it != end; ++it)
+            if constexpr (array) {
+                for (const ForwardIterator end = it + std::ptrdiff_t(length); it != end; ++it)
+                    lighter.light(it->x(), it->y());
+            } else {
+                // A copy of beyond of this thread's own, kept in a register:
+                // the lit bytes' stores could change beyond itself, to the
+                // compiler, which would read it again at every point.
+                const ForwardIterator end = beyond;
+                for (std::size_t i = 0; i < length && it != end; ++i, ++it)
                     lighter.light(it->x(), it->y());
             }
-            batch.pack(thread);
         },
-        true); // the lit marks are drawn on the threads next
+        [&](int thread) { batch.pack(thread); }, true); // the lit marks are drawn on the threads next
 }
 
 // Draws [first, beyond), `count` points or 0 when not known.
@@ -75,9 +61,7 @@ Qt_widget& draw_points(Qt_widget& w, InputIterator first, InputIterator beyond, 
         if constexpr (std::is_base_of_v<std::forward_iterator_tag, Category>)
             threads = from != 0 && count >= from && Thread_pool::shared().workers() > 0;
         if (threads) {
-            if constexpr (std::is_base_of_v<std::random_access_iterator_tag, Category>)
-                light_parts_on_threads(batch, first, std::size_t(beyond - first));
-            else
+            if constexpr (std::is_base_of_v<std::forward_iterator_tag, Category>)
                 light_on_threads(batch, first, beyond, count);
         } else {
             const Qt_widget::Point_batch::Lighter lighter = batch.lighter();

@@ -7,7 +7,7 @@
 #include <QRegion>
 
 #include <cmath>
-#include <cstdint>
+#include <cstddef>
 #include <cstring>
 
 namespace VELK {
@@ -49,13 +49,15 @@ bool copy_to_screen(QPainter& screen, const QImage& picture, Thread_pool& pool)
     const uchar* const from_bits = picture.constBits();
     const qsizetype from_line = picture.bytesPerLine();
     const std::size_t row_bytes = std::size_t(picture.width()) * 4;
-    const int bands = pool.workers() + 1;
-    pool.run([&](int band) {
-        const int from = int(std::int64_t(picture.height()) * band / bands);
-        const int until = int(std::int64_t(picture.height()) * (band + 1) / bands);
-        for (int y = from; y < until; ++y)
-            std::memcpy(to_bits + y * to_line, from_bits + y * from_line, row_bytes);
-    });
+    // A band of rows a thread.
+    const int threads = pool.workers() + 1;
+    pool.for_parts(
+        0, picture.height(), 0, std::size_t((picture.height() + threads - 1) / threads),
+        [&](int, std::size_t, int from, std::size_t rows) {
+            for (int y = from, until = from + int(rows); y < until; ++y)
+                std::memcpy(to_bits + y * to_line, from_bits + y * from_line, row_bytes);
+        },
+        [](int) {});
     return true;
 }
 

@@ -26,7 +26,7 @@ expect() {
 
 # initTestCase, the function (or its one row) and cleanupTestCase.
 expect 0 "Test_thread_pool " 3 -- "$canvas" awake_only_when_a_run_follows
-expect 0 "Test_thread_pool " 3 -- "$canvas" "every_element_once_at_its_place:one part"
+expect 0 "Test_thread_pool " 3 -- "$canvas" "every_element_once_at_its_place:list, 3 workers, one part"
 expect 0 "Test_thread_pool " 4 -- "$canvas" runs_back_to_back awake_only_when_a_run_follows
 # A file holds two classes here; a class is named as it is declared.
 expect 0 "Test_hand_tool_readout Test_handtool " - -- "$navigation" test_handtool

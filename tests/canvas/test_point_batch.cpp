@@ -110,24 +110,30 @@ void Test_point_batch::many_points_match_the_painter_data()
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("array"); // from an array of plain points, not a list
+    QTest::addColumn<int>("side");   // of the square canvas
 
     const int disc = VELK::DISC;
     const int full = 100000;
-    QTest::newRow("the program's redraw, one thread") << 1.0 << disc << 2 << 0ull << 1.0 << full << false;
-    QTest::newRow("the program's redraw, threads") << 1.0 << disc << 2 << 1000ull << 1.0 << full << false;
-    QTest::newRow("zoomed in: marks across every edge") << 0.3 << disc << 2 << 1000ull << 1.0 << 20000 << false;
-    QTest::newRow("zoomed out: many points a pixel") << 40.0 << disc << 2 << 1000ull << 1.0 << 20000 << false;
-    QTest::newRow("square 5, pen 1") << 0.5 << int(VELK::SQUARE) << 1 << 0ull << 1.0 << 20000 << false;
-    QTest::newRow("cross, pen 3") << 0.5 << int(VELK::CROSS) << 3 << 1000ull << 1.0 << 20000 << false;
-    QTest::newRow("ratio 2, threads") << 1.0 << disc << 2 << 1000ull << 2.0 << 20000 << false;
-    QTest::newRow("ratio 2, zoomed in") << 0.3 << disc << 2 << 0ull << 2.0 << 20000 << false;
-    QTest::newRow("array, one thread") << 1.0 << disc << 2 << 0ull << 1.0 << full << true;
-    QTest::newRow("array, threads") << 1.0 << disc << 2 << 1000ull << 1.0 << full << true;
-    QTest::newRow("array, zoomed in, threads") << 0.3 << disc << 2 << 1000ull << 1.0 << 20000 << true;
-    QTest::newRow("array, cross, pen 3, threads") << 0.5 << int(VELK::CROSS) << 3 << 1000ull << 1.0 << 20000 << true;
-    QTest::newRow("array, ratio 2, zoomed in, threads") << 0.3 << disc << 2 << 1000ull << 2.0 << 20000 << true;
+    QTest::newRow("the program's redraw, one thread") << 1.0 << disc << 2 << 0ull << 1.0 << full << false << 500;
+    QTest::newRow("the program's redraw, threads") << 1.0 << disc << 2 << 1000ull << 1.0 << full << false << 500;
+    QTest::newRow("zoomed in: marks across every edge") << 0.3 << disc << 2 << 1000ull << 1.0 << 20000 << false << 500;
+    QTest::newRow("zoomed out: many points a pixel") << 40.0 << disc << 2 << 1000ull << 1.0 << 20000 << false << 500;
+    QTest::newRow("square 5, pen 1") << 0.5 << int(VELK::SQUARE) << 1 << 0ull << 1.0 << 20000 << false << 500;
+    QTest::newRow("cross, pen 3") << 0.5 << int(VELK::CROSS) << 3 << 1000ull << 1.0 << 20000 << false << 500;
+    QTest::newRow("ratio 2, threads") << 1.0 << disc << 2 << 1000ull << 2.0 << 20000 << false << 500;
+    QTest::newRow("ratio 2, zoomed in") << 0.3 << disc << 2 << 0ull << 2.0 << 20000 << false << 500;
+    QTest::newRow("array, one thread") << 1.0 << disc << 2 << 0ull << 1.0 << full << true << 500;
+    QTest::newRow("array, threads") << 1.0 << disc << 2 << 1000ull << 1.0 << full << true << 500;
+    QTest::newRow("array, zoomed in, threads") << 0.3 << disc << 2 << 1000ull << 1.0 << 20000 << true << 500;
+    QTest::newRow("array, cross, pen 3, threads")
+        << 0.5 << int(VELK::CROSS) << 3 << 1000ull << 1.0 << 20000 << true << 500;
+    QTest::newRow("array, ratio 2, zoomed in, threads") << 0.3 << disc << 2 << 1000ull << 2.0 << 20000 << true << 500;
     QTest::newRow("array, ratio 3, cross, pen 1, threads")
-        << 1.0 << int(VELK::CROSS) << 1 << 1000ull << 3.0 << 20000 << true;
+        << 1.0 << int(VELK::CROSS) << 1 << 1000ull << 3.0 << 20000 << true << 500;
+    // Rows that the threads cannot share evenly.
+    QTest::newRow("side 333, threads") << 1.0 << disc << 2 << 1000ull << 1.0 << 20000 << false << 333;
+    QTest::newRow("array, side 333, ratio 2, threads") << 1.0 << disc << 2 << 1000ull << 2.0 << 20000 << true << 333;
+    QTest::newRow("array, side 5, threads") << 1.0 << disc << 2 << 1000ull << 1.0 << 2000 << true << 5;
 }
 
 void Test_point_batch::many_points_match_the_painter()
@@ -141,6 +147,7 @@ void Test_point_batch::many_points_match_the_painter()
     QFETCH(qreal, ratio);
     QFETCH(int, count);
     QFETCH(bool, array);
+    QFETCH(int, side);
 
     using Point = VELK::Point_2<VELK::Cartesian<double>>;
     std::list<Point> points; // the point store's own kind of range
@@ -148,12 +155,12 @@ void Test_point_batch::many_points_match_the_painter()
     for (int i = 0; i < count; ++i)
         points.emplace_back(random.bounded(2.4) - 1.2, random.bounded(2.4) - 1.2);
 
-    const auto big = shown_canvas(500, 500);
+    const auto big = shown_canvas(side, side);
     big->set_pixel_ratio(ratio);
     big->set_window(-half, half, -half, half);
     *big << VELK::BLUE << VELK::LineWidth(pen) << VELK::PointSize(style == VELK::SQUARE ? 5 : 3)
          << VELK::PointStyle(style);
-    big->get_painter().drawImage(QRect(0, 0, 500, 500), noise(500, 500));
+    big->get_painter().drawImage(QRect(0, 0, side, side), noise(side, side));
     Reference ref(*big);
     const int size = int(big->get_point_size());
 
@@ -179,7 +186,7 @@ void Test_point_batch::many_points_match_the_painter()
         reference_mark(ref.painter, style, size, big->x_pixel(p.x()), big->y_pixel(p.y()));
     const QImage got = big->get_pixmap().toImage();
     const QImage expected = ref.picture();
-    QCOMPARE(got.size(), QSize(500, 500) * ratio);
+    QCOMPARE(got.size(), QSize(side, side) * ratio);
     if (got != expected)
         QFAIL(qPrintable(first_difference(got, expected)));
 }

@@ -46,7 +46,7 @@ private slots:
         QTest::newRow("ratio 2, a widget inside")
             << 2.0 << QPointF(5.5, 15.5) << false << QRect() << rgb << rgb << true;
         QTest::newRow("system clip holds it all")
-            << 1.0 << QPointF(11, 31) << false << QRect(11, 31, 64, 48) << rgb << rgb << true;
+            << 1.0 << QPointF(11, 31) << false << QRect(11, 31, 64, 47) << rgb << rgb << true;
         QTest::newRow("system clip holds part")
             << 1.0 << QPointF(11, 31) << false << QRect(11, 31, 64, 20) << rgb << rgb << false;
         QTest::newRow("half a device pixel off") << 2.0 << QPointF(5.25, 15) << false << QRect() << rgb << rgb << false;
@@ -66,7 +66,8 @@ private slots:
         QFETCH(int, picture_format);
         QFETCH(bool, copies);
 
-        QImage picture = noise(64, 48, QImage::Format(picture_format), 1);
+        // 47 rows: the threads cannot share them evenly.
+        QImage picture = noise(64, 47, QImage::Format(picture_format), 1);
         picture.setDevicePixelRatio(ratio);
         QImage screen = noise(120, 100, QImage::Format(screen_format), 2);
         screen.setDevicePixelRatio(ratio);
