@@ -229,8 +229,10 @@ void Fit_panel::show_rows()
         }
     }
     // The rows' area takes the rows' new height now, not a turn of the
-    // event loop later, as the panel around it does.
-    if (changed) {
+    // event loop later, as the panel around it does. A panel put away is
+    // laid out when it shows: laying out its rows at every click would cost
+    // a click about a millisecond.
+    if (changed && isVisible()) {
         form->activate();
         QEvent request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(rows_area, &request);
