@@ -149,10 +149,14 @@ private slots:
         QTest::addColumn<double>("scale");
         QTest::addColumn<double>("quality");
         QTest::addColumn<double>("error");
-        QTest::newRow("tiny numbers") << "C" << 1e-300 << 0.5 << 1.0;
-        QTest::newRow("huge numbers, German") << "de_DE" << 1e300 << 0.5 << 1.0;
-        QTest::newRow("quality next to 1") << "C" << -1e-300 << 1 - 2.3e-16 << 1.0;
-        QTest::newRow("an error of 1e-12") << "fr_FR" << -1e300 << 0.5 << 1e-12;
+        // Whether the values come while the panel is put away, which lays
+        // its rows out only when it shows.
+        QTest::addColumn<bool>("put_away");
+        QTest::newRow("tiny numbers") << "C" << 1e-300 << 0.5 << 1.0 << false;
+        QTest::newRow("huge numbers, German") << "de_DE" << 1e300 << 0.5 << 1.0 << false;
+        QTest::newRow("quality next to 1") << "C" << -1e-300 << 1 - 2.3e-16 << 1.0 << false;
+        QTest::newRow("an error of 1e-12") << "fr_FR" << -1e300 << 0.5 << 1e-12 << false;
+        QTest::newRow("huge numbers, put away") << "de_DE" << 1e300 << 0.5 << 1.0 << true;
     }
 
     void panel_values_show_whole()
@@ -161,14 +165,18 @@ private slots:
         QFETCH(double, scale);
         QFETCH(double, quality);
         QFETCH(double, error);
+        QFETCH(bool, put_away);
         const QLocale before;
         QLocale::setDefault(QLocale(locale));
         Fit_panel panel;
         QLocale::setDefault(before);
         // As tall as the dock beside a canvas.
         panel.resize(panel.sizeHint().width(), 500);
-        panel.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QSize empty = panel.size();
+        if (!put_away) {
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        }
         Fit_stats s;
         s.n = 123456789;
         s.centroid = Point(-1.23456789 * scale, -9.87654321 * scale);
@@ -181,8 +189,11 @@ private slots:
         s.line = VELK::Line_2<Rep>(-1.23456789 * scale, 1e-8, 7.654321 * scale);
         s.rms_residual = -2.3456789 * scale;
         s.y_on_x = VELK::Regression_line<Rep>{-4.56789e-299, 0, {}};
-        const QSize empty = panel.size();
         panel.show_statistics(s, Residuals_layer::too_many_note());
+        if (put_away) {
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        }
         // The row added for the note shows on the next turn of the loop.
         QCoreApplication::processEvents();
         panel.widget()->layout()->activate();
