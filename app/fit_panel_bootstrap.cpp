@@ -1,6 +1,6 @@
 #include "app/fit_panel_bootstrap.h"
 
-#include "app/generator_dialog.h"
+#include "app/seed_field.h"
 #include "canvas/thread_pool.h"
 #include "kernel/bootstrap_angle.h"
 
@@ -28,36 +28,18 @@ Bootstrap_dialog::Bootstrap_dialog(const Bootstrap_choices& start, QWidget* pare
     replicates->setValue(int(std::clamp<std::size_t>(start.replicates, 2, Bootstrap_choices::max_replicates)));
     replicates->setToolTip(QStringLiteral("How many samples of the points, drawn with replacement"));
 
-    seed = new QLineEdit(QString::number(start.seed), this);
-    seed->setObjectName(QStringLiteral("seed"));
-    seed->setToolTip(QStringLiteral("The same seed gives the same interval for the same points"));
-    auto* fresh = new QPushButton(QStringLiteral("Ne&w"), this);
-    fresh->setObjectName(QStringLiteral("new seed"));
-    fresh->setToolTip(QStringLiteral("A seed not used before"));
-    connect(fresh, &QPushButton::clicked, this,
-            [this] { seed->setText(QString::number(qulonglong(VELK::fresh_seed()))); });
-    auto* seed_row = new QHBoxLayout;
-    seed_row->addWidget(seed, 1);
-    seed_row->addWidget(fresh);
-    seed_error = new QLabel(QStringLiteral("The seed is a whole number from 0 to 18446744073709551615."), this);
-    seed_error->setObjectName(QStringLiteral("seed error"));
-    seed_error->setWordWrap(true);
-    seed_error->hide();
-
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(seed, &QLineEdit::textChanged, this, [this] {
-        const bool sound = parse_seed(seed->text()).has_value();
-        ok->setEnabled(sound);
-        seed_error->setVisible(!sound);
-    });
+    const Seed_field seed_field(this, start.seed,
+                                QStringLiteral("The same seed gives the same interval for the same points"), ok);
+    seed = seed_field.edit;
 
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("&Replicates:"), replicates);
-    form->addRow(QStringLiteral("S&eed:"), seed_row);
-    form->addRow(seed_error);
+    form->addRow(QStringLiteral("S&eed:"), seed_field.row);
+    form->addRow(seed_field.error);
     form->addRow(buttons);
 }
 

@@ -39,7 +39,6 @@ public:
 private:
     QSpinBox* replicates = nullptr;
     QLineEdit* seed = nullptr;
-    QLabel* seed_error = nullptr;
     QPushButton* ok = nullptr;
     std::uint64_t start_seed = 0;
 };

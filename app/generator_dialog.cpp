@@ -1,5 +1,6 @@
 #include "app/generator_dialog.h"
 
+#include "app/seed_field.h"
 #include "kernel/bootstrap_angle.h"
 #include "kernel/disc_point_generator.h"
 
@@ -94,23 +95,6 @@ std::list<Point> generate_points(const Generator_choices& choices)
         });
 }
 
-std::optional<std::uint64_t> parse_seed(const QString& text)
-{
-    const QString digits = text.trimmed();
-    if (digits.isEmpty() || digits.size() > 20)
-        return std::nullopt;
-    std::uint64_t v = 0;
-    for (const QChar ch : digits) {
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return std::nullopt;
-        const std::uint64_t d = std::uint64_t(ch.unicode() - '0');
-        if (v > (UINT64_MAX - d) / 10)
-            return std::nullopt;
-        v = v * 10 + d;
-    }
-    return v;
-}
-
 Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* parent,
                                    std::optional<std::uint64_t> last_seed)
     : QDialog(parent), start_seed(start.seed)
@@ -143,34 +127,21 @@ Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* pare
     angle->setValue(start.angle_degrees);
     angle->setToolTip(QStringLiteral("The long axis's angle to the x axis"));
 
-    seed = new QLineEdit(QString::number(start.seed), this);
-    seed->setObjectName(QStringLiteral("seed"));
-    seed->setToolTip(QStringLiteral("The same seed and choices make the same points again"));
-    auto* fresh = new QPushButton(QStringLiteral("Ne&w"), this);
-    fresh->setObjectName(QStringLiteral("new seed"));
-    fresh->setToolTip(QStringLiteral("A seed not used before"));
-    connect(fresh, &QPushButton::clicked, this,
-            [this] { seed->setText(QString::number(qulonglong(VELK::fresh_seed()))); });
-    auto* seed_row = new QHBoxLayout;
-    seed_row->addWidget(seed, 1);
-    seed_row->addWidget(fresh);
-    seed_error = new QLabel(QStringLiteral("The seed is a whole number from 0 to 18446744073709551615."), this);
-    seed_error->setObjectName(QStringLiteral("seed error"));
-    seed_error->setWordWrap(true);
-    seed_error->hide();
-
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const Seed_field seed_field(this, start.seed,
+                                QStringLiteral("The same seed and choices make the same points again"), ok);
+    seed = seed_field.edit;
 
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("&Number of points:"), count);
     form->addRow(QStringLiteral("&Shape:"), shape);
     form->addRow(QStringLiteral("Spread &ratio:"), spread_ratio);
     form->addRow(QStringLiteral("&Angle:"), angle);
-    form->addRow(QStringLiteral("S&eed:"), seed_row);
-    form->addRow(seed_error);
+    form->addRow(QStringLiteral("S&eed:"), seed_field.row);
+    form->addRow(seed_field.error);
     if (last_seed) {
         auto* last = new QLabel(QString::number(*last_seed), this);
         last->setObjectName(QStringLiteral("last seed"));
@@ -178,14 +149,6 @@ Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* pare
         form->addRow(QStringLiteral("Last points' seed:"), last);
     }
     form->addRow(buttons);
-    connect(seed, &QLineEdit::textChanged, this, &Generator_dialog::check_seed);
-}
-
-void Generator_dialog::check_seed()
-{
-    const bool sound = parse_seed(seed->text()).has_value();
-    ok->setEnabled(sound);
-    seed_error->setVisible(!sound);
 }
 
 Generator_choices Generator_dialog::choices() const

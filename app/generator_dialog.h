@@ -48,10 +48,6 @@ std::list<Point> generate_points(const Generator_choices& choices, VELK::Random_
 // the same seed and choices on every run.
 std::list<Point> generate_points(const Generator_choices& choices);
 
-// The seed text as the user typed it, a whole number from 0 to 2^64 − 1 in
-// decimal digits (spaces around it allowed), or none.
-std::optional<std::uint64_t> parse_seed(const QString& text);
-
 class Generator_dialog : public QDialog {
     Q_OBJECT
 public:
@@ -65,14 +61,11 @@ public:
     Generator_choices choices() const;
 
 private:
-    void check_seed();
-
     std::uint64_t start_seed = 0;
     QSpinBox* count = nullptr;
     QComboBox* shape = nullptr;
     QDoubleSpinBox* spread_ratio = nullptr;
     QDoubleSpinBox* angle = nullptr;
     QLineEdit* seed = nullptr;
-    QLabel* seed_error = nullptr;
     QPushButton* ok = nullptr;
 };

@@ -10,7 +10,7 @@
 #include "app/fit_panel.h"
 #include "app/fit_panel_bootstrap.h"
 #include "app/fit_panel_level.h"
-#include "app/generator_dialog.h"
+#include "app/seed_field.h"
 #include "app/settings.h"
 #include "kernel/bootstrap_angle.h"
 

@@ -6,6 +6,7 @@
 #include "velk_test.h"
 
 #include "app/generator_dialog.h"
+#include "app/seed_field.h"
 #include "app/settings.h"
 
 #include <QComboBox>
