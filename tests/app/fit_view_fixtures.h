@@ -4,7 +4,9 @@
 // and a small cross of points.
 #include "app_fixture.h"
 
+#include "app/fit_panel_level.h"
 #include "app/fit_summary.h"
+#include "app/settings.h"
 
 #include <QList>
 #include <QPointF>
@@ -12,6 +14,14 @@
 #include <list>
 
 namespace fit_view_test {
+
+// The settings as on a first run and the fit's level read from them again
+// (5 %), before and after each test that changes the level.
+inline void forget_the_level()
+{
+    reset_settings();
+    Fit_level::instance().reload();
+}
 
 inline Fit_stats statistics_of(const QList<QPointF>& points)
 {

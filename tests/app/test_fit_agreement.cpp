@@ -84,14 +84,9 @@ private slots:
     void init()
     {
         reset_shared_state();
-        reset_settings();
-        Fit_level::instance().reload();
+        forget_the_level();
     }
-    void cleanup()
-    {
-        reset_settings();
-        Fit_level::instance().reload();
-    }
+    void cleanup() { forget_the_level(); }
 
     void window_and_command_line_agree_data()
     {

@@ -99,14 +99,9 @@ private slots:
     void init()
     {
         reset_shared_state();
-        reset_settings();
-        Fit_level::instance().reload();
+        forget_the_level();
     }
-    void cleanup()
-    {
-        reset_settings();
-        Fit_level::instance().reload();
-    }
+    void cleanup() { forget_the_level(); }
 
     // The angles of the run, drawn on the pool's threads a part at a time,
     // are the kernel's for the whole range in one go, to the bit; a large

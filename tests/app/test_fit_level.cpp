@@ -58,14 +58,9 @@ private slots:
     void init()
     {
         reset_shared_state();
-        reset_settings();
-        Fit_level::instance().reload();
+        forget_the_level();
     }
-    void cleanup()
-    {
-        reset_settings();
-        Fit_level::instance().reload();
-    }
+    void cleanup() { forget_the_level(); }
 
     // Only the text of an offered level is read back; anything else is the
     // default, and keeping a level not offered keeps nothing.
