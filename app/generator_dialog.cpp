@@ -2,7 +2,6 @@
 
 #include "app/seed_field.h"
 #include "kernel/bootstrap_angle.h"
-#include "kernel/disc_point_generator.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -20,13 +19,6 @@
 namespace {
 
 constexpr double pi = 3.141592653589793;
-
-// A draw in (0, 1]: never 0, so that its logarithm is finite.
-double open_uniform(VELK::Random_source& source) { return (source.draw() + 1) / source.rand_max_plus_1; }
-
-} // namespace
-
-namespace {
 
 // A double in [0, 1) from the top 53 bits of a SplitMix64 draw: the same
 // stream from the same seed on every machine.
@@ -71,14 +63,6 @@ std::list<Point> generate(const Generator_choices& choices, Uniform uniform, Ope
 }
 
 } // namespace
-
-std::list<Point> generate_points(const Generator_choices& choices, VELK::Random_source& source)
-{
-    VELK::Disc_point_generator<Rep> disc(1.0, source);
-    return generate(
-        choices, [&source] { return source.draw() / source.rand_max_plus_1; },
-        [&source] { return open_uniform(source); }, [&disc] { return *disc++; });
-}
 
 std::list<Point> generate_points(const Generator_choices& choices)
 {

@@ -5,7 +5,6 @@
 // long axis lies, and from which seed; and the generation of such points.
 // The same seed and choices give the same points, so a cloud can be made again.
 #include "app/point_store.h"
-#include "kernel/random_source.h"
 
 #include <QDialog>
 
@@ -42,10 +41,9 @@ struct Generator_choices {
 // unit disc (the normal scatter's long axis has a standard deviation of
 // 1/3, so nearly all of it is). Choices outside the limits are brought
 // inside them.
-std::list<Point> generate_points(const Generator_choices& choices, VELK::Random_source& source);
-// The same from choices.seed alone: a stream of its own (not the library's
-// random source, whose draws other code shares), with the same points for
-// the same seed and choices on every run.
+// They are drawn from choices.seed alone: a stream of their own (not the
+// library's random source, whose draws other code shares), with the same
+// points for the same seed and choices on every run.
 std::list<Point> generate_points(const Generator_choices& choices);
 
 class Generator_dialog : public QDialog {

@@ -286,8 +286,7 @@ private slots:
         c.shape = Generator_choices::Shape(shape);
         c.spread_ratio = ratio;
         c.angle_degrees = angle;
-        VELK::Random_source source;
-        const std::list<Point> pts = generate_points(c, source);
+        const std::list<Point> pts = generate_points(c);
         QCOMPARE(int(pts.size()), 4000);
         double sx = 0, sy = 0;
         for (const Point& p : pts) {
@@ -319,12 +318,11 @@ private slots:
     {
         Generator_choices c;
         c.count = -5;
-        VELK::Random_source source;
-        QVERIFY(generate_points(c, source).empty());
+        QVERIFY(generate_points(c).empty());
         c.count = 10;
         c.spread_ratio = std::nan("");
         c.angle_degrees = 1e300;
-        for (const Point& p : generate_points(c, source))
+        for (const Point& p : generate_points(c))
             QVERIFY(p.x() * p.x() + p.y() * p.y() < 1.0);
     }
 
