@@ -185,6 +185,11 @@ private:
         decimal_comma = delimiter == Delimiter::semicolon || delimiter == Delimiter::tab;
         if (!header_seen) {
             if (is_header(b, e)) {
+                // Without stray CRs before its line end: they are no part
+                // of its last name, and a header written back with them
+                // would read as a line ended by CR LF.
+                while (e > b && e[-1] == '\r')
+                    --e;
                 header.assign(b, e);
                 header_seen = true;
                 header_line_number = line;

@@ -355,6 +355,10 @@ void Test_point_file::written_back_data()
         << QByteArray("\"a;b\";\" c\";other\n1;2;3\n") << QByteArray("\"a;b\";\" c\"\n1;2\n");
     QTest::newRow("names with blanks") << QByteArray("\"first x\" \"\" z\n1 2 3\n")
                                        << QByteArray("\"first x\" \"\"\n1 2\n");
+    // A header whose line ends in a stray CR before its CR LF, in a text of
+    // LF lines: written back with that CR, it would read as a CR LF line.
+    QTest::newRow("a stray CR after the header") << QByteArray("\nx y\r\r\n2   2\n") << QByteArray("x y\n2 2\n");
+    QTest::newRow("stray CRs, CR LF lines") << QByteArray("x,y\r\r\r\n1,2\r\n") << QByteArray("x,y\r\n1,2\r\n");
 }
 
 void Test_point_file::written_back()
