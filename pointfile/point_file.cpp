@@ -148,7 +148,10 @@ private:
             eol = end;
         if (line == 1 && eol < end)
             result.format.crlf = eol > p && eol[-1] == '\r';
-        if (eol > p && eol[-1] == '\r')
+        // Stray CRs before a line end belong to it too: kept in the line,
+        // a header written back with them would read as a line ended by
+        // CR LF, and a number would read as no number.
+        while (eol > p && eol[-1] == '\r')
             --eol;
         return eol;
     }
@@ -185,11 +188,6 @@ private:
         decimal_comma = delimiter == Delimiter::semicolon || delimiter == Delimiter::tab;
         if (!header_seen) {
             if (is_header(b, e)) {
-                // Without stray CRs before its line end: they are no part
-                // of its last name, and a header written back with them
-                // would read as a line ended by CR LF.
-                while (e > b && e[-1] == '\r')
-                    --e;
                 header.assign(b, e);
                 header_seen = true;
                 header_line_number = line;

@@ -359,6 +359,7 @@ void Test_point_file::written_back_data()
     // LF lines: written back with that CR, it would read as a CR LF line.
     QTest::newRow("a stray CR after the header") << QByteArray("\nx y\r\r\n2   2\n") << QByteArray("x y\n2 2\n");
     QTest::newRow("stray CRs, CR LF lines") << QByteArray("x,y\r\r\r\n1,2\r\n") << QByteArray("x,y\r\n1,2\r\n");
+    QTest::newRow("stray CRs after numbers") << QByteArray("x,y\n1,2\r\r\n3 ,4\r\r\n") << QByteArray("x,y\n1,2\n3,4\n");
 }
 
 void Test_point_file::written_back()
