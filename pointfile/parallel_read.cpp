@@ -265,8 +265,14 @@ Point_file_result read_parts(const Line_form& form, Point_file_result whole, std
 {
     Part_pipeline pipeline(form, sink, parallel_slots(how), thread_count(how), source, size,
                            std::max<std::size_t>(1, how.block_size));
-    if (holds_bytes)
-        pipeline.hold_bytes(2 * std::size_t(thread_count(how)));
+    // Blocks in flight: enough to keep the threads busy while the calling
+    // thread reads the next, and at most 16 MiB of them (for a pipe, which
+    // one thread reads at its own pace, more would only hold more).
+    if (holds_bytes) {
+        const std::size_t block = std::max<std::size_t>(1, how.block_size);
+        const std::size_t most = std::max<std::size_t>(2, (std::size_t(16) << 20) / block);
+        pipeline.hold_bytes(std::min(2 * std::size_t(thread_count(how)), most));
+    }
     bool at_end = false;
     bool stopped = false;
     const auto merge_oldest = [&] {
