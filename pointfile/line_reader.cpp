@@ -258,14 +258,18 @@ void Line_reader::finish()
 
 void Line_reader::read_lines(const char* b, const char* p)
 {
+    // The plain lines read, counted here rather than in the result: the
+    // common line costs no more than its numbers.
+    std::size_t plain = 0;
     while (p < end) {
         ++line;
-        if (progress && line % progress_lines == 0 && !progress_goes_on(b, p)) {
+        if (line % progress_lines == 0 && progress && !progress_goes_on(b, p)) {
             result.cancelled = true;
-            return;
+            break;
         }
         const char* next;
         if (f.fast && read_plain_line(p, next)) {
+            ++plain;
             p = next;
             continue;
         }
@@ -273,11 +277,14 @@ void Line_reader::read_lines(const char* b, const char* p)
         const bool settled_before = is_settled;
         read_line(p, eol);
         p = next;
+        if (form_failed)
+            break;
         if (stop_at_settling && !settled_before && is_settled) {
             stopped_at = p;
-            return;
+            break;
         }
     }
+    result.rows += plain;
 }
 
 // Tells the progress how far the reading is, at p in the lines from b:
@@ -324,7 +331,7 @@ void Line_reader::read_line(const char* b, const char* e)
         result.format.comments = true;
         return;
     }
-    if (!is_settled && read_header(q, e))
+    if (!is_settled && (read_header(q, e) || form_failed))
         return;
     read_data_line(q, e);
 }
@@ -342,6 +349,7 @@ bool Line_reader::read_header(const char* b, const char* e)
     if (!header_seen && options.header != 0
         && (options.header == 1 || is_header_line(b, e, f.delimiter, f.decimal_comma))) {
         header.assign(b, e);
+        header_column = column(b);
         header_seen = true;
         header_line_number = line;
         return true;
@@ -350,7 +358,23 @@ bool Line_reader::read_header(const char* b, const char* e)
     if (header_seen) {
         // The delimiter is the first data line's; the header is read again
         // with it.
-        split(fields, header.data(), header.data() + header.size(), all_fields, false);
+        Quote_error quotes;
+        const char* h = header.data();
+        split_fields(fields, h, h + header.size(), f.delimiter, all_fields, quotes);
+        if (quotes.message) {
+            // Names that do not split could not be told apart, nor the
+            // header written back with a column more.
+            add_error(result,
+                      {header_line_number,
+                       header_column + std::size_t(quotes.at - h),
+                       printable(quotes.at, h + header.size()),
+                       std::string(quotes.message) + " in the header",
+                       0,
+                       {}},
+                      max_groups);
+            form_failed = true;
+            return false;
+        }
         for (const Field& field : fields)
             names.emplace_back(field.begin, field.end);
     }
@@ -406,16 +430,17 @@ void Line_reader::settle()
 // read without splitting it into fields: true when it was one, and next is
 // set past its end. Anything else, errors included, is left to the general
 // path.
-bool Line_reader::read_plain_line(const char* p, const char*& next)
+// Inlined in read_lines: a call a line costs a few per cent.
+[[gnu::always_inline]] inline bool Line_reader::read_plain_line(const char* p, const char*& next)
 {
     const char d = f.plain_delimiter;
-    Point_row row;
-    const std::from_chars_result rx = std::from_chars(p, end, row.x);
+    double x, y;
+    const std::from_chars_result rx = std::from_chars(p, end, x);
     if (rx.ec != std::errc() || rx.ptr == end || *rx.ptr != d)
         return false;
-    const std::from_chars_result ry = std::from_chars(rx.ptr + 1, end, row.y);
+    const std::from_chars_result ry = std::from_chars(rx.ptr + 1, end, y);
     const char* q = ry.ptr;
-    if (ry.ec != std::errc() || !std::isfinite(row.x) || !std::isfinite(row.y))
+    if (ry.ec != std::errc() || !std::isfinite(x) || !std::isfinite(y))
         return false;
     if (q == end)
         next = end;
@@ -425,13 +450,26 @@ bool Line_reader::read_plain_line(const char* p, const char*& next)
         next = q + 2;
     else
         return false;
-    ++result.rows;
-    if (row_sink) {
-        row.line = line;
-        row.text = std::string_view(p, std::size_t(q - p));
-    }
-    keep(row);
+    if (result.error_count != 0)
+        return true;
+    if (point_sink)
+        (*point_sink)(x, y);
+    else if (row_sink)
+        hand_over(x, y, p, q);
+    else
+        result.points.push_back({x, y});
     return true;
+}
+
+// A plain line's row [p, q) to the row sink.
+void Line_reader::hand_over(double x, double y, const char* p, const char* q)
+{
+    Point_row row;
+    row.x = x;
+    row.y = y;
+    row.line = line;
+    row.text = std::string_view(p, std::size_t(q - p));
+    (*row_sink)(row);
 }
 
 Delimiter detect_delimiter(const char* b, const char* e)
@@ -485,6 +523,7 @@ void Line_reader::read_data_line(const char* b, const char* e)
 // from rest on.
 void Line_reader::read_fields(const char* rest, const char* b, const char* e)
 {
+    rest_quotes = {};
     const char* extra = note_fields(rest, e);
     if (fields.size() < f.needed) {
         report_missing(b, e);
@@ -501,7 +540,12 @@ void Line_reader::read_fields(const char* rest, const char* b, const char* e)
         read_value(f.sy_column, "negative uncertainty", row.sy);
     if (f.excluded_column != no_column)
         read_excluded(row.excluded);
-    if (extra)
+    // A field not read that does not split leaves the row's fields beyond
+    // it unknown: it could not be written back field by field.
+    if (rest_quotes.message && (!extra || rest_quotes.at < extra))
+        report(line_number, column(rest_quotes.at), printable(rest_quotes.at, e), rest_quotes.message,
+               rest_quotes.field);
+    else if (extra)
         report(line_number, column(extra), printable(extra, e), "more fields than the header", extra_field + 1);
     if (row_failed)
         return;
@@ -557,10 +601,8 @@ const char* Line_reader::note_fields(const char* rest, const char* e)
         count += rest_fields.size();
         if (error.message) {
             format.other_fields = true; // something, if not well quoted
-            if (f.header_fields != 0 && count >= f.header_fields && !extra) {
-                extra = error.at;
-                extra_field = count;
-            }
+            rest_quotes = error;
+            rest_quotes.field += fields.size();
         }
     }
     format.fields = std::max(format.fields, count);
