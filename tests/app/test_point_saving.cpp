@@ -154,13 +154,20 @@ private slots:
         QTest::addColumn<QByteArray>("original"); // in the opened file afterwards
         const int save = int(Narrow_answer::save), save_as = int(Narrow_answer::save_as),
                   cancel = int(Narrow_answer::cancel);
-        const QByteArray export_ = "id,Name,x,y,weight\r\n1,a,1,2,0.5\r\n";
-        const QString export_loses = "opened.csv: the columns id, Name and weight";
-        QTest::newRow("other columns, cancelled") << export_ << "" << cancel << export_loses << export_ << export_;
-        QTest::newRow("other columns, saved anyway")
-            << export_ << "" << save << export_loses << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << QByteArray();
-        QTest::newRow("other columns, saved elsewhere")
-            << export_ << "" << save_as << export_loses << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << export_;
+        // Other columns are kept: the row read stays as it was, the new
+        // point leaves them empty.
+        const QByteArray export_ = "id,Name,x,y,weight\r\n1,a,1.50,2,0.5\r\n";
+        const QByteArray exported = export_ + ",,3,4.5,1\r\n";
+        QTest::newRow("other columns") << export_ << "" << cancel << "" << exported << QByteArray();
+        // Comment lines are not: saving over the file asks.
+        const QByteArray commented = "# from the lab\r\n" + export_;
+        const QString commented_loses = "opened.csv: the comment lines";
+        QTest::newRow("other columns and comments, cancelled")
+            << commented << "" << cancel << commented_loses << commented << commented;
+        QTest::newRow("other columns and comments, saved anyway")
+            << commented << "" << save << commented_loses << exported << QByteArray();
+        QTest::newRow("other columns and comments, saved elsewhere")
+            << commented << "" << save_as << commented_loses << exported << commented;
         QTest::newRow("comments") << QByteArray("# from the lab\nx,y\n1,2\n") << "" << save
                                   << "opened.csv: the comment lines" << QByteArray("x,y\n1,2\n3,4.5\n") << QByteArray();
         QTest::newRow("semicolons, decimal commas")
@@ -180,8 +187,9 @@ private slots:
             << QByteArray("x\ty\n1\t2\n") << "s.csv" << cancel << "" << QByteArray("x,y\n1,2\n3,4.5\n") << QByteArray();
         QTest::newRow("as .csv keeps semicolons") << QByteArray("x;y\n1,5;2\n") << "s.csv" << cancel << ""
                                                   << QByteArray("x;y\n1,5;2\n3;4,5\n") << QByteArray();
-        QTest::newRow("as another name keeps what it can")
-            << export_ << "s.txt" << cancel << "" << QByteArray("x,y\r\n1,2\r\n3,4.5\r\n") << export_;
+        QTest::newRow("as another name keeps what it can") << export_ << "s.txt" << cancel << "" << exported << export_;
+        QTest::newRow("as another delimiter keeps x and y")
+            << export_ << "s.tsv" << cancel << "" << QByteArray("x\ty\r\n1.5\t2\r\n3\t4.5\r\n") << export_;
         QTest::newRow("no file, as .tsv")
             << QByteArray() << "s.tsv" << cancel << "" << QByteArray("x\ty\n3\t4.5\n") << QByteArray();
     }
@@ -240,6 +248,91 @@ private slots:
             QCOMPARE(narrowed.size(), asked.isEmpty() ? 0 : 1);
             QCOMPARE(read_all(target), written);
         }
+    }
+
+    // Open, leave points out, save, open again: the same points left out,
+    // the other columns intact, every row that did not change byte for
+    // byte; then edits: a moved point keeps its other fields, a deleted one
+    // goes, a new one leaves them empty, one brought back is marked so.
+    void excluded_points_are_saved_with_the_other_columns()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        const QString file = path("lab.csv");
+        const QByteArray text = "id,x,y,note\n1,1.50,2,a\n2,3,+4,\"b, c\"\n3,5,6e0,c\n4,7,8,d\n";
+        QVERIFY(write_all(file, text));
+        QVERIFY(w.open_files({file}, false));
+        QCOMPARE(store_text(), QString("1.5 2|3 4|5 6|7 8"));
+        QVERIFY(point_edit::exclude_points({1}));
+        QCOMPARE(excluded_text(), QString("3 4"));
+        QVERIFY(w.isWindowModified());
+
+        QVERIFY(Point_document::instance().save_or_ask(&w));
+        QCOMPARE(narrowed, QStringList());
+        const QByteArray saved = "id,x,y,note,excluded\n1,1.50,2,a,0\n2,3,+4,\"b, c\",1\n3,5,6e0,c,0\n4,7,8,d,0\n";
+        QCOMPARE(read_all(file), saved);
+        QVERIFY(!w.isWindowModified());
+
+        QVERIFY(w.open_files({file}, false));
+        QCOMPARE(store_text(), QString("1.5 2|5 6|7 8"));
+        QCOMPARE(excluded_text(), QString("3 4"));
+        QVERIFY(Point_document::instance().save_or_ask(&w));
+        QCOMPARE(read_all(file), saved);
+
+        QVERIFY(point_edit::move_point(1, Point(5.5, 6)));
+        QVERIFY(point_edit::delete_point(2));
+        point_edit::add_point(Point(9, 10));
+        QVERIFY(point_edit::include_points({0}));
+        QCOMPARE(store_text(), QString("1.5 2|3 4|5.5 6|9 10"));
+        QVERIFY(Point_document::instance().save_or_ask(&w));
+        QCOMPARE(read_all(file), QByteArray("id,x,y,note,excluded\n1,1.50,2,a,0\n2,3,4,\"b, c\",0\n3,5.5,6e0,c,0\n"
+                                            ",9,10,,0\n"));
+        QVERIFY(w.open_files({file}, false));
+        QCOMPARE(store_text(), QString("1.5 2|3 4|5.5 6|9 10"));
+        QCOMPARE(excluded_text(), QString());
+    }
+
+    // Points of no file, some left out or weighted, get a file of their
+    // own with the columns they need; a file with weights keeps them.
+    void columns_the_points_need_are_written_data()
+    {
+        QTest::addColumn<QByteArray>("opened"); // empty: the points typed
+        QTest::addColumn<QString>("save_as");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("typed, one left out") << QByteArray() << "new.csv" << QByteArray("x,y,excluded\n1,2,0\n3,4,1\n");
+        QTest::newRow("typed, one left out, as .tsv")
+            << QByteArray() << "new.tsv" << QByteArray("x\ty\texcluded\n1\t2\t0\n3\t4\t1\n");
+        QTest::newRow("weights, one left out")
+            << QByteArray("x;y;weight\n1;2;0,5\n3;4;2\n") << "new.csv"
+            << QByteArray("x;y;weight;excluded\n1;2;0,5;0\n3;4;2;1\n");
+        QTest::newRow("weights and an excluded column")
+            << QByteArray("x,y,weight,excluded\n1,2,0.5,0\n3,4,2,0\n") << "new.csv"
+            << QByteArray("x,y,weight,excluded\n1,2,0.5,0\n3,4,2,1\n");
+    }
+
+    void columns_the_points_need_are_written()
+    {
+        QFETCH(QByteArray, opened);
+        QFETCH(QString, save_as);
+        QFETCH(QByteArray, written);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        if (opened.isEmpty()) {
+            set_store("1 2|3 4");
+        } else {
+            QVERIFY(write_all(path("opened.csv"), opened));
+            QVERIFY(w.open_files({path("opened.csv")}, false));
+        }
+        QVERIFY(point_edit::exclude_points({1}));
+        chosen << path(save_as);
+        QVERIFY(Point_document::instance().save_as(&w));
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(read_all(path(save_as)), written);
+        const QString points = store_text(), left_out = excluded_text(), extras = extras_text();
+        QVERIFY(w.open_files({path(save_as)}, false));
+        QCOMPARE(store_text(), points);
+        QCOMPARE(excluded_text(), left_out);
+        QCOMPARE(extras_text(), extras);
     }
 
     void failed_save_keeps_the_old_file_data()
