@@ -8,6 +8,7 @@
 #include "velk_test.h"
 
 #include "app/point_extras.h"
+#include "kernel/fit_from_moments.h"
 
 #include <QUndoStack>
 #include <QtTest>
@@ -105,9 +106,24 @@ bool same(const Point_extra& a, const Point_extra& b)
 // Every number of a fit, for a comparison of the bits.
 std::vector<double> values(const Fit_stats& f)
 {
-    std::vector<double> v{double(f.n), f.centroid.x(), f.centroid.y(), f.xx, f.xy, f.yy, f.l1, f.l2,
-                          f.direction.x(), f.direction.y(), f.angle_degrees, f.line.a(), f.line.b(), f.line.c(),
-                          f.quality, f.rms_residual, f.sd_along, f.angle_stderr_degrees.value_or(-1)};
+    std::vector<double> v{double(f.n),
+                          f.centroid.x(),
+                          f.centroid.y(),
+                          f.xx,
+                          f.xy,
+                          f.yy,
+                          f.l1,
+                          f.l2,
+                          f.direction.x(),
+                          f.direction.y(),
+                          f.angle_degrees,
+                          f.line.a(),
+                          f.line.b(),
+                          f.line.c(),
+                          f.quality,
+                          f.rms_residual,
+                          f.sd_along,
+                          f.angle_stderr_degrees.value_or(-1)};
     for (const auto& r : {f.y_on_x, f.x_on_y}) {
         v.push_back(r ? 1 : 0);
         if (r)
@@ -223,10 +239,23 @@ class Test_point_extras : public QObject {
                 return fail("the fit with weights 1 is not today's to the bit");
             return;
         }
-        return;
+        // Continued over appended points or not, the sums of the included
+        // points in their order.
+        VELK::Moments_2 sums;
+        for (const Row& r : m)
+            if (!r.excluded)
+                sums.add(r.x, r.y, r.extra.weight);
+        Fit_stats fresh = VELK::fit_statistics_from_moments<Rep>(sums);
+        if (fresh.angle_stderr_radians) {
+            const double k = std::sqrt(double(sums.rows) / sums.weight);
+            fresh.angle_stderr_radians = *fresh.angle_stderr_radians * k;
+            fresh.angle_stderr_degrees = *fresh.angle_stderr_degrees * k;
+        }
+        if (!same_bits(values(f), values(fresh)))
+            return fail("the weighted fit is not the fit of the included points' sums");
         const Weighted w = weighted_fit(m);
-        if (!close(f.centroid.x(), w.cx) || !close(f.centroid.y(), w.cy) || !close(f.xx, w.xx)
-            || !close(f.xy, w.xy) || !close(f.yy, w.yy))
+        if (!close(f.centroid.x(), w.cx) || !close(f.centroid.y(), w.cy) || !close(f.xx, w.xx) || !close(f.xy, w.xy)
+            || !close(f.yy, w.yy))
             return fail("the weighted fit is not the points' weighted fit");
     }
 
@@ -247,10 +276,11 @@ private slots:
     void every_step_keeps_the_points_data()
     {
         // Steps apart by blanks: open (weighted file) or open1 (every weight
-        // 1), click, paste (weighted, with excluded points), plain (three
-        // points without extras), dN delete the N-th included point, mN move
-        // it, x.A.B exclude included points, i.A.B include excluded ones,
-        // new, undo (all steps back, one by one) and redo (all forward).
+        // 1), click, paste (weighted, with excluded points), heavy (one point
+        // of weight 2), plain (three points without extras), dN delete the
+        // N-th included point, mN move it, x.A.B exclude included points,
+        // i.A.B include excluded ones, new, undo (all steps back, one by one)
+        // and redo (all forward).
         QTest::addColumn<QString>("steps");
         QTest::addColumn<int>("copy_from");
         const auto row = [](const char* name, const char* steps) {
@@ -270,6 +300,8 @@ private slots:
         row("include everything", "open i.0.1.2.3.4 undo redo");
         row("the table's sequence", "open click d1 m2 x.0.3.4 i.1 paste d2 x.1 i.0.2 undo redo");
         row("every weight 1", "open1 click d1 x.0.2 i.1 m1 undo redo");
+        row("a weight after weights 1", "open1 click heavy click undo redo");
+        row("a weight brought back last", "open1 heavy x.5 i.5 undo redo");
         row("plain points beside extras", "open plain d0 x.5.6 undo redo");
         row("extras beside plain points", "plain click paste d1 x.0.3 i.0 undo redo");
         row("new and back", "open x.1 new click undo redo");
@@ -319,6 +351,9 @@ private slots:
                     m.push_back(r);
                 }
                 QVERIFY(point_edit::add_points(data_of(p), QStringLiteral("Paste Points")));
+            } else if (step == QLatin1String("heavy")) {
+                m.push_back({3, -4, extra_of(2), false});
+                QVERIFY(point_edit::add_points(data_of({m.back()}), QStringLiteral("Paste Points")));
             } else if (step == QLatin1String("plain")) {
                 std::list<Point> three;
                 for (int i = 0; i < 3; ++i) {
@@ -361,6 +396,50 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
+    }
+
+    // A weight counts as that many points: a point of weight 3 fits as the
+    // point three times, the angle's standard error included; weights of
+    // 1 fit as no weights, to the bit.
+    void weights_count_points_data()
+    {
+        QTest::addColumn<double>("weight");
+        QTest::addColumn<int>("copy_from");
+        QTest::newRow("weight 3") << 3.0 << int(Store_cache::default_copy_from);
+        QTest::newRow("weight 3, copied") << 3.0 << 2;
+        QTest::newRow("weight 1") << 1.0 << int(Store_cache::default_copy_from);
+        QTest::newRow("weight 1, copied") << 1.0 << 2;
+    }
+
+    void weights_count_points()
+    {
+        QFETCH(double, weight);
+        QFETCH(int, copy_from);
+        Store_cache::shared().set_copy_from(std::size_t(copy_from));
+        Point_data d;
+        std::list<Point> repeated;
+        for (int i = 0; i < 40; ++i) {
+            const Point p(i * 0.5 + std::sin(i), 0.25 * i + std::cos(i * 1.7));
+            const double w = i % 4 == 1 ? weight : 1;
+            d.points.push_back(p);
+            d.extras.push_back(extra_of(w, NAN, std::size_t(i)));
+            for (int k = 0; k < int(w); ++k)
+                repeated.push_back(p);
+        }
+        QVERIFY(point_edit::replace_points(std::move(d), QStringLiteral("Open Points")));
+        const Fit_stats f = Store_cache::shared().statistics();
+        const Fit_stats r = VELK::fit_statistics_2(repeated.begin(), repeated.end());
+        QCOMPARE(f.n, std::size_t(40));
+        if (weight == 1) {
+            QVERIFY(same_bits(values(f), values(r)));
+            return;
+        }
+        QVERIFY(std::abs(f.centroid.x() - r.centroid.x()) < 1e-13);
+        QVERIFY(std::abs(f.centroid.y() - r.centroid.y()) < 1e-13);
+        QVERIFY(std::abs(f.xx - r.xx) < 1e-12 && std::abs(f.xy - r.xy) < 1e-12 && std::abs(f.yy - r.yy) < 1e-12);
+        QVERIFY(std::abs(f.angle_degrees - r.angle_degrees) < 1e-10);
+        QVERIFY(f.angle_stderr_degrees && r.angle_stderr_degrees);
+        QVERIFY(std::abs(*f.angle_stderr_degrees / *r.angle_stderr_degrees - 1) < 1e-12);
     }
 
     // Places past the end and repeated ones are left out; with none left,
