@@ -26,8 +26,12 @@ struct Role {
     bool optional;
 };
 constexpr Role roles[Import_dialog::role_count] = {
-    {"x", "&x:", false},          {"y", "&y:", false},   {"weight", "&Weight:", true},
-    {"sx", "s&x (uncertainty of x):", true}, {"sy", "s&y (uncertainty of y):", true}, {"excluded", "&Excluded (0 or 1):", true},
+    {"x", "&x:", false},
+    {"y", "&y:", false},
+    {"weight", "&Weight:", true},
+    {"sx", "s&x (uncertainty of x):", true},
+    {"sy", "s&y (uncertainty of y):", true},
+    {"excluded", "&Excluded (0 or 1):", true},
 };
 
 struct Delimiter {
@@ -143,6 +147,12 @@ Import_dialog::Import_dialog(const QString& name, std::string head_, const VELK:
     delimiter_chosen = initial.delimiter != 0;
     decimal_chosen = initial.decimal_comma >= 0;
     header_chosen = initial.header >= 0;
+    if (delimiter_chosen)
+        delimiter->setCurrentIndex(std::max(delimiter->findData(int(initial.delimiter)), 0));
+    if (decimal_chosen)
+        decimal->setCurrentIndex(initial.decimal_comma);
+    if (header_chosen)
+        header->setChecked(initial.header == 1);
     form_changed();
 
     connect(delimiter, &QComboBox::currentIndexChanged, this, [this] {
@@ -184,8 +194,6 @@ VELK::Point_file_options Import_dialog::form_options() const
     VELK::Point_file_options o;
     if (delimiter_chosen)
         o.delimiter = char(delimiter->currentData().toInt());
-    else
-        o.delimiter = initial.delimiter;
     o.decimal_comma = decimal_chosen ? decimal->currentData().toInt() : -1;
     o.header = header_chosen ? (header->isChecked() ? 1 : 0) : -1;
     return o;

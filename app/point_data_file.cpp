@@ -174,8 +174,8 @@ VELK::Point_file_result parse_point_data(std::string_view text, const VELK::Poin
 {
     data = Point_data();
     Data_builder builder(data, nullptr);
-    VELK::Point_file_result result =
-        VELK::read_rows(text, [&](const VELK::Point_row& row) { builder.add(row); }, options, progress);
+    VELK::Point_file_result result = VELK::read_rows(
+        text, [&](const VELK::Point_row& row) { builder.add(row); }, options, progress);
     if (result.ok())
         builder.finish(result.format, {});
     else
@@ -244,8 +244,8 @@ Row_save plan_row_save(const VELK::Point_file_layout& layout)
 
 bool save_point_rows(const QString& path, const Row_save& plan, QString& error)
 {
-    const VELK::Point_file_layout layout = VELK::layout_of(plan.format);
     const VELK::Row_layout rows(plan.format, plan.add_excluded);
+    const VELK::Point_file_layout& layout = rows.layout();
     const Point_source* source = point_source.get();
     // Written a block at a time: the text of a large set is never held whole.
     const std::size_t block = std::size_t(point_file_block_bytes);
@@ -273,19 +273,12 @@ bool save_point_rows(const QString& path, const Row_save& plan, QString& error)
             for_each_data_point([&](const Point& p, const Point_extra& extra, bool excluded) {
                 if (!good)
                     return;
+                // A row read from the file is written from its line: what did
+                // not change stays as it stood, byte for byte.
                 std::string_view original;
                 if (source && extra.row < source->rows.size()) {
                     const Source_row& r = source->rows[extra.row];
                     original = std::string_view(source->text).substr(r.offset, r.size);
-                    // As it was read: as it stood.
-                    if (!plan.add_excluded && r.x == p.x() && r.y == p.y() && r.excluded == excluded
-                        && std::signbit(r.x) == std::signbit(p.x()) && std::signbit(r.y) == std::signbit(p.y())) {
-                        text += original;
-                        VELK::append_line_end(text, layout);
-                        if (text.size() >= block)
-                            good = put();
-                        return;
-                    }
                 }
                 VELK::Point_row values;
                 values.x = p.x();

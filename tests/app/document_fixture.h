@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -50,13 +51,16 @@ inline QString excluded_text()
 }
 
 // The extras of every point, included and excluded, in the data's order,
-// as "weight sx sy" ("1 nan nan" for a point without any).
+// as "weight sx sy" ("1 nan nan" for a point without any), each number in
+// its shortest form.
 inline QString extras_text()
 {
     QStringList out;
     for_each_data_point([&](const Point&, const Point_extra& e, bool) {
-        out << QString::number(e.weight, 'g', 17) + ' ' + (std::isnan(e.sx) ? "nan" : QString::number(e.sx, 'g', 17))
-                   + ' ' + (std::isnan(e.sy) ? "nan" : QString::number(e.sy, 'g', 17));
+        const auto number = [](double v) {
+            return std::isnan(v) ? QString("nan") : QString::number(v, 'g', QLocale::FloatingPointShortest);
+        };
+        out << number(e.weight) + ' ' + number(e.sx) + ' ' + number(e.sy);
     });
     return out.join('|');
 }

@@ -55,22 +55,22 @@ private slots:
     // preview anew at once, and the column lists follow.
     void the_preview_follows_the_form()
     {
-        Import_dialog d("f.txt", "id time temp\n1 10 2,5\n2 11 3,5\n", {});
+        Import_dialog d("f.txt", "id time temp\n1 10 2.5\n2 11 3.5\n", {});
         QTableWidget* t = d.preview_table();
         QCOMPARE(d.delimiter_box()->currentText(), QString("Spaces"));
         QVERIFY(d.header_box()->isChecked());
-        QCOMPARE(table_text(t), QString("1|10|2,5/2|11|3,5"));
+        QCOMPARE(table_text(t), QString("1|10|2.5/2|11|3.5"));
         QCOMPARE(headings(t), QString("1: id (x)|2: time (y)|3: temp"));
         QCOMPARE(d.column_box("y")->count(), 3);
 
         choose(d.delimiter_box(), "Comma");
-        QCOMPARE(table_text(t), QString("1 10 2|5/2 11 3|5"));
+        QCOMPARE(table_text(t), QString("1 10 2.5/2 11 3.5"));
         QCOMPARE(d.column_box("x")->itemText(0), QString("1: id time temp"));
         QCOMPARE(d.options().delimiter, ',');
 
         choose(d.delimiter_box(), "Spaces");
         d.header_box()->setChecked(false);
-        QCOMPARE(table_text(t), QString("id|time|temp/1|10|2,5/2|11|3,5"));
+        QCOMPARE(table_text(t), QString("id|time|temp/1|10|2.5/2|11|3.5"));
         QCOMPARE(d.column_box("x")->itemText(0), QString("field 1"));
         QCOMPARE(d.options().header, 0);
         QCOMPARE(d.options().delimiter, ' ');

@@ -125,69 +125,123 @@ private slots:
     void files_read_as_a_user_expects_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QStringList>("answers");
-        QTest::addColumn<QStringList>("asked");  // each dialog: "name: the choice offered"
-        QTest::addColumn<QString>("points");     // the store afterwards
-        QTest::addColumn<QString>("excluded");   // the points left out
-        QTest::addColumn<QString>("extras");     // of every point; empty: every point plain
-        QTest::addColumn<QString>("error");      // in the message shown; empty: none
-        QTest::addColumn<QString>("note");       // in the note shown afterwards; empty: none
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("asked"); // each dialog: "name: the choice offered"
+        QTest::addColumn<QString>("points");    // the store afterwards
+        QTest::addColumn<QString>("excluded");  // the points left out
+        QTest::addColumn<QString>("extras");    // of every point; empty: every point plain
+        QTest::addColumn<QString>("error");     // in the message shown; empty: none
+        QTest::addColumn<QString>("note");      // in the note shown afterwards; empty: none
         const QStringList none;
-        QTest::newRow("named x and y") << QByteArray("x,y\n1,2\n3,4\n") << none << none << "1 2|3 4" << ""
-                                       << "" << ""
+        QTest::newRow("named x and y") << QByteArray("x,y\n1,2\n3,4\n") << none << none << "1 2|3 4"
+                                       << ""
+                                       << ""
+                                       << ""
                                        << "";
         QTest::newRow("named in another case and order")
-            << QByteArray("Y;X\r\n2;1\r\n4,5;3\r\n") << none << none << "1 2|3 4.5" << "" << "" << "" << "";
-        QTest::newRow("other names, chosen")
-            << QByteArray("id,time,temperature,humidity\n1,10,20.5,40\n2,11,22,41\n") << QStringList{"x=2 y=3"}
-            << QStringList{"f.csv: "} << "10 20.5|11 22" << "" << "" << "" << "";
-        QTest::newRow("other names, cancelled") << QByteArray("Nr;Messung;Wert\n1;2,5;3\n") << QStringList{"cancel"}
-                                                << QStringList{"f.csv: "} << "5 6" << "" << "" << "" << "";
-        QTest::newRow("extra columns") << QByteArray("id,x,y,note\n1,1,2,a\n2,3,4,\n") << none << none
-                                       << "1 2|3 4" << "" << "" << "" << "";
-        QTest::newRow("no header, two fields")
-            << QByteArray("1 2\n3 4\n") << none << none << "1 2|3 4" << "" << "" << "" << "";
+            << QByteArray("Y;X\r\n2;1\r\n4,5;3\r\n") << none << none << "1 2|3 4.5"
+            << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("other names, chosen") << QByteArray("id,time,temperature,humidity\n1,10,20.5,40\n2,11,22,41\n")
+                                             << QStringList{"x=2 y=3"} << QStringList{"f.csv: "} << "10 20.5|11 22"
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("other names, cancelled")
+            << QByteArray("Nr;Messung;Wert\n1;2,5;3\n") << QStringList{"cancel"} << QStringList{"f.csv: "} << "5 6"
+            << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("extra columns") << QByteArray("id,x,y,note\n1,1,2,a\n2,3,4,\n") << none << none << "1 2|3 4"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("no header, two fields") << QByteArray("1 2\n3 4\n") << none << none << "1 2|3 4"
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "";
         QTest::newRow("no header, field numbers chosen")
             << QByteArray("1\t2\t3\n4\t5\t6\n") << QStringList{"x=3 y=1"} << QStringList{"f.csv: "} << "3 1|6 4"
-            << "" << "" << "" << "";
-        QTest::newRow("units in names")
-            << QByteArray("id,Name,X (mm),Y (mm)\n1,Sample 1,1.5,2\n2,Sample 2,2.5,3\n") << QStringList{"x=3 y=4"}
-            << QStringList{"f.csv: "} << "1.5 2|2.5 3" << "" << "" << "" << "";
+            << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("units in names") << QByteArray("id,Name,X (mm),Y (mm)\n1,Sample 1,1.5,2\n2,Sample 2,2.5,3\n")
+                                        << QStringList{"x=3 y=4"} << QStringList{"f.csv: "} << "1.5 2|2.5 3"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "";
         // Taken as offered, the text column fails in every row: the dialog
         // is not asked again, and the message says what to do.
         QTest::newRow("text columns")
             << QByteArray("id,Name,X (mm),Y (mm)\n1,Sample 1,1.5,2\n2,Sample 2,2.5,3\n") << QStringList{""}
-            << QStringList{"f.csv: "} << "5 6" << "" << ""
-            << "f.csv: every row fails in field 2 ('Name'): choose the columns to read in the import dialog" << "";
+            << QStringList{"f.csv: "} << "5 6"
+            << ""
+            << ""
+            << "f.csv: every row fails in field 2 ('Name'): choose the columns to read in the import dialog"
+            << "";
         // Named x and y but every row fails: the dialog is offered once.
         QTest::newRow("named, every row fails, chosen again")
             << QByteArray("Name,x,y,X,Y\nSample 1,a,b,1,2\nSample 2,c,d,3,4\n") << QStringList{"x=4 y=5"}
-            << QStringList{"f.csv: "} << "1 2|3 4" << "" << "" << "" << "";
-        QTest::newRow("too many fields") << QByteArray("x,y\n1,2\n3,4,5\n") << none << QStringList{"f.csv: "}
-                                         << "5 6" << "" << "" << "f.csv:3: " << "";
+            << QStringList{"f.csv: "} << "1 2|3 4"
+            << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("too many fields") << QByteArray("x,y\n1,2\n3,4,5\n") << none << QStringList{"f.csv: "} << "5 6"
+                                         << ""
+                                         << ""
+                                         << "f.csv:3: "
+                                         << "";
         QTest::newRow("bad rows refused")
             << QByteArray("x,y\n1,2\nq,3\n4,5\n6,r\n") << QStringList{"cancel"} << QStringList{"f.csv: "} << "5 6"
-            << "" << "" << "f.csv:3: field 1 ('x'): not a number: 'q'" << "";
+            << ""
+            << ""
+            << "f.csv:3: field 1 ('x'): not a number: 'q'"
+            << "";
         QTest::newRow("bad rows skipped")
-            << QByteArray("x,y\n1,2\nq,3\n4,5\n6,r\n") << QStringList{"skip"} << QStringList{"f.csv: "}
-            << "1 2|4 5" << "" << "" << ""
+            << QByteArray("x,y\n1,2\nq,3\n4,5\n6,r\n") << QStringList{"skip"} << QStringList{"f.csv: "} << "1 2|4 5"
+            << ""
+            << ""
+            << ""
             << "f.csv: 2 rows skipped\n--\nf.csv: 2 rows skipped\nf.csv:3: field 1 ('x'): not a number: 'q'\n"
                "f.csv:5: field 2 ('y'): not a number: 'r'";
-        QTest::newRow("weights") << QByteArray("x,y,weight\n1,2,3\n4,5,0.5\n") << none << none << "1 2|4 5" << ""
-                                 << "3 nan nan|0.5 nan nan" << "" << "";
+        QTest::newRow("weights") << QByteArray("x,y,weight\n1,2,3\n4,5,0.5\n") << none << none << "1 2|4 5"
+                                 << ""
+                                 << "3 nan nan|0.5 nan nan"
+                                 << ""
+                                 << "";
         QTest::newRow("weight and uncertainties chosen")
             << QByteArray("a,b,n,u,v\n1,2,3,0.1,0.2\n") << QStringList{"x=1 y=2 weight=3 sx=4 sy=5"}
-            << QStringList{"f.csv: "} << "1 2" << "" << "3 0.1 0.2" << "" << "";
-        QTest::newRow("a negative weight") << QByteArray("x,y,weight\n1,2,3\n4,5,-1\n") << QStringList{"cancel"}
-                                           << QStringList{"f.csv: "} << "5 6" << "" << "" << "f.csv:3: " << "";
-        QTest::newRow("excluded") << QByteArray("x,y,excluded\n1,2,0\n3,4,1\n5,6,0\n") << none << none
-                                  << "1 2|5 6" << "3 4" << "" << "" << "";
+            << QStringList{"f.csv: "} << "1 2"
+            << ""
+            << "3 0.1 0.2"
+            << ""
+            << "";
+        QTest::newRow("a negative weight")
+            << QByteArray("x,y,weight\n1,2,3\n4,5,-1\n") << QStringList{"cancel"} << QStringList{"f.csv: "} << "5 6"
+            << ""
+            << ""
+            << "f.csv:3: "
+            << "";
+        QTest::newRow("excluded") << QByteArray("x,y,excluded\n1,2,0\n3,4,1\n5,6,0\n") << none << none << "1 2|5 6"
+                                  << "3 4"
+                                  << ""
+                                  << ""
+                                  << "";
     }
 
     void files_read_as_a_user_expects()
     {
         QFETCH(QByteArray, text);
-        QFETCH(QStringList, answers);
+        QFETCH(QStringList, given);
         QFETCH(QStringList, asked);
         QFETCH(QString, points);
         QFETCH(QString, excluded);
@@ -197,7 +251,7 @@ private slots:
         set_store("5 6");
         const QString file = path("f.csv");
         QVERIFY(write_all(file, text));
-        column_answers = answers;
+        column_answers = given;
 
         Point_document::instance().load(nullptr, {file}, false);
         QCOMPARE(column_questions.size(), asked.size());
@@ -207,8 +261,8 @@ private slots:
         QCOMPARE(store_text(), points);
         QCOMPARE(excluded_text(), excluded);
         if (extras.isEmpty())
-            QVERIFY2(point_extras.empty() || extras_text().split('|').filter(QRegularExpression("^1 nan nan$")).size()
-                                                 == int(point_extras.size()),
+            QVERIFY2(point_extras.empty()
+                         || extras_text().split('|').filter(QRegularExpression("^(?!1 nan nan$)")).isEmpty(),
                      qPrintable(extras_text()));
         else
             QCOMPARE(extras_text(), extras);
@@ -336,29 +390,28 @@ private slots:
         for (int i = 1; i <= 50; ++i)
             samples += "1,Sample " + QByteArray::number(i) + ",2\n";
         QTest::newRow("one kind in one field")
-            << samples
-            << QStringList{"f.csv: field 2 ('x'): not a number on 50 lines, the first 'Sample 1' on line 2"};
+            << samples << QStringList{"f.csv: field 2 ('x'): not a number on 50 lines, the first 'Sample 1' on line 2"};
         QTest::newRow("kinds and fields apart")
             << QByteArray("x,y\n1,a\nb,2\n3,c\n4\n5,6\n\"7,8\n")
             << QStringList{"f.csv: field 2 ('y'): not a number on 2 lines, the first 'a' on line 2",
                            "f.csv:3: field 1 ('x'): not a number: 'b'", "f.csv:5:2: fewer than two fields: '4'",
-                           "f.csv:7:1: no closing quote: '\"7,8'"};
+                           "f.csv:7: field 1 ('x'): no closing quote: '\"7,8'"};
         // Twelve kinds: the first ten show, then the count.
         QTest::newRow("more kinds than are shown")
             << QByteArray("x,y\nq,1\n1,q\n,1\n1,\nnan,1\n1,nan\n1e999,1\n1,1e999\n\"1,1\n1,\"1\n\"1\"q,1\n1,\"1\"q\n")
-            << QStringList{"f.csv:2:1: not a number: 'q'",
-                           "f.csv:3:3: not a number: 'q'",
-                           "f.csv:4:1: empty field",
-                           "f.csv:5:3: empty field",
-                           "f.csv:6:1: not a finite number: 'nan'",
-                           "f.csv:7:3: not a finite number: 'nan'",
-                           "f.csv:8:1: number out of range: '1e999'",
-                           "f.csv:9:3: number out of range: '1e999'",
-                           "f.csv:10:1: no closing quote: '\"1,1'",
-                           "f.csv:11:3: no closing quote: '\"1'",
+            << QStringList{"f.csv:2: field 1 ('x'): not a number: 'q'",
+                           "f.csv:3: field 2 ('y'): not a number: 'q'",
+                           "f.csv:4: field 1 ('x'): empty field",
+                           "f.csv:5: field 2 ('y'): empty field",
+                           "f.csv:6: field 1 ('x'): not a finite number: 'nan'",
+                           "f.csv:7: field 2 ('y'): not a finite number: 'nan'",
+                           "f.csv:8: field 1 ('x'): number out of range: '1e999'",
+                           "f.csv:9: field 2 ('y'): number out of range: '1e999'",
+                           "f.csv:10: field 1 ('x'): no closing quote: '\"1,1'",
+                           "f.csv:11: field 2 ('y'): no closing quote: '\"1'",
                            "f.csv: 12 errors in all"};
         QTest::newRow("one error of its own, one group")
-            << QByteArray("x,y\n1,2\n3,y\n") << QStringList{"f.csv:3:3: not a number: 'y'"};
+            << QByteArray("x,y\n1,2\n3,y\n") << QStringList{"f.csv:3: field 2 ('y'): not a number: 'y'"};
     }
 
     // The error list sums up errors of one kind in one field, so that the
@@ -387,7 +440,7 @@ private slots:
         QString shown, details;
         QTimer press;
         connect(&press, &QTimer::timeout, [&] {
-            for (QWidget* t : QApplication::topLevelWidgets())
+            for (QWidget* t : QApplication::topLevelWidgets()) {
                 // Offered again for a file whose every row fails, the
                 // import dialog is cancelled.
                 if (auto* d = qobject_cast<QDialog*>(t); d && d->objectName() == "import dialog" && d->isVisible())
@@ -400,14 +453,14 @@ private slots:
                         if (b->text() == "&Copy")
                             b->click();
                 }
+            }
         });
         press.start(0);
         QGuiApplication::clipboard()->clear();
         QVERIFY(!w.open_files({path("samples.csv")}, false));
         press.stop();
-        QVERIFY2(
-            shown.endsWith("samples.csv: field 2 ('y'): not a number on 30 lines, the first 'Sample 1' on line 2"),
-            qPrintable(shown));
+        QVERIFY2(shown.endsWith("samples.csv: field 2 ('y'): not a number on 30 lines, the first 'Sample 1' on line 2"),
+                 qPrintable(shown));
         const QStringList listed = details.split('\n');
         QCOMPARE(listed.size(), 21); // the first 20 and the count
         QVERIFY(listed.first().endsWith("samples.csv:2: field 2 ('y'): not a number: 'Sample 1'"));

@@ -188,8 +188,9 @@ private slots:
         QTest::newRow("as .csv keeps semicolons") << QByteArray("x;y\n1,5;2\n") << "s.csv" << cancel << ""
                                                   << QByteArray("x;y\n1,5;2\n3;4,5\n") << QByteArray();
         QTest::newRow("as another name keeps what it can") << export_ << "s.txt" << cancel << "" << exported << export_;
-        QTest::newRow("as another delimiter keeps x and y")
-            << export_ << "s.tsv" << cancel << "" << QByteArray("x\ty\r\n1.5\t2\r\n3\t4.5\r\n") << export_;
+        QTest::newRow("as another delimiter keeps x, y and the weights")
+            << export_ << "s.tsv" << cancel << "" << QByteArray("x\ty\tweight\r\n1.5\t2\t0.5\r\n3\t4.5\t1\r\n")
+            << export_;
         QTest::newRow("no file, as .tsv")
             << QByteArray() << "s.tsv" << cancel << "" << QByteArray("x\ty\n3\t4.5\n") << QByteArray();
     }
@@ -209,6 +210,10 @@ private slots:
         const QString file = path("opened.csv");
         QFile::remove(file);
         QFile::remove(path("s.tsv"));
+        // The files whose header names no x and y take the first two
+        // columns in the import dialog, when they are opened and again.
+        column_answers << ""
+                       << "";
         if (!opened.isEmpty()) {
             QVERIFY(write_all(file, opened));
             QVERIFY(w.open_files({file}, false));
@@ -285,7 +290,7 @@ private slots:
         QVERIFY(point_edit::include_points({0}));
         QCOMPARE(store_text(), QString("1.5 2|3 4|5.5 6|9 10"));
         QVERIFY(Point_document::instance().save_or_ask(&w));
-        QCOMPARE(read_all(file), QByteArray("id,x,y,note,excluded\n1,1.50,2,a,0\n2,3,4,\"b, c\",0\n3,5.5,6e0,c,0\n"
+        QCOMPARE(read_all(file), QByteArray("id,x,y,note,excluded\n1,1.50,2,a,0\n2,3,+4,\"b, c\",0\n3,5.5,6e0,c,0\n"
                                             ",9,10,,0\n"));
         QVERIFY(w.open_files({file}, false));
         QCOMPARE(store_text(), QString("1.5 2|3 4|5.5 6|9 10"));
@@ -302,9 +307,8 @@ private slots:
         QTest::newRow("typed, one left out") << QByteArray() << "new.csv" << QByteArray("x,y,excluded\n1,2,0\n3,4,1\n");
         QTest::newRow("typed, one left out, as .tsv")
             << QByteArray() << "new.tsv" << QByteArray("x\ty\texcluded\n1\t2\t0\n3\t4\t1\n");
-        QTest::newRow("weights, one left out")
-            << QByteArray("x;y;weight\n1;2;0,5\n3;4;2\n") << "new.csv"
-            << QByteArray("x;y;weight;excluded\n1;2;0,5;0\n3;4;2;1\n");
+        QTest::newRow("weights, one left out") << QByteArray("x;y;weight\n1;2;0,5\n3;4;2\n") << "new.csv"
+                                               << QByteArray("x;y;weight;excluded\n1;2;0,5;0\n3;4;2;1\n");
         QTest::newRow("weights and an excluded column")
             << QByteArray("x,y,weight,excluded\n1,2,0.5,0\n3,4,2,0\n") << "new.csv"
             << QByteArray("x,y,weight,excluded\n1,2,0.5,0\n3,4,2,1\n");
