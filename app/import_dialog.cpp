@@ -248,7 +248,11 @@ void Import_dialog::fill_columns(const VELK::Point_file_preview& preview)
         }
         const QSignalBlocker block(box);
         box->clear();
-        if (roles[r].optional)
+        // A column the header names so is always read as such: "none" is
+        // offered only where the header has none of the role's name.
+        const bool named =
+            roles[r].optional && field_of(VELK::Column_choice{roles[r].name, 0}, preview.names, fields) != 0;
+        if (roles[r].optional && !named)
             box->addItem(QStringLiteral("none"), 0);
         for (std::size_t i = 0; i < fields; ++i)
             box->addItem(field_title(i, preview.names), int(i + 1));

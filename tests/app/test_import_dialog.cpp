@@ -4,14 +4,21 @@
 #include "velk_test.h"
 
 #include "app/import_dialog.h"
+#include "app/settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QFile>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <algorithm>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -157,6 +164,103 @@ private slots:
         QVERIFY(d.skip_box()->isChecked());
         QCOMPARE(d.options().delimiter, ';');
         QCOMPARE(headings(d.preview_table()), QString("1: id|2: time (y)|3: temperature (x)|4: n (weight)"));
+    }
+
+    // A choice kept in the settings is read back only when it is sound:
+    // every field there, in its order and range; anything else is no
+    // choice.
+    void remembered_choices_are_checked_data()
+    {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("read"); // x y weight sx sy excluded delimiter decimal header skip; empty: none
+        const QString rest = " weight=0 sx=0 sy=0 excluded=0 delimiter=59 decimal=1 header=1 skip=1";
+        QTest::newRow("sound") << "a%3Bb x=2 y=1" + rest << "2 1 0 0 0 0 59 1 1 1";
+        QTest::newRow("another header") << "a%3Bc x=2 y=1" + rest << "";
+        QTest::newRow("a field missing")
+            << "a%3Bb x=2 y=1 weight=0 sx=0 sy=0 excluded=0 delimiter=59 decimal=1 header=1"
+            << "";
+        QTest::newRow("fields out of order") << "a%3Bb y=1 x=2" + rest << "";
+        QTest::newRow("no x") << "a%3Bb x=0 y=1" + rest << "";
+        QTest::newRow("not a number") << "a%3Bb x=2a y=1" + rest << "";
+        QTest::newRow("a negative field") << "a%3Bb x=-2 y=1" + rest << "";
+        QTest::newRow("a huge field") << "a%3Bb x=99999999999999999999 y=1" + rest << "";
+        QTest::newRow("a delimiter the reader lacks")
+            << "a%3Bb x=2 y=1 weight=0 sx=0 sy=0 excluded=0 delimiter=65 decimal=1 header=1 skip=1"
+            << "";
+        QTest::newRow("a decimal mark out of range")
+            << "a%3Bb x=2 y=1 weight=0 sx=0 sy=0 excluded=0 delimiter=59 decimal=2 header=1 skip=1"
+            << "";
+    }
+
+    void remembered_choices_are_checked()
+    {
+        QFETCH(QString, kept);
+        QFETCH(QString, read);
+        reset_settings();
+        {
+            QSettings settings(settings_file_path(), QSettings::IniFormat);
+            settings.setValue(column_choices_key, QStringList{kept});
+        }
+        const std::optional<VELK::Point_file_options> o = remembered_columns("a;b");
+        QCOMPARE(o.has_value(), !read.isEmpty());
+        if (o)
+            QCOMPARE(QString("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+                         .arg(o->x.number)
+                         .arg(o->y.number)
+                         .arg(o->weight.number)
+                         .arg(o->sx.number)
+                         .arg(o->sy.number)
+                         .arg(o->excluded.number)
+                         .arg(int(o->delimiter))
+                         .arg(o->decimal_comma)
+                         .arg(o->header)
+                         .arg(o->skip_bad_rows ? 1 : 0),
+                     read);
+        reset_settings();
+    }
+
+    // Choices are kept for the latest headers only, any text a header
+    // holds read back as it was, and the settings file stays ASCII.
+    void remembered_choices_are_bounded()
+    {
+        reset_settings();
+        const std::string base = "Wert (\xC2\xB0"
+                                 "C);";
+        VELK::Point_file_options o;
+        for (int i = 0; i < max_remembered_headers + 5; ++i) {
+            o.x.number = std::size_t(i) + 1;
+            o.y.number = std::size_t(i) + 2;
+            remember_columns(base + std::to_string(i) + " x=1\tz", o);
+        }
+        QVERIFY(!remembered_columns(base + "0 x=1\tz"));
+        QVERIFY(!remembered_columns(base + "4 x=1\tz"));
+        for (int i = 5; i < max_remembered_headers + 5; ++i) {
+            const auto kept = remembered_columns(base + std::to_string(i) + " x=1\tz");
+            QVERIFY(kept);
+            QCOMPARE(kept->x.number, std::size_t(i) + 1);
+        }
+        // Chosen again, a header's choice is the latest and replaces the old.
+        o.x.number = 7;
+        remember_columns(base + "5 x=1\tz", o);
+        remember_columns("new", o);
+        QCOMPARE(remembered_columns(base + "5 x=1\tz")->x.number, std::size_t(7));
+        QVERIFY(!remembered_columns(base + "6 x=1\tz"));
+        QFile f(settings_file_path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(std::all_of(text.begin(), text.end(), [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7f); }));
+        reset_settings();
+    }
+
+    // A column the header names weight, sx, sy or excluded is read as
+    // such: its role offers no "none".
+    void named_optional_columns_offer_no_none()
+    {
+        Import_dialog d("f.csv", "a,b,Weight,excluded\n1,2,3,0\n", {});
+        QCOMPARE(d.column_box("weight")->findText("none"), -1);
+        QCOMPARE(d.column_box("excluded")->findText("none"), -1);
+        QCOMPARE(d.column_box("sx")->itemText(0), QString("none"));
+        QCOMPARE(d.column_box("weight")->currentText(), QString("3: Weight"));
     }
 
     // x and y must be two columns.
