@@ -385,7 +385,11 @@ Point_document::Point_document()
 
 QString Point_document::file() const { return point_edit::document_file(); }
 
-bool Point_document::modified() const { return point_edit::changed_since_saved() && !point_store.empty(); }
+bool Point_document::modified() const
+{
+    // Points left out of the fit are points to lose too.
+    return point_edit::changed_since_saved() && all_points_count() != 0;
+}
 
 void Point_document::set_file(const QString& file)
 {
@@ -521,6 +525,8 @@ bool Point_document::save(QWidget* parent, const QString& file)
         show_error(parent, step, QStringLiteral("The points were not saved.\n\n") + error);
         return false;
     }
+    if (rows.rows)
+        remember_written_form(file);
     set_file(QFileInfo(file).absoluteFilePath());
     return true;
 }

@@ -407,6 +407,16 @@ bool point_file_format(const QString& path, VELK::Point_file_format& format)
     return true;
 }
 
+void remember_written_form(const QString& path)
+{
+    std::string head;
+    QString error;
+    struct stat st;
+    if (!read_file_head(path, head, error) || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return;
+    remember_form(path, st, VELK::read_rows(head, {}).format);
+}
+
 QString left_out_by_saving(const VELK::Point_file_format& format)
 {
     QStringList parts;

@@ -79,6 +79,10 @@ void give_memory_back();
 // point file that reads without an error.
 bool point_file_format(const QString& path, VELK::Point_file_format& format);
 
+// Remembers the form of the file just written at path as its head shows
+// it, so that point_file_format need not read it whole again.
+void remember_written_form(const QString& path);
+
 // What saving in layout over a file of format would leave out: "the
 // columns id, Name and weight", "the comment lines"; empty when nothing.
 QString left_out_by_saving(const VELK::Point_file_format& format);

@@ -297,6 +297,23 @@ private slots:
         QCOMPARE(excluded_text(), QString());
     }
 
+    // Points all left out of the fit are still points to lose and to save.
+    void points_left_out_are_points_to_lose()
+    {
+        set_store("1 2|3 4");
+        point_undo_stack().setClean();
+        point_edit::saved_as({});
+        QVERIFY(point_edit::exclude_points({0, 1}));
+        QVERIFY(point_store.empty());
+        QVERIFY(Point_document::instance().modified());
+        QVERIFY(!Point_document::instance().confirm_discard(nullptr));
+        QCOMPARE(questions, 1);
+        chosen << path("left out.csv");
+        QVERIFY(Point_document::instance().save_as(nullptr));
+        QCOMPARE(read_all(path("left out.csv")), QByteArray("x,y,excluded\n1,2,1\n3,4,1\n"));
+        QVERIFY(!Point_document::instance().modified());
+    }
+
     // Points of no file, some left out or weighted, get a file of their
     // own with the columns they need; a file with weights keeps them.
     void columns_the_points_need_are_written_data()
