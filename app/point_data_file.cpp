@@ -28,22 +28,25 @@ public:
             extra.row = rows.size();
             rows.push_back(Source_row{offset_of(row), row.text.size(), row.x, row.y, row.excluded});
         }
-        if (!extra.plain())
+        // The extras are kept from the first point that has any: a file of
+        // plain points costs no more than their list.
+        if (!any_extra && !extra.plain()) {
             any_extra = true;
+            data.extras.assign(data.points.size(), plain_extra());
+        }
         const Point p(row.x, row.y);
         if (row.excluded) {
             data.excluded.push_back(Excluded_point{p, extra, data.points.size()});
         } else {
             data.points.push_back(p);
-            data.extras.push_back(extra);
+            if (any_extra)
+                data.extras.push_back(extra);
         }
     }
 
-    // What was read: the extras dropped when no point has any.
+    // What was read, with the file's text and rows when they are kept.
     void finish(const VELK::Point_file_format& format, std::string&& whole)
     {
-        if (!any_extra)
-            std::vector<Point_extra>().swap(data.extras);
         if (text) {
             auto source = std::make_shared<Point_source>();
             source->format = format;

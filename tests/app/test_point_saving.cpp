@@ -297,6 +297,88 @@ private slots:
         QCOMPARE(excluded_text(), QString());
     }
 
+    // A file saved back by its rows, after one edit: what did not change
+    // stays byte for byte (odd number forms, quotes, blanks, line ends, a
+    // byte-order mark), what changed is written in the file's own form.
+    void rows_are_written_back_data()
+    {
+        QTest::addColumn<QByteArray>("opened");
+        QTest::addColumn<QString>("answer"); // to the import dialog, if asked
+        QTest::addColumn<QString>("edit");   // "none", "exclude I", "move I X Y", "delete I", "add X Y"
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray bom = "\xEF\xBB\xBF";
+        QTest::newRow("unchanged") << bom + "id;x;y\r\n1;1,50;+2\r\n2;3e0;\"4\"\r\n"
+                                   << ""
+                                   << "none" << bom + "id;x;y\r\n1;1,50;+2\r\n2;3e0;\"4\"\r\n";
+        QTest::newRow("no header, a byte-order mark, one left out")
+            << bom + "1,2,a\n3,4,b\n"
+            << "x=1 y=2"
+            << "exclude 1" << bom + "x,y,,excluded\n1,2,a,0\n3,4,b,1\n";
+        QTest::newRow("blanks, moved") << QByteArray("x  y  label\n1  2  a\n3  4  b\n") << ""
+                                       << "move 1 5 6" << QByteArray("x  y  label\n1  2  a\n5  6  b\n");
+        QTest::newRow("quotes, deleted") << QByteArray("\"x\",\"y\",\"n\"\n\"1\",\"2\",\"a,b\"\n3,4,c\n") << ""
+                                         << "delete 0" << QByteArray("\"x\",\"y\",\"n\"\n3,4,c\n");
+        QTest::newRow("quotes, added") << QByteArray("\"x\",\"y\",\"n\"\n\"1\",\"2\",\"a,b\"\n") << ""
+                                       << "add 7 8" << QByteArray("\"x\",\"y\",\"n\"\n\"1\",\"2\",\"a,b\"\n7,8,\n");
+        QTest::newRow("decimal commas, a weight, moved")
+            << QByteArray("x;y;weight\n1,5;2;3\n4;5;1\n") << ""
+            << "move 0 2.25 2" << QByteArray("x;y;weight\n2,25;2;3\n4;5;1\n");
+        QTest::newRow("chosen columns, moved") << QByteArray("time\ttemp\tid\n1\t2\ta\n") << "x=2 y=1"
+                                               << "move 0 20 10" << QByteArray("time\ttemp\tid\n10\t20\ta\n");
+    }
+
+    void rows_are_written_back()
+    {
+        QFETCH(QByteArray, opened);
+        QFETCH(QString, answer);
+        QFETCH(QString, edit);
+        QFETCH(QByteArray, written);
+        const QString file = path("rows.csv");
+        QVERIFY(write_all(file, opened));
+        column_answers << answer;
+        QVERIFY(Point_document::instance().load(nullptr, {file}, false));
+        const QStringList e = edit.split(' ');
+        if (e[0] == "exclude")
+            QVERIFY(point_edit::exclude_points({e[1].toULongLong()}));
+        else if (e[0] == "move")
+            QVERIFY(point_edit::move_point(e[1].toULongLong(), Point(e[2].toDouble(), e[3].toDouble())));
+        else if (e[0] == "delete")
+            QVERIFY(point_edit::delete_point(e[1].toULongLong()));
+        else if (e[0] == "add")
+            point_edit::add_point(Point(e[1].toDouble(), e[2].toDouble()));
+        QVERIFY(Point_document::instance().save_or_ask(nullptr));
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(narrowed, QStringList());
+        QCOMPARE(read_all(file), written);
+    }
+
+    // A file longer than the blocks it is read in, its lines across their
+    // borders, is written back by its rows: every line but the one moved as
+    // it stood.
+    void a_long_file_is_written_back_by_its_rows()
+    {
+        QByteArray text = "\xEF\xBB\xBFid,x,y,note\r\n";
+        for (int i = 0; i < 20000; ++i)
+            text += QByteArray::number(i) + ',' + QByteArray::number(i * 0.25) + ",0" + QByteArray::number(i % 7)
+                    + ",\"" + QByteArray(i % 13, 'n') + "\"\r\n";
+        QVERIFY(text.size() > 4 * (1 << 16));
+        const QString file = path("long.csv");
+        QVERIFY(write_all(file, text));
+        QVERIFY(Point_document::instance().load(nullptr, {file}, false));
+        QCOMPARE(point_store.size(), std::size_t(20000));
+        QVERIFY(Point_document::instance().save_or_ask(nullptr));
+        QCOMPARE(read_all(file), text);
+        QVERIFY(point_edit::move_point(12345, Point(-1, -2)));
+        QVERIFY(Point_document::instance().save_or_ask(nullptr));
+        const QByteArray before = "\r\n12345,3086.25,";
+        const qsizetype at = text.indexOf(before);
+        QVERIFY(at > 0);
+        const qsizetype y_end = text.indexOf(',', at + before.size());
+        QByteArray expected = text;
+        expected.replace(at + 2, y_end - at - 2, "12345,-1,-2");
+        QCOMPARE(read_all(file), expected);
+    }
+
     // Points all left out of the fit are still points to lose and to save.
     void points_left_out_are_points_to_lose()
     {
