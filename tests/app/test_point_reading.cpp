@@ -5,9 +5,12 @@
 #include "document_fixture.h"
 #include "velk_test.h"
 
+#include "app/import_dialog.h"
 #include "app/point_file_io.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -281,6 +284,58 @@ private slots:
             QCOMPARE(notes.size(), 1);
             QVERIFY2(notes.first().contains(note), qPrintable(notes.first()));
         }
+    }
+
+    // Without the tests' prompts, Open shows the import dialog itself: the
+    // columns chosen in it are read; offered again when every row fails,
+    // it says why.
+    void open_shows_the_import_dialog_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason"); // in the dialog; empty: none shown
+        QTest::addColumn<int>("x");          // the fields chosen
+        QTest::addColumn<int>("y");
+        QTest::addColumn<QString>("points");
+        QTest::newRow("other names") << QByteArray("id,time,temperature\n1,10,20\n2,11,22\n") << "" << 3 << 2
+                                     << "20 10|22 11";
+        QTest::newRow("named x and y, every row fails")
+            << QByteArray("id,x,y\n1,a,10\n2,b,11\n")
+            << "f.csv: every row fails in field 2 ('x'): choose the columns to read in the import dialog." << 1 << 3
+            << "1 10|2 11";
+    }
+
+    void open_shows_the_import_dialog()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(QString, points);
+        QVERIFY(write_all(path("f.csv"), text));
+        Document_prompts p;
+        p.show_error = [this](QWidget*, const QString& title, const QString& e) { errors << title + ": " + e; };
+        set_document_prompts(p); // the toolkit's import dialog
+        QString shown_reason;
+        bool shown = false;
+        QTimer press;
+        connect(&press, &QTimer::timeout, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<Import_dialog*>(t); d && d->isVisible()) {
+                    shown = true;
+                    auto* why = d->findChild<QLabel*>("reason");
+                    shown_reason = why && why->isVisibleTo(d) ? why->text() : QString();
+                    d->column_box("x")->setCurrentIndex(d->column_box("x")->findData(x));
+                    d->column_box("y")->setCurrentIndex(d->column_box("y")->findData(y));
+                    d->accept();
+                }
+        });
+        press.start(0);
+        QVERIFY(Point_document::instance().load(nullptr, {path("f.csv")}, false));
+        press.stop();
+        QVERIFY(shown);
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(shown_reason.replace(dir.path() + '/', ""), reason);
+        QCOMPARE(store_text(), points);
     }
 
     // The choice made for a header is offered for the next file with that
