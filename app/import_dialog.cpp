@@ -29,8 +29,8 @@ constexpr Role roles[Import_dialog::role_count] = {
     {"x", "&x:", false},
     {"y", "&y:", false},
     {"weight", "&Weight:", true},
-    {"sx", "s&x (uncertainty of x):", true},
-    {"sy", "s&y (uncertainty of y):", true},
+    {"sx", "&sx (uncertainty of x):", true},
+    {"sy", "sy (uncer&tainty of y):", true},
     {"excluded", "&Excluded (0 or 1):", true},
 };
 
@@ -125,7 +125,7 @@ Import_dialog::Import_dialog(const QString& name, std::string head_, const VELK:
     table->verticalHeader()->setVisible(false);
     table->setMinimumSize(480, 220);
 
-    skip = new QCheckBox(QStringLiteral("&Skip rows that do not read"), this);
+    skip = new QCheckBox(QStringLiteral("S&kip rows that do not read"), this);
     skip->setObjectName(QStringLiteral("skip bad rows"));
     skip->setToolTip(QStringLiteral("Read the other rows, and say afterwards how many rows were skipped. "
                                     "Otherwise a file with any row that does not read adds nothing."));
