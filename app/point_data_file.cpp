@@ -219,8 +219,6 @@ Row_save plan_row_save(const VELK::Point_file_layout& layout)
         plan.rows = true;
         plan.format = point_source->format;
         plan.add_excluded = excluded && plan.format.excluded_column == VELK::no_column;
-        if (plan.format.comments)
-            plan.left_out << QStringLiteral("the comment lines");
         if (weights && plan.format.weight_column == VELK::no_column)
             plan.left_out << QStringLiteral("the weights");
         if (sx && plan.format.sx_column == VELK::no_column)

@@ -38,7 +38,7 @@ struct Row_save {
     bool rows = false;              // written by rows (Row_layout); otherwise as plain x and y
     VELK::Point_file_format format; // the form of the file written
     bool add_excluded = false;      // an excluded column is added to format's
-    QStringList left_out;           // what the save cannot keep: "the comment lines", "the weights"
+    QStringList left_out;           // what the points hold that the save cannot keep: "the weights"
 };
 
 // How the points are saved to a file given layout (the form today's

@@ -500,11 +500,16 @@ bool Point_document::save(QWidget* parent, const QString& file)
     // without a question.
     if (over_own) {
         QString left_out;
+        VELK::Point_file_format format;
+        const bool known = point_file_format(file, format);
         if (rows.rows) {
-            left_out = rows.left_out.join(QStringLiteral(" and "));
+            // Rows keep every column; the file's comment lines they do not.
+            QStringList parts = rows.left_out;
+            if (known && format.comments)
+                parts.prepend(QStringLiteral("the comment lines"));
+            left_out = parts.join(QStringLiteral(" and "));
         } else {
-            VELK::Point_file_format format;
-            left_out = point_file_format(file, format) ? left_out_by_saving(format) : QString();
+            left_out = known ? left_out_by_saving(format) : QString();
         }
         if (!left_out.isEmpty()) {
             const Narrow_answer answer = prompts().ask_narrow ? prompts().ask_narrow(parent, file, left_out)

@@ -379,6 +379,23 @@ private slots:
         QCOMPARE(read_all(file), expected);
     }
 
+    // Saved under another name, the points of a file with comment lines are
+    // saved there again without a question: that file has none.
+    void comments_are_asked_for_only_where_they_are()
+    {
+        QVERIFY(write_all(path("lab.csv"), "# from the lab\nid,x,y\n1,2,3\n"));
+        QVERIFY(Point_document::instance().load(nullptr, {path("lab.csv")}, false));
+        narrow_answers << Narrow_answer::cancel;
+        QVERIFY(!Point_document::instance().save_or_ask(nullptr));
+        QCOMPARE(narrowed, QStringList{"lab.csv: the comment lines"});
+        chosen << path("copy.csv");
+        QVERIFY(Point_document::instance().save_as(nullptr));
+        point_edit::add_point(Point(4, 5));
+        QVERIFY(Point_document::instance().save_or_ask(nullptr));
+        QCOMPARE(narrowed.size(), 1);
+        QCOMPARE(read_all(path("copy.csv")), QByteArray("id,x,y\n1,2,3\n,4,5\n"));
+    }
+
     // Points all left out of the fit are still points to lose and to save.
     void points_left_out_are_points_to_lose()
     {
