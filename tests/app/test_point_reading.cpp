@@ -338,6 +338,22 @@ private slots:
         QCOMPARE(store_text(), points);
     }
 
+    // Cells pasted from a spreadsheet have their columns chosen as a file's;
+    // skipped rows are told after the paste.
+    void paste_chooses_the_columns()
+    {
+        set_store("5 6");
+        QGuiApplication::clipboard()->setText("id\ttime\ttemp\n1\t10\t20\n2\t11\tn/a\n3\t12\t22\n");
+        column_answers << "x=2 y=3 skip";
+        QVERIFY(Point_document::instance().paste(nullptr));
+        QCOMPARE(column_questions, QStringList{"clipboard: "});
+        QCOMPARE(store_text(), QString("5 6|10 20|12 22"));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().contains("clipboard:3: field 3 ('temp'): not a number: 'n/a'"),
+                 qPrintable(notes.first()));
+        QCOMPARE(point_undo_stack().undoText(), QString("Paste Points"));
+    }
+
     // The choice made for a header is offered for the next file with that
     // header, also in the next run (it is kept in the settings); a file with
     // another header is offered the reader's defaults.
