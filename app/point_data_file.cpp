@@ -217,6 +217,7 @@ Row_save plan_row_save(const VELK::Point_file_layout& layout)
     const bool excluded = !excluded_points.empty();
     if (point_source && point_source->format.delimiter == layout.delimiter) {
         plan.rows = true;
+        plan.by_source = true;
         plan.format = point_source->format;
         plan.add_excluded = excluded && plan.format.excluded_column == VELK::no_column;
         if (weights && plan.format.weight_column == VELK::no_column)
@@ -247,7 +248,9 @@ bool save_point_rows(const QString& path, const Row_save& plan, QString& error)
 {
     const VELK::Row_layout rows(plan.format, plan.add_excluded);
     const VELK::Point_file_layout& layout = rows.layout();
-    const Point_source* source = point_source.get();
+    // The lines of a file of another form are not written from: the rows
+    // are new ones.
+    const Point_source* source = plan.by_source ? point_source.get() : nullptr;
     // Written a block at a time: the text of a large set is never held whole.
     const std::size_t block = std::size_t(point_file_block_bytes);
     return write_file_safely(

@@ -38,6 +38,7 @@ struct Row_save {
     bool rows = false;              // written by rows (Row_layout); otherwise as plain x and y
     VELK::Point_file_format format; // the form of the file written
     bool add_excluded = false;      // an excluded column is added to format's
+    bool by_source = false;         // format is point_source\'s: its rows are written from their lines
     QStringList left_out;           // what the points hold that the save cannot keep: "the weights"
 };
 

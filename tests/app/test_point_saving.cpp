@@ -425,6 +425,9 @@ private slots:
             << QByteArray() << "new.tsv" << QByteArray("x\ty\texcluded\n1\t2\t0\n3\t4\t1\n");
         QTest::newRow("weights, one left out") << QByteArray("x;y;weight\n1;2;0,5\n3;4;2\n") << "new.csv"
                                                << QByteArray("x;y;weight;excluded\n1;2;0,5;0\n3;4;2;1\n");
+        QTest::newRow("weights and other columns, one left out, as .tsv")
+            << QByteArray("id,x,y,weight\n7,1,2,0.5\n8,3,4,2\n") << "new.tsv"
+            << QByteArray("x\ty\tweight\texcluded\n1\t2\t0.5\t0\n3\t4\t2\t1\n");
         QTest::newRow("weights and an excluded column")
             << QByteArray("x,y,weight,excluded\n1,2,0.5,0\n3,4,2,0\n") << "new.csv"
             << QByteArray("x,y,weight,excluded\n1,2,0.5,0\n3,4,2,1\n");
