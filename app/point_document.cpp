@@ -499,18 +499,23 @@ bool Point_document::save(QWidget* parent, const QString& file)
     // Over the file the points came from, nothing else it holds goes
     // without a question.
     if (over_own) {
-        QString left_out;
+        // The rows skipped when the file was read are not in the points.
+        const std::size_t skipped = skipped_rows(file);
+        QStringList parts;
+        if (skipped > 0)
+            parts << (skipped == 1 ? QStringLiteral("the row that did not read")
+                                   : QStringLiteral("the %1 rows that did not read").arg(skipped));
         VELK::Point_file_format format;
         const bool known = point_file_format(file, format);
         if (rows.rows) {
             // Rows keep every column; the file's comment lines they do not.
-            QStringList parts = rows.left_out;
             if (known && format.comments)
-                parts.prepend(QStringLiteral("the comment lines"));
-            left_out = parts.join(QStringLiteral(" and "));
-        } else {
-            left_out = known ? left_out_by_saving(format) : QString();
+                parts << QStringLiteral("the comment lines");
+            parts << rows.left_out;
+        } else if (known && !left_out_by_saving(format).isEmpty()) {
+            parts << left_out_by_saving(format);
         }
+        const QString left_out = parts.join(QStringLiteral(" and "));
         if (!left_out.isEmpty()) {
             const Narrow_answer answer = prompts().ask_narrow ? prompts().ask_narrow(parent, file, left_out)
                                                               : dialog_narrow(parent, file, left_out);

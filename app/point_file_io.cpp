@@ -83,6 +83,7 @@ struct File_identity {
 struct Known_form {
     File_identity identity;
     VELK::Point_file_format format;
+    std::size_t skipped = 0; // rows that did not read, passed over
 };
 
 std::map<QString, Known_form>& known_forms()
@@ -98,12 +99,13 @@ QString form_key(const QString& path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-void remember_form(const QString& path, const struct stat& st, const VELK::Point_file_format& format)
+void remember_form(const QString& path, const struct stat& st, const VELK::Point_file_format& format,
+                   std::size_t skipped = 0)
 {
     auto& forms = known_forms();
     const QString key = form_key(path);
     forms.erase(key);
-    forms.emplace(key, Known_form{File_identity(st), format});
+    forms.emplace(key, Known_form{File_identity(st), format, skipped});
 }
 
 // The form a file written in layout reads back as: its header read with
@@ -301,7 +303,7 @@ bool read_point_rows(const QString& path, const VELK::Point_file_options& option
         give_memory_back();
         return true;
     }
-    remember_form(path, st, result.format);
+    remember_form(path, st, result.format, result.skipped);
     return true;
 }
 
@@ -405,6 +407,15 @@ bool point_file_format(const QString& path, VELK::Point_file_format& format)
     remember_form(path, st, result.format);
     format = result.format;
     return true;
+}
+
+std::size_t skipped_rows(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    const auto known = known_forms().find(form_key(path));
+    return known != known_forms().end() && known->second.identity == File_identity(st) ? known->second.skipped : 0;
 }
 
 void remember_written_form(const QString& path)

@@ -79,6 +79,11 @@ void give_memory_back();
 // point file that reads without an error.
 bool point_file_format(const QString& path, VELK::Point_file_format& format);
 
+// How many rows of the file at path did not read and were passed over
+// when this program last read it (with skip_bad_rows); 0 when none, or when
+// the file changed since.
+std::size_t skipped_rows(const QString& path);
+
 // Remembers the form of the file just written at path as its head shows
 // it, so that point_file_format need not read it whole again.
 void remember_written_form(const QString& path);

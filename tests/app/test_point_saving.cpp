@@ -396,6 +396,31 @@ private slots:
         QCOMPARE(read_all(path("copy.csv")), QByteArray("id,x,y\n1,2,3\n,4,5\n"));
     }
 
+    // Rows skipped when the file was read are not in the points: saving over
+    // the file asks before they go.
+    void skipped_rows_are_asked_for_data()
+    {
+        QTest::addColumn<QByteArray>("opened");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("x and y") << QByteArray("x,y\n1,2\nq,3\n4,5\n") << "f.csv: the row that did not read";
+        QTest::newRow("other columns, comments") << QByteArray("# lab\nid,x,y\n1,1,2\n2,q,3\n3,4,r\n4,5,6\n")
+                                                 << "f.csv: the 2 rows that did not read and the comment lines";
+    }
+
+    void skipped_rows_are_asked_for()
+    {
+        QFETCH(QByteArray, opened);
+        QFETCH(QString, asked);
+        QVERIFY(write_all(path("f.csv"), opened));
+        column_answers << "skip";
+        QVERIFY(Point_document::instance().load(nullptr, {path("f.csv")}, false));
+        QCOMPARE(notes.size(), 1);
+        narrow_answers << Narrow_answer::cancel;
+        QVERIFY(!Point_document::instance().save_or_ask(nullptr));
+        QCOMPARE(narrowed, QStringList{asked});
+        QCOMPARE(read_all(path("f.csv")), opened);
+    }
+
     // Points all left out of the fit are still points to lose and to save.
     void points_left_out_are_points_to_lose()
     {
