@@ -246,14 +246,21 @@ bool read_point_rows(const QString& path, const VELK::Point_file_options& option
     std::array<char, point_file_block_bytes> block;
     qint64 done = 0, lines = 0;
     bool cancelled = false, failed = false;
-    const auto fail = [&](const QString& why) {
-        ::close(fd);
-        error = QStringLiteral("%1: %2").arg(path, why);
+    // Nothing of a file with an error is kept: the memory goes at once.
+    const auto drop = [&] {
+        if (failed)
+            return;
+        failed = true;
         if (text)
             std::string().swap(*text);
         if (on_failure)
             on_failure();
         give_memory_back();
+    };
+    const auto fail = [&](const QString& why) {
+        ::close(fd);
+        error = QStringLiteral("%1: %2").arg(path, why);
+        drop();
         return false;
     };
     for (;;) {
@@ -272,15 +279,8 @@ bool read_point_rows(const QString& path, const VELK::Point_file_options& option
         if (text && !failed)
             text->append(block.data(), std::size_t(n));
         const bool more = reader.feed(std::string_view(block.data(), std::size_t(n)));
-        if (reader.failed() && !failed) {
-            // Nothing of a file with an error is kept: the memory goes now.
-            failed = true;
-            if (text)
-                std::string().swap(*text);
-            if (on_failure)
-                on_failure();
-            give_memory_back();
-        }
+        if (reader.failed())
+            drop();
         if (!more)
             break;
         const qint64 total = std::max<qint64>(st.st_size, done);
@@ -296,11 +296,7 @@ bool read_point_rows(const QString& path, const VELK::Point_file_options& option
     if (cancelled)
         result.cancelled = true;
     if (!result.ok()) {
-        if (text)
-            std::string().swap(*text);
-        if (on_failure)
-            on_failure();
-        give_memory_back();
+        drop();
         return true;
     }
     remember_form(path, st, result.format, result.skipped);

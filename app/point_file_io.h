@@ -120,13 +120,14 @@ QString every_row_fails_line(const QString& name, const VELK::Point_file_result&
 // empty when none.
 QString skipped_lines(const QString& name, const VELK::Point_file_result& result);
 
-// The errors of a result, one per line as "NAME:LINE:COLUMN: message", and
-// the total when there were more than were kept.
+// The errors of a result, one per line as "NAME:LINE: field 3 ('X (mm)'):
+// message: 'text'" (or "NAME:LINE:COLUMN: message" for an error of the
+// whole line), and the total when there were more than were kept.
 QString error_lines(const QString& name, const VELK::Point_file_result& result);
 
 // The errors of a result for a person to read: errors of one message in one
-// field as one line ("NAME: field 3: not a number on 50 lines, the first
-// 'Sample 1' on line 2, column 10"), an error of its own as error_lines
+// field as one line ("NAME: field 3 ('X (mm)'): not a number on 50 lines,
+// the first 'Sample 1' on line 2"), an error of its own as error_lines
 // gives it; at most max_groups lines, then how many errors there were in
 // all.
 QString error_summary(const QString& name, const VELK::Point_file_result& result, int max_groups = 10);
