@@ -17,8 +17,9 @@
 
 namespace {
 
-// The rows the table shows.
+// The rows and columns the table shows.
 constexpr std::size_t preview_rows = 20;
+constexpr std::size_t max_table_columns = 200;
 
 struct Role {
     const char* name;  // the object name's and the reader's
@@ -264,7 +265,9 @@ void Import_dialog::fill_columns(const VELK::Point_file_preview& preview)
 
 void Import_dialog::fill_table(const VELK::Point_file_preview& preview)
 {
-    const std::size_t fields = std::max<std::size_t>(preview.fields, 2);
+    // A head of a file can hold some ten thousand fields; the table shows
+    // the first of them (all can be chosen).
+    const std::size_t fields = std::min(std::max<std::size_t>(preview.fields, 2), max_table_columns);
     table->clear();
     table->setColumnCount(int(fields));
     table->setRowCount(int(preview.rows.size()));

@@ -263,6 +263,23 @@ private slots:
         QCOMPARE(d.column_box("weight")->currentText(), QString("3: Weight"));
     }
 
+    // A head of thousands of fields: the table shows the first 200, every
+    // field can be chosen.
+    void many_fields()
+    {
+        std::string head;
+        for (int r = 0; r < 3; ++r) {
+            for (int i = 0; i < 5000; ++i)
+                head += (i ? "," : "") + (r == 0 ? "c" + std::to_string(i) : std::to_string(i));
+            head += '\n';
+        }
+        Import_dialog d("wide.csv", head, {});
+        QCOMPARE(d.preview_table()->columnCount(), 200);
+        QCOMPARE(d.column_box("x")->count(), 5000);
+        choose(d.column_box("y"), "4321: c4320");
+        QCOMPARE(d.options().y.number, std::size_t(4321));
+    }
+
     // x and y must be two columns.
     void ok_needs_two_columns()
     {
