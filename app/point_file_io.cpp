@@ -1,7 +1,6 @@
 #include "app/point_file_io.h"
 
 #include "app/file_write.h"
-#include "pointfile/parallel_read.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <thread>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -238,18 +236,23 @@ bool read_point_rows(const QString& path, const VELK::Point_file_options& option
     const int fd = open_point_file(path, st, error);
     if (fd < 0)
         return false;
-    // The text is read whole first (into text, when it is kept), then its
-    // lines on every core, their rows handed to sink in order from here.
-    std::string own;
-    std::string& bytes = text ? *text : own;
-    bytes.clear();
-    bytes.reserve(std::size_t(st.st_size));
-    bool failed = false;
+    if (text) {
+        text->clear();
+        text->reserve(std::size_t(st.st_size));
+    }
+    VELK::Point_file_reader reader(sink, std::size_t(st.st_size), options);
+    // On the stack: a large block from the heap would first have the C
+    // library gather the small chunks a freed point list left.
+    std::array<char, point_file_block_bytes> block;
+    qint64 done = 0, lines = 0;
+    bool cancelled = false, failed = false;
     // Nothing of a file with an error is kept: the memory goes at once.
     const auto drop = [&] {
         if (failed)
             return;
         failed = true;
+        if (text)
+            std::string().swap(*text);
         if (on_failure)
             on_failure();
         give_memory_back();
@@ -257,66 +260,42 @@ bool read_point_rows(const QString& path, const VELK::Point_file_options& option
     const auto fail = [&](const QString& why) {
         ::close(fd);
         error = QStringLiteral("%1: %2").arg(path, why);
-        std::string().swap(bytes);
         drop();
         return false;
     };
-    // On the stack: a large block from the heap would first have the C
-    // library gather the small chunks a freed point list left.
-    std::array<char, point_file_block_bytes> block;
-    qint64 lines = 0;
-    bool nul = false;
     for (;;) {
         const ssize_t n = read_some(fd, block.data(), block.size());
         if (n < 0)
             return fail(QString::fromLocal8Bit(std::strerror(errno)));
         if (n == 0)
             break;
-        if (qint64(bytes.size()) + n > max_point_file_bytes)
+        done += n;
+        if (done > max_point_file_bytes)
             return fail(QStringLiteral("too large (more than %1 bytes)").arg(max_point_file_bytes));
         // The lines of the first block tell about how many the file holds.
-        if (bytes.empty())
+        if (done == n)
             lines = std::count(block.data(), block.data() + n, '\n');
-        bytes.append(block.data(), std::size_t(n));
-        // Not text: the rest is not read, and the reader refuses it at the
-        // NUL byte without telling progress.
-        if (std::memchr(block.data(), '\0', std::size_t(n))) {
-            nul = true;
+        // Before the block is read: the rows it gives lie in the text.
+        if (text && !failed)
+            text->append(block.data(), std::size_t(n));
+        const bool more = reader.feed(std::string_view(block.data(), std::size_t(n)));
+        if (reader.failed())
+            drop();
+        if (!more)
+            break;
+        const qint64 total = std::max<qint64>(st.st_size, done);
+        const qint64 first = std::min<qint64>(total, point_file_block_bytes);
+        if (progress
+            && !progress(done, total, qint64(double(lines) * double(total) / double(std::max<qint64>(first, 1))))) {
+            cancelled = true;
             break;
         }
     }
     ::close(fd);
-
-    // Each part's rows wait in its slot until the parts before it are
-    // handed over; after the first error no more are.
-    VELK::Parallel_read_options how;
-    how.block_size = std::size_t(1) << 18;
-    how.in_flight = 2 * std::size_t(std::max(1u, std::thread::hardware_concurrency()));
-    how.total = bytes.size();
-    std::vector<std::vector<VELK::Point_row>> parts(VELK::parallel_slots(how));
-    VELK::Parallel_sink rows;
-    rows.row = [&parts](std::size_t slot, const VELK::Point_row& row, std::size_t) { parts[slot].push_back(row); };
-    rows.merge = [&](std::size_t slot, std::size_t first_line, std::size_t, const VELK::Point_file_result& whole) {
-        std::vector<VELK::Point_row>& part = parts[slot];
-        if (whole.error_count != 0)
-            drop();
-        if (!failed)
-            for (VELK::Point_row& row : part) {
-                row.line += first_line - 1;
-                sink(row);
-            }
-        part.clear();
-    };
-    const qint64 total = qint64(bytes.size());
-    const qint64 first = std::min<qint64>(total, point_file_block_bytes);
-    how.progress = [&](std::size_t done, std::size_t) {
-        return !progress || nul
-               || progress(qint64(done), total,
-                           qint64(double(lines) * double(total) / double(std::max<qint64>(first, 1))));
-    };
-    result = VELK::read_in_parallel(std::string_view(bytes.data(), bytes.size()), options, rows, how);
+    result = reader.finish();
+    if (cancelled)
+        result.cancelled = true;
     if (!result.ok()) {
-        std::string().swap(bytes);
         drop();
         return true;
     }
