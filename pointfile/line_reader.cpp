@@ -135,14 +135,17 @@ const char* split_fields(std::vector<Field>& out, const char* b, const char* e, 
             ++p;
         if (blanks && p == e)
             return nullptr;
-        Field field;
+        // Made in place: a field copied in just after its members were
+        // stored one by one stalls on the store.
+        Field& field = out.emplace_back();
         field.at = p;
         // at the delimiter after the field, or e
-        const char* after = p < e && *p == '"' ? quoted_field(field, e, d, blanks, out.size() + 1, error)
+        const char* after = p < e && *p == '"' ? quoted_field(field, e, d, blanks, out.size(), error)
                                                : plain_field(field, e, d, blanks);
-        if (!after)
+        if (!after) {
+            out.pop_back();
             return nullptr;
-        out.push_back(field);
+        }
         if (after >= e)
             return nullptr;
         p = after + 1;
