@@ -442,6 +442,31 @@ private slots:
         QVERIFY(std::abs(*f.angle_stderr_degrees / *r.angle_stderr_degrees - 1) < 1e-12);
     }
 
+    // One point left out or brought back is followed in place by the
+    // store's copy, as a delete is; more at once make the copy anew.
+    void one_toggle_keeps_the_copy()
+    {
+        Store_cache& cache = Store_cache::shared();
+        cache.set_copy_from(2);
+        Model m = file_rows(true);
+        QVERIFY(point_edit::replace_points(data_of(m), QStringLiteral("Open Points")));
+        cache.statistics();
+        const std::size_t copies = cache.copies();
+        QVERIFY(point_edit::exclude_points({2}));
+        m[row_of(m, 2, false)].excluded = true;
+        check(m, QStringLiteral("left out"));
+        QVERIFY(point_edit::include_points({0}));
+        m[row_of(m, 0, true)].excluded = false;
+        check(m, QStringLiteral("brought back"));
+        point_undo_stack().undo();
+        point_undo_stack().undo();
+        check(file_rows(true), QStringLiteral("undone"));
+        QCOMPARE(cache.copies(), copies);
+        QVERIFY(point_edit::exclude_points({0, 3}));
+        cache.statistics();
+        QCOMPARE(cache.copies(), copies + 1);
+    }
+
     // Places past the end and repeated ones are left out; with none left,
     // no step.
     void bad_places_make_no_step()
