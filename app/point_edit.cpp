@@ -21,7 +21,7 @@ using namespace point_steps;
 
 QUndoStack& stack() { return point_undo_stack(); }
 
-// The step at index i of the stack. Every step there is one of this file's,
+// The step at index i of the stack. Every step there is a Point_step,
 // made non-const by the stack that owns it.
 Point_step& step_at(int i) { return const_cast<Point_step&>(static_cast<const Point_step&>(*stack().command(i))); }
 
