@@ -241,10 +241,19 @@ class Test_point_extras : public QObject {
         }
         // Continued over appended points or not, the sums of the included
         // points in their order.
-        VELK::Moments_2 sums;
-        for (const Row& r : m)
-            if (!r.excluded)
-                sums.add(r.x, r.y, r.extra.weight);
+        // Blocks of sum_block() points summed point by point, merged in order.
+        const std::size_t block = Store_cache::shared().sum_block();
+        VELK::Moments_2 sums, part;
+        for (const Row& r : m) {
+            if (r.excluded)
+                continue;
+            part.add(r.x, r.y, r.extra.weight);
+            if (part.rows == block) {
+                sums.merge(part);
+                part = VELK::Moments_2();
+            }
+        }
+        sums.merge(part);
         Fit_stats fresh = VELK::fit_statistics_from_moments<Rep>(sums);
         if (fresh.angle_stderr_radians) {
             const double k = std::sqrt(double(sums.rows) / sums.weight);
@@ -269,6 +278,7 @@ private slots:
     void cleanup()
     {
         Store_cache::shared().set_copy_from(Store_cache::default_copy_from);
+        Store_cache::shared().set_sum_block(Store_cache::default_sum_block);
         point_edit::set_history_budget(first_budget);
         reset();
     }
@@ -278,21 +288,29 @@ private slots:
         // Steps apart by blanks: open (weighted file) or open1 (every weight
         // 1), click, paste (weighted, with excluded points), heavy (one point
         // of weight 2), plain (three points without extras), dN delete the
-        // N-th included point, mN move it, x.A.B exclude included points,
+        // N-th included point, mN move it, gN drag it, x.A.B exclude included points,
         // i.A.B include excluded ones, new, undo (all steps back, one by one)
         // and redo (all forward).
+        // Each sequence runs on a store too small to be copied and on a
+        // copied one, with the weighted sums in blocks of two and three.
         QTest::addColumn<QString>("steps");
         QTest::addColumn<int>("copy_from");
+        QTest::addColumn<int>("sum_block");
         const auto row = [](const char* name, const char* steps) {
-            QTest::newRow(name) << QString::fromLatin1(steps) << int(Store_cache::default_copy_from);
+            const int list = int(Store_cache::default_copy_from);
+            const int block = int(Store_cache::default_sum_block);
+            QTest::newRow(name) << QString::fromLatin1(steps) << list << block;
             QTest::newRow(qPrintable(QStringLiteral("%1, copied").arg(QLatin1String(name))))
-                << QString::fromLatin1(steps) << 2;
+                << QString::fromLatin1(steps) << 2 << 3;
+            QTest::newRow(qPrintable(QStringLiteral("%1, blocks of 2").arg(QLatin1String(name))))
+                << QString::fromLatin1(steps) << list << 2;
         };
         row("open, undo, redo", "open undo redo");
         row("delete between excluded points", "open d1 d0 undo redo");
         row("delete the last included point", "open d4 d3 undo redo");
         row("click and paste after excluded points", "open click paste click undo redo");
         row("move keeps the extras", "open m2 m2 m0 undo redo");
+        row("drags", "open g4 g0 click g5 undo redo");
         row("exclude scattered", "open x.0.2.4 undo redo");
         row("exclude one and bring it back", "open x.3 i.3 x.0 i.0 undo redo");
         row("include scattered", "open i.0.2.5 i.0 undo redo");
@@ -312,7 +330,9 @@ private slots:
     {
         QFETCH(QString, steps);
         QFETCH(int, copy_from);
+        QFETCH(int, sum_block);
         Store_cache::shared().set_copy_from(std::size_t(copy_from));
+        Store_cache::shared().set_sum_block(std::size_t(sum_block));
         QUndoStack& stack = point_undo_stack();
         Model m;
         // The model after each step the stack holds: states[stack.index()].
@@ -336,6 +356,7 @@ private slots:
             }
             const std::int32_t count = change_count;
             const int index = stack.index();
+            int changes = 1; // a drag's moves are one step, each a change
             const QString number = step.mid(1);
             if (step == QLatin1String("open") || step == QLatin1String("open1")) {
                 m = file_rows(step == QLatin1String("open"));
@@ -368,6 +389,16 @@ private slots:
                 const std::size_t k = number.toULongLong();
                 m.erase(m.begin() + std::ptrdiff_t(row_of(m, k, false)));
                 QVERIFY(point_edit::delete_point(k));
+            } else if (step.startsWith(QLatin1Char('g'))) {
+                const std::size_t k = number.toULongLong();
+                Row& r = m[row_of(m, k, false)];
+                const int drag = point_edit::new_drag();
+                changes = 3;
+                for (int i = 0; i < 3; ++i) {
+                    r.x -= 0.5;
+                    r.y += 0.125 * i;
+                    QVERIFY(point_edit::move_point(k, Point(r.x, r.y), drag));
+                }
             } else if (step.startsWith(QLatin1Char('m'))) {
                 const std::size_t k = number.toULongLong();
                 Row& r = m[row_of(m, k, false)];
@@ -389,7 +420,7 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("no such step: ") + step));
             }
             QVERIFY2(stack.index() == index + 1, qPrintable(done + ": not one step"));
-            QVERIFY2(change_count == count + 1, qPrintable(done + ": the change count did not move by one"));
+            QVERIFY2(change_count == count + changes, qPrintable(done + ": the change count did not move by one"));
             states.resize(std::size_t(index) + 1);
             states.push_back(m);
             check(m, done);
