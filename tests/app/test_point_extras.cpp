@@ -16,6 +16,9 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <random>
+#include <string>
+#include <algorithm>
 #include <vector>
 
 using namespace app_test;
@@ -94,6 +97,76 @@ std::size_t row_of(const Model& m, std::size_t k, bool excluded)
         if (m[i].excluded == excluded && k-- == 0)
             return i;
     return m.size();
+}
+
+// A seeded sequence of steps valid for the data they act on: 60 steps after
+// an open, with undo and redo of them all now and then.
+std::string random_steps(unsigned seed)
+{
+    std::mt19937 random(seed);
+    const auto below = [&](std::size_t n) { return std::size_t(random() % n); };
+    // The included and excluded points of the data.
+    std::size_t in = 5, out = 5;
+    std::string steps = seed % 2 ? "open" : "open1";
+    const auto places = [&](char kind, std::size_t n) {
+        std::string s(1, kind);
+        const std::size_t count = 1 + below(std::min<std::size_t>(n, 4));
+        std::vector<std::size_t> chosen;
+        for (std::size_t k = 0; k < count; ++k)
+            chosen.push_back(below(n));
+        for (std::size_t p : chosen)
+            s += "." + std::to_string(p);
+        std::sort(chosen.begin(), chosen.end());
+        return std::pair(s, std::size_t(std::unique(chosen.begin(), chosen.end()) - chosen.begin()));
+    };
+    for (int i = 0; i < 60; ++i) {
+        std::string step;
+        switch (below(9)) {
+        case 0:
+            step = "click";
+            ++in;
+            break;
+        case 1:
+            step = below(2) ? "paste" : "heavy";
+            in += step == "paste" ? 3 : 1;
+            out += step == "paste" ? 2 : 0;
+            break;
+        case 2:
+        case 3:
+            if (in == 0)
+                continue;
+            step = std::string(1, "dmg"[below(3)]) + std::to_string(below(in));
+            in -= step[0] == 'd';
+            break;
+        case 4:
+        case 5:
+            if (in == 0)
+                continue;
+            {
+                const auto [s, n] = places('x', in);
+                step = s;
+                in -= n;
+                out += n;
+            }
+            break;
+        case 6:
+        case 7:
+            if (out == 0)
+                continue;
+            {
+                const auto [s, n] = places('i', out);
+                step = s;
+                in += n;
+                out -= n;
+            }
+            break;
+        default:
+            step = "undo redo";
+            break;
+        }
+        steps += " " + step;
+    }
+    return steps + " undo redo";
 }
 
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -324,6 +397,12 @@ private slots:
         row("extras beside plain points", "plain click paste d1 x.0.3 i.0 undo redo");
         row("new and back", "open x.1 new click undo redo");
         row("open over an open", "open x.0 open1 i.0 undo redo");
+        // Long seeded sequences, with undo and redo of everything between.
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            const std::string steps = random_steps(seed);
+            const std::string name = "seeded " + std::to_string(seed);
+            row(name.c_str(), steps.c_str());
+        }
     }
 
     void every_step_keeps_the_points()
