@@ -3,9 +3,8 @@
 #include "app/point_extras.h"
 #include "kernel/fit_from_moments.h"
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <new>
 
@@ -88,14 +87,20 @@ void Store_cache::apply(const Store_change& change)
         follow_blocks(change);
     } else {
         key.reset();
-        blocks.clear();
+        forget_blocks();
     }
+}
+
+void Store_cache::forget_blocks()
+{
+    blocks.clear();
+    block_stale.clear();
 }
 
 void Store_cache::set_sum_block(std::size_t n)
 {
     block_size = std::max<std::size_t>(n, 1);
-    blocks.clear();
+    forget_blocks();
 }
 
 void Store_cache::follow_blocks(const Store_change& c)
@@ -177,8 +182,7 @@ void Store_cache::refresh()
     if (!have_copy)
         forget_copy();
     // The blocks' sums are of a store this is no longer known to be.
-    blocks.clear();
-    block_stale.clear();
+    forget_blocks();
     key = Store_key::now();
 }
 

@@ -107,6 +107,7 @@ private:
     bool follow(const Store_change& change);
     // The same for the blocks' sums, once the copy followed.
     void follow_blocks(const Store_change& change);
+    void forget_blocks();
     void forget_copy();
     // The weighted fit of the store as it is now.
     void fit_weighted();
