@@ -360,10 +360,10 @@ private slots:
     {
         // Steps apart by blanks: open (weighted file) or open1 (every weight
         // 1), click, paste (weighted, with excluded points), heavy (one point
-        // of weight 2), plain (three points without extras), dN delete the
-        // N-th included point, mN move it, gN drag it, x.A.B exclude included points,
-        // i.A.B include excluded ones, new, undo (all steps back, one by one)
-        // and redo (all forward).
+        // of weight 2), outs (two excluded points alone), plain (three points
+        // without extras), dN delete the N-th included point, mN move it, gN
+        // drag it, x.A.B exclude included points, i.A.B include excluded
+        // ones, new, undo (all steps back, one by one) and redo (all forward).
         // Each sequence runs on a store too small to be copied and on a
         // copied one, with the weighted sums in blocks of two and three.
         QTest::addColumn<QString>("steps");
@@ -397,6 +397,7 @@ private slots:
         row("extras beside plain points", "plain click paste d1 x.0.3 i.0 undo redo");
         row("new and back", "open x.1 new click undo redo");
         row("open over an open", "open x.0 open1 i.0 undo redo");
+        row("excluded points alone", "outs i.1 open outs click outs d5 i.6.7 undo redo");
         // Long seeded sequences, with undo and redo of everything between.
         for (unsigned seed = 1; seed <= 4; ++seed) {
             const std::string steps = random_steps(seed);
@@ -448,6 +449,14 @@ private slots:
                 const Model p = pasted_rows();
                 for (Row r : p) {
                     r.extra.row = no_row; // rows of another file are not kept
+                    m.push_back(r);
+                }
+                QVERIFY(point_edit::add_points(data_of(p), QStringLiteral("Paste Points")));
+            } else if (step == QLatin1String("outs")) {
+                Model p = pasted_rows();
+                p.erase(std::remove_if(p.begin(), p.end(), [](const Row& r) { return !r.excluded; }), p.end());
+                for (Row& r : p) {
+                    r.extra.row = no_row;
                     m.push_back(r);
                 }
                 QVERIFY(point_edit::add_points(data_of(p), QStringLiteral("Paste Points")));
