@@ -604,6 +604,30 @@ private slots:
         QCOMPARE(point_undo_stack().index(), index + 2);
     }
 
+    // Data out of step is made whole: extras one a point, excluded points
+    // in order and within the points; extras that are all plain are none.
+    void data_out_of_step_is_made_whole()
+    {
+        Point_data d;
+        for (int i = 0; i < 4; ++i)
+            d.points.push_back(Point(i, i));
+        d.extras = {extra_of(2), extra_of(3)};
+        d.excluded = {{Point(9, 9), extra_of(1), 7}, {Point(8, 8), extra_of(1), 1}, {Point(7, 7), extra_of(1), 1}};
+        QVERIFY(point_edit::replace_points(std::move(d), QStringLiteral("Open Points")));
+        QCOMPARE(point_extras.size(), std::size_t(4));
+        QCOMPARE(point_extras[1].weight, 3.0);
+        QVERIFY(point_extras[3].plain());
+        QCOMPARE(excluded_points.size(), std::size_t(3));
+        QCOMPARE(excluded_points[0].p.x(), 8.0);
+        QCOMPARE(excluded_points[1].p.x(), 7.0);
+        QCOMPARE(excluded_points[2].before, std::size_t(4));
+        Point_data plain;
+        plain.points.push_back(Point(1, 2));
+        plain.extras.resize(1);
+        QVERIFY(point_edit::replace_points(std::move(plain), QStringLiteral("Open Points")));
+        QVERIFY(point_extras.empty());
+    }
+
     // An exclusion is a change of the document: the points are no longer
     // as the file holds them until it is undone.
     void an_exclusion_is_a_change()
