@@ -2,6 +2,7 @@
 
 #include "app/point_extras.h"
 #include "kernel/fit_from_moments.h"
+#include "kernel/moments_batch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,11 +263,12 @@ void Store_cache::fit_weighted()
             small.push_back(plain(p));
     }
     const std::vector<Plain_point>& points = have_copy ? copy : small;
+    VELK::Moments_2_batch batch;
     const auto sums_of = [&](std::size_t first, std::size_t beyond) {
-        VELK::Moments_2 m;
+        batch.clear();
         for (std::size_t i = first; i < beyond; ++i)
-            m.add(points[i].px, points[i].py, point_extras[i].weight);
-        return m;
+            batch.add(points[i].px, points[i].py, point_extras[i].weight);
+        return batch.sums();
     };
     const std::size_t whole = n / block_size;
     if (blocks.size() > whole) {

@@ -9,6 +9,7 @@
 
 #include "app/point_extras.h"
 #include "kernel/fit_from_moments.h"
+#include "kernel/moments_batch.h"
 
 #include <QUndoStack>
 #include <QtTest>
@@ -314,19 +315,23 @@ class Test_point_extras : public QObject {
         }
         // Continued over appended points or not, the sums of the included
         // points in their order.
-        // Blocks of sum_block() points summed point by point, merged in order.
+        // Blocks of sum_block() points summed a batch at a time, merged in
+        // order.
         const std::size_t block = Store_cache::shared().sum_block();
-        VELK::Moments_2 sums, part;
+        VELK::Moments_2 sums;
+        VELK::Moments_2_batch part;
+        std::size_t in_part = 0;
         for (const Row& r : m) {
             if (r.excluded)
                 continue;
             part.add(r.x, r.y, r.extra.weight);
-            if (part.rows == block) {
-                sums.merge(part);
-                part = VELK::Moments_2();
+            if (++in_part == block) {
+                sums.merge(part.sums());
+                part.clear();
+                in_part = 0;
             }
         }
-        sums.merge(part);
+        sums.merge(part.sums());
         Fit_stats fresh = VELK::fit_statistics_from_moments<Rep>(sums);
         if (fresh.angle_stderr_radians) {
             const double k = std::sqrt(double(sums.rows) / sums.weight);
