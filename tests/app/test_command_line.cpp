@@ -180,7 +180,7 @@ void Test_command_line::exit_statuses_data()
     QTest::newRow("a folder") << QStringList{"--fit", dir.path()} << QByteArray() << 1 << "^$"
                               << "not a regular file";
     QTest::newRow("json without fit") << QStringList{"--json"} << QByteArray() << 2 << "^$"
-                                      << "^pca_demo: --json goes with --fit\n";
+                                      << "^pca_demo: --json goes with --fit or --moments\n";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << QByteArray() << 2 << "^$"
                                     << "^pca_demo: Unknown option 'bogus'";
     QTest::newRow("two files to fit") << QStringList{"--fit", good, good} << QByteArray() << 2 << "^$"

@@ -1,0 +1,20 @@
+#pragma once
+// What the command line writes: whole texts to a stream, flushed and
+// checked, and the message for a write that failed.
+#include <QString>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// Writes bytes to stream and flushes it; false, with errno telling why, when
+// any of it was not written.
+bool write_all(std::FILE* stream, const char* bytes, std::size_t size);
+
+inline bool write_all(std::FILE* stream, const std::string& text) { return write_all(stream, text.data(), text.size()); }
+
+// text in the locale's encoding, as write_all writes it.
+bool print(std::FILE* stream, const QString& text);
+
+// "standard output: No space left on device", for a write to out that failed.
+QString write_error(std::FILE* out);
