@@ -17,6 +17,7 @@
 // can give the file back in the same form.
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,12 +30,16 @@ struct Point_xy {
     double y = 0;
 };
 
+// A column index that stands for no column.
+constexpr std::size_t no_column = std::size_t(-1);
+
 struct Point_file_error {
     std::size_t line = 0;   // 1-based
     std::size_t column = 0; // 1-based, in bytes from the start of the line
     std::string text;       // the offending text, printable and short
     std::string message;
-    std::size_t field = 0; // 1-based, of the fields split on a line; 0 for the whole line or text
+    std::size_t field = 0;  // 1-based, of the fields split on a line; 0 for the whole line or text
+    std::string field_name; // the header's name of field, empty when none
 };
 
 // Errors of one message in one field: how many, and the first of them.
@@ -60,8 +65,14 @@ struct Point_file_format {
     std::vector<std::string> header; // the header's fields, quotes taken off
     std::size_t x_column = 0;        // 0-based
     std::size_t y_column = 1;
+    // The optional columns read, 0-based, or no_column.
+    std::size_t weight_column = no_column;
+    std::size_t sx_column = no_column;
+    std::size_t sy_column = no_column;
+    std::size_t excluded_column = no_column;
+    bool xy_named = false;     // x and y were read from columns named x and y
     std::size_t fields = 0;    // the most fields a line had, header included
-    bool other_fields = false; // a field besides x and y held something, or the header named one
+    bool other_fields = false; // a field besides the columns read held something, or the header named one
 };
 
 struct Point_file_result {
@@ -71,9 +82,47 @@ struct Point_file_result {
     std::vector<Point_file_error_group> error_groups; // by field and message, in the order first seen
     bool cancelled = false;
     Point_file_format format; // as far as it was read
+    std::size_t rows = 0;     // data rows seen, read or not
+    // Rows passed over with Point_file_options::skip_bad_rows: how many,
+    // and the errors of the first point_file_max_errors. They are not
+    // errors of the text.
+    std::size_t skipped = 0;
+    std::vector<Point_file_error> skipped_errors;
 
     bool ok() const { return error_count == 0 && !cancelled; }
 };
+
+// A column chosen by its header name (compared after quotes are taken off,
+// exact first, then ignoring case) or by its 1-based field number.
+struct Column_choice {
+    std::string name;
+    std::size_t number = 0; // 1-based; 0 when chosen by name or not at all
+    bool given() const { return number != 0 || !name.empty(); }
+};
+// "3" is field 3, anything else a name.
+Column_choice column_choice(std::string_view text);
+
+// How a text is read, beyond what the reader finds out for itself.
+struct Point_file_options {
+    Column_choice x, y;                     // not given: named x and y, else the first two
+    Column_choice weight, sx, sy, excluded; // not given: the header's columns of these names, if any
+    char delimiter = 0;                     // 0 detected; ',', ';', '\t', or ' ' for runs of blanks
+    int decimal_comma = -1;                 // -1 with ';' and '\t' only; 0 point only; 1 comma too
+    int header = -1;                        // -1 detected; 0 none; 1 the first line (not blank nor comment)
+    bool skip_bad_rows = false;             // bad rows are passed over (counted, first errors kept)
+};
+
+// One data row as read.
+struct Point_row {
+    double x = 0, y = 0;
+    double weight = 1;                                    // 1 without a weight column
+    double sx = std::numeric_limits<double>::quiet_NaN(); // NaN without an sx column
+    double sy = std::numeric_limits<double>::quiet_NaN();
+    bool excluded = false; // the excluded column's 1
+    std::size_t line = 0;  // 1-based line of the text
+    std::string_view text; // the line without its line end; valid during the call only
+};
+using Row_sink = std::function<void(const Point_row&)>;
 
 // Told every few thousand lines how many bytes of how many have been read;
 // returning false stops the reading, which then yields no points.
@@ -97,6 +146,8 @@ class Point_file_reader {
 public:
     // total_bytes, when known, only sizes what progress reports.
     explicit Point_file_reader(Point_sink sink, std::size_t total_bytes = 0);
+    // Rows with options, as read_rows reads them.
+    Point_file_reader(Row_sink sink, std::size_t total_bytes, Point_file_options options);
     ~Point_file_reader();
     Point_file_reader(const Point_file_reader&) = delete;
     Point_file_reader& operator=(const Point_file_reader&) = delete;
@@ -113,6 +164,13 @@ private:
     struct State;
     std::unique_ptr<State> state;
 };
+
+// Reads text as read_points_into does, with options, handing each row that
+// reads to sink in order. Once the result is not ok() the rows handed over
+// must be dropped; with skip_bad_rows the rows that do not read are
+// counted in result.skipped and the others handed over.
+Point_file_result read_rows(std::string_view text, const Row_sink& sink, const Point_file_options& options = {},
+                            const Point_file_progress& progress = {});
 
 // "LINE:COLUMN: message: 'text'", the form the error lists show.
 std::string describe(const Point_file_error& error);
