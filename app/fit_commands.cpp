@@ -4,6 +4,7 @@
 #include "app/fit_report_text.h"
 #include "app/point_file_io.h"
 #include "app/point_store.h"
+#include "app/read_messages.h"
 #include "app/store_cache.h"
 #include "kernel/bootstrap_angle.h"
 #include "kernel/direction_test.h"
@@ -75,21 +76,89 @@ std::size_t estimated_points(const char* text, std::size_t size)
     return std::min(std::size_t(estimate), size / sizeof(Plain_point) + 1);
 }
 
-// The fit of the points of bytes, named name in errors, held in memory as
-// the bootstrap needs them.
-int print_fit(const QByteArray& bytes, const QString& name, const Fit_options& options, const Command_streams& s)
+// The reader's options from the command line's columns and --skip-bad-rows.
+VELK::Point_file_options point_file_options(const Command_line& command)
+{
+    // TODO(reader): VELK::column_choice once it is defined.
+    const auto choice = [](const QString& text) {
+        VELK::Column_choice c;
+        bool number = false;
+        const qulonglong n = text.toULongLong(&number);
+        if (number && text.front().isDigit())
+            c.number = std::size_t(n);
+        else
+            c.name = text.toLocal8Bit().toStdString();
+        return c;
+    };
+    const Column_names& c = command.columns;
+    VELK::Point_file_options o;
+    o.x = choice(c.x);
+    o.y = choice(c.y);
+    o.weight = choice(c.weights);
+    o.sx = choice(c.sx);
+    o.sy = choice(c.sy);
+    o.excluded = choice(c.excluded);
+    o.skip_bad_rows = command.skip_bad_rows;
+    return o;
+}
+
+bool xy_chosen(const Column_names& c) { return !c.x.isEmpty() || !c.y.isEmpty(); }
+
+// Prints the lines of text that are not empty on err, each with its line end.
+void say(const Command_streams& s, std::initializer_list<QString> texts)
+{
+    QString all;
+    for (const QString& t : texts)
+        if (!t.isEmpty())
+            all += t + QLatin1Char('\n');
+    if (!all.isEmpty())
+        print(s.err, all);
+}
+
+// What reading said beside the points: the columns read, the rows skipped
+// and those left out.
+void report_reading(const QString& name, const VELK::Point_file_result& result, std::size_t fitted,
+                    const Command_line& command, const Command_streams& s)
+{
+    const std::size_t excluded = result.rows - result.skipped - std::min(fitted, result.rows - result.skipped);
+    say(s, {columns_note(name, result.format, xy_chosen(command.columns)), skipped_rows(name, result),
+            excluded_rows(name, excluded, result.rows)});
+}
+
+// The fit of the points held in memory, as the bootstrap needs them.
+int fit_held_points(const QByteArray& bytes, const QString& name, const Command_line& command,
+                    const Command_streams& s)
 {
     const std::size_t size = std::size_t(bytes.size());
     std::vector<Plain_point> points;
     points.reserve(estimated_points(bytes.constData(), size));
-    const VELK::Point_file_result result =
-        VELK::read_points_into(std::string_view(bytes.constData(), size), [&points](double x, double y) {
-            points.push_back({x, y});
-        });
+    bool weighted = false;
+    const VELK::Point_file_result result = VELK::read_rows(
+        std::string_view(bytes.constData(), size),
+        [&points, &weighted](const VELK::Point_row& row) {
+            if (row.excluded)
+                return;
+            weighted = weighted || row.weight != 1;
+            points.push_back({row.x, row.y});
+        },
+        point_file_options(command));
     if (!result.ok()) {
-        print(s.err, error_lines(name, result) + QLatin1Char('\n'));
+        print(s.err, refusal(name, result) + QLatin1Char('\n'));
         return exit_bad_data;
     }
+    report_reading(name, result, points.size(), command, s);
+    // A resample draws points one by one, each as likely as the next.
+    if (weighted && command.bootstrap > 0) {
+        print(s.err, QStringLiteral("%1: --bootstrap resamples points of weight 1: the weights of %2 are not all 1\n")
+                         .arg(name, QStringLiteral("field %1").arg(result.format.weight_column + 1)));
+        return exit_bad_data;
+    }
+    if (weighted) {
+        print(s.err, s.program + QStringLiteral(": weights are not available in this build\n"));
+        return exit_usage;
+    }
+    const Fit_options options{command.json, command.alpha, command.bootstrap,
+                              command.seed ? *command.seed : VELK::fresh_seed()};
     const Fit f = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(points.cbegin(), points.cend());
     Fit_report report{f, VELK::direction_verdict(f, options.alpha), std::nullopt, std::nullopt};
     if (options.bootstrap > 0)
@@ -109,21 +178,16 @@ int not_yet(const Command_line& command, const Command_streams& s, const char* w
 
 int run_fit(const Command_line& command, const Command_streams& s)
 {
-    const Column_names& c = command.columns;
-    if (!c.x.isEmpty() || !c.y.isEmpty() || !c.weights.isEmpty() || !c.sx.isEmpty() || !c.sy.isEmpty()
-        || !c.excluded.isEmpty() || command.skip_bad_rows)
-        return not_yet(command, s, "choosing columns");
     QByteArray bytes;
     QString error;
     const bool from_stdin = command.fit_file == QLatin1String("-");
-    const bool read = from_stdin ? read_stream_bytes(s.in, bytes, error) : read_file_bytes(command.fit_file, bytes, error);
+    const bool read =
+        from_stdin ? read_stream_bytes(s.in, bytes, error) : read_file_bytes(command.fit_file, bytes, error);
     if (!read) {
         print(s.err, s.program + QStringLiteral(": ") + error + QLatin1Char('\n'));
         return exit_bad_data;
     }
-    const Fit_options options{command.json, command.alpha, command.bootstrap,
-                              command.seed ? *command.seed : VELK::fresh_seed()};
-    return print_fit(bytes, input_name(command.fit_file), options, s);
+    return fit_held_points(bytes, input_name(command.fit_file), command, s);
 }
 
 int run_emit_moments(const Command_line& command, const Command_streams& s)
