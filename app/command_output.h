@@ -11,7 +11,10 @@
 // any of it was not written.
 bool write_all(std::FILE* stream, const char* bytes, std::size_t size);
 
-inline bool write_all(std::FILE* stream, const std::string& text) { return write_all(stream, text.data(), text.size()); }
+inline bool write_all(std::FILE* stream, const std::string& text)
+{
+    return write_all(stream, text.data(), text.size());
+}
 
 // text in the locale's encoding, as write_all writes it.
 bool print(std::FILE* stream, const QString& text);

@@ -1,6 +1,7 @@
 #include "app/fit_commands.h"
 
 #include "app/command_output.h"
+#include "app/fit_input.h"
 #include "app/fit_report_text.h"
 #include "app/point_file_io.h"
 #include "app/point_store.h"
@@ -8,10 +9,11 @@
 #include "app/store_cache.h"
 #include "kernel/bootstrap_angle.h"
 #include "kernel/direction_test.h"
+#include "kernel/fit_from_moments.h"
 #include "kernel/fit_statistics.h"
+#include "kernel/moments_2.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,23 +59,6 @@ VELK::Bootstrap_interval bootstrap(const std::vector<Plain_point>& points, const
     std::vector<double> angles = VELK::bootstrap_angles_on_threads<std::vector<Plain_point>::const_iterator, Rep>(
         points.cbegin(), points.size(), options.seed, options.bootstrap, threads);
     return VELK::bootstrap_interval(std::move(angles), f.angle_degrees, options.seed, v.level);
-}
-
-// About how many points text holds, from the lines of its first 64 KiB and
-// an eighth more, so that a file of even lines needs no second allocation.
-// Never more points than the text has bytes / sizeof(Plain_point): a text of
-// blank lines or very short ones grows its array instead.
-std::size_t estimated_points(const char* text, std::size_t size)
-{
-    const std::size_t sample = std::min<std::size_t>(size, 64 * 1024);
-    std::size_t lines = 0;
-    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(text + sample - p))));
-         ++p)
-        ++lines;
-    if (sample == 0)
-        return 0;
-    const double estimate = double(lines + 1) * (double(size) / double(sample)) * 1.125;
-    return std::min(std::size_t(estimate), size / sizeof(Plain_point) + 1);
 }
 
 // The reader's options from the command line's columns and --skip-bad-rows.
@@ -125,51 +110,66 @@ void report_reading(const QString& name, const VELK::Point_file_result& result, 
             excluded_rows(name, excluded, result.rows)});
 }
 
-// The fit of the points held in memory, as the bootstrap needs them.
-int fit_held_points(const QByteArray& bytes, const QString& name, const Command_line& command,
-                    const Command_streams& s)
+// Reads the input as --fit and --emit-moments read it, the points held
+// when hold_points; false, with the message said on err, when it cannot be
+// read or holds errors. Says what reading found beside the points.
+bool read_input(const Command_line& command, const Command_streams& s, bool hold_points, Fit_input& input)
 {
-    const std::size_t size = std::size_t(bytes.size());
-    std::vector<Plain_point> points;
-    points.reserve(estimated_points(bytes.constData(), size));
-    bool weighted = false;
-    const VELK::Point_file_result result = VELK::read_rows(
-        std::string_view(bytes.constData(), size),
-        [&points, &weighted](const VELK::Point_row& row) {
-            if (row.excluded)
-                return;
-            weighted = weighted || row.weight != 1;
-            points.push_back({row.x, row.y});
-        },
-        point_file_options(command));
-    if (!result.ok()) {
-        print(s.err, refusal(name, result) + QLatin1Char('\n'));
-        return exit_bad_data;
+    QString error;
+    if (!read_fit_input(command.fit_file, s.in, point_file_options(command), hold_points, input, error)) {
+        print(s.err, s.program + QStringLiteral(": ") + error + QLatin1Char('\n'));
+        return false;
     }
-    report_reading(name, result, points.size(), command, s);
+    const QString name = input_name(command.fit_file);
+    if (!input.result.ok()) {
+        print(s.err, refusal(name, input.result) + QLatin1Char('\n'));
+        return false;
+    }
+    report_reading(name, input.result, input.moments.rows, command, s);
+    return true;
+}
+
+int print_report(const Fit_report& report, const Command_line& command, const Command_streams& s)
+{
+    return print_result(command.json ? fit_json(report) : fit_text(report), s);
+}
+
+// Prints the fit of the sums m as --fit prints that of points.
+int print_sums_fit(const VELK::Moments_2& m, const std::optional<std::string>& group, const Command_line& command,
+                   const Command_streams& s)
+{
+    const Fit f = VELK::fit_statistics_from_moments<Rep>(m);
+    return print_report(Fit_report{f, VELK::direction_verdict(f, command.alpha), std::nullopt, group}, command, s);
+}
+
+// The fit of points held, with the bootstrap when it is asked for: the
+// window's two-pass fit, or that of the sums when the points have weights.
+int print_held_fit(const Fit_input& input, const Command_line& command, const Command_streams& s)
+{
     // A resample draws points one by one, each as likely as the next.
-    if (weighted && command.bootstrap > 0) {
-        print(s.err, QStringLiteral("%1: --bootstrap resamples points of weight 1: the weights of %2 are not all 1\n")
-                         .arg(name, QStringLiteral("field %1").arg(result.format.weight_column + 1)));
+    if (input.weighted && command.bootstrap > 0) {
+        print(s.err, QStringLiteral("%1: --bootstrap resamples points of weight 1: the weights of field %2 are not "
+                                    "all 1\n")
+                         .arg(input_name(command.fit_file))
+                         .arg(input.result.format.weight_column + 1));
         return exit_bad_data;
     }
-    if (weighted) {
-        print(s.err, s.program + QStringLiteral(": weights are not available in this build\n"));
-        return exit_usage;
-    }
-    const Fit_options options{command.json, command.alpha, command.bootstrap,
-                              command.seed ? *command.seed : VELK::fresh_seed()};
+    if (input.weighted)
+        return print_sums_fit(input.moments, std::nullopt, command, s);
+    const std::vector<Plain_point>& points = input.points;
     const Fit f = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(points.cbegin(), points.cend());
-    Fit_report report{f, VELK::direction_verdict(f, options.alpha), std::nullopt, std::nullopt};
-    if (options.bootstrap > 0)
+    Fit_report report{f, VELK::direction_verdict(f, command.alpha), std::nullopt, std::nullopt};
+    if (command.bootstrap > 0) {
+        const Fit_options options{command.json, command.alpha, command.bootstrap,
+                                  command.seed ? *command.seed : VELK::fresh_seed()};
         report.bootstrap = bootstrap(points, f, report.verdict, options);
-    return print_result(options.json ? fit_json(report) : fit_text(report), s);
+    }
+    return print_report(report, command, s);
 }
 
 // Says that a mode cannot run in this build yet.
-int not_yet(const Command_line& command, const Command_streams& s, const char* what)
+int not_yet(const Command_streams& s, const char* what)
 {
-    (void)command;
     print(s.err, s.program + QStringLiteral(": %1 is not available in this build\n").arg(QString::fromUtf8(what)));
     return exit_usage;
 }
@@ -178,29 +178,20 @@ int not_yet(const Command_line& command, const Command_streams& s, const char* w
 
 int run_fit(const Command_line& command, const Command_streams& s)
 {
-    QByteArray bytes;
-    QString error;
-    const bool from_stdin = command.fit_file == QLatin1String("-");
-    const bool read =
-        from_stdin ? read_stream_bytes(s.in, bytes, error) : read_file_bytes(command.fit_file, bytes, error);
-    if (!read) {
-        print(s.err, s.program + QStringLiteral(": ") + error + QLatin1Char('\n'));
+    // The bootstrap resamples the points: they are held.
+    Fit_input input;
+    if (!read_input(command, s, command.bootstrap > 0, input))
         return exit_bad_data;
-    }
-    return fit_held_points(bytes, input_name(command.fit_file), command, s);
+    if (input.held)
+        return print_held_fit(input, command, s);
+    return print_sums_fit(input.moments, std::nullopt, command, s);
 }
 
-int run_emit_moments(const Command_line& command, const Command_streams& s)
-{
-    return not_yet(command, s, "--emit-moments");
-}
+int run_emit_moments(const Command_line&, const Command_streams& s) { return not_yet(s, "--emit-moments"); }
 
-int run_moments(const Command_line& command, const Command_streams& s) { return not_yet(command, s, "--moments"); }
+int run_moments(const Command_line&, const Command_streams& s) { return not_yet(s, "--moments"); }
 
-int run_print_sql(const Command_line& command, const Command_streams& s)
-{
-    return not_yet(command, s, "--print-sql");
-}
+int run_print_sql(const Command_line&, const Command_streams& s) { return not_yet(s, "--print-sql"); }
 
 bool sql_engine_known(const QString& name)
 {

@@ -18,7 +18,8 @@ QString column_words(const VELK::Point_file_format& format, std::size_t column)
 // Whether the header names column c name, in any case.
 bool named(const VELK::Point_file_format& format, std::size_t c, const char* name)
 {
-    return c < format.header.size() && QString::fromUtf8(format.header[c]).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    return c < format.header.size()
+           && QString::fromUtf8(format.header[c]).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -61,7 +62,4 @@ QString excluded_rows(const QString& name, std::size_t excluded, std::size_t row
         .arg(excluded == 1 ? QStringLiteral("is") : QStringLiteral("are"));
 }
 
-QString refusal(const QString& name, const VELK::Point_file_result& result)
-{
-    return error_lines(name, result);
-}
+QString refusal(const QString& name, const VELK::Point_file_result& result) { return error_lines(name, result); }
