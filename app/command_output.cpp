@@ -1,5 +1,7 @@
 #include "app/command_output.h"
 
+#include "app/command_line.h"
+
 #include <QByteArray>
 
 #include <cerrno>
@@ -29,4 +31,17 @@ QString write_error(std::FILE* out)
     const int code = errno;
     const QString what = out == stdout ? QStringLiteral("standard output") : QStringLiteral("output");
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code != 0 ? code : EIO));
+}
+
+int print_output(const std::string& text, const Command_streams& s)
+{
+    if (write_all(s.out, text))
+        return exit_ok;
+    say_error(s, write_error(s.out));
+    return exit_bad_data;
+}
+
+void say_error(const Command_streams& s, const QString& message)
+{
+    print(s.err, s.program + QStringLiteral(": ") + message + QLatin1Char('\n'));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the command line writes: whole texts to a stream, flushed and
-// checked, and the message for a write that failed.
+// checked, and the messages for a write that failed and for input that
+// cannot be read.
 #include <QString>
 
 #include <cstddef>
@@ -21,3 +22,18 @@ bool print(std::FILE* stream, const QString& text);
 
 // "standard output: No space left on device", for a write to out that failed.
 QString write_error(std::FILE* out);
+
+// Where a mode writes and reads, and the program's name in its messages.
+struct Command_streams {
+    std::FILE* out;
+    std::FILE* err;
+    std::FILE* in;
+    QString program;
+};
+
+// Writes text to out: exit_ok, or exit_bad_data when it could not be
+// written, which is said on err.
+int print_output(const std::string& text, const Command_streams& s);
+
+// "PROGRAM: message" on err.
+void say_error(const Command_streams& s, const QString& message);

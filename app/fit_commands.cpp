@@ -34,19 +34,6 @@ struct Fit_options {
 // The name of the input in messages.
 QString input_name(const QString& file) { return file == QLatin1String("-") ? QStringLiteral("<stdin>") : file; }
 
-// Says on err that out could not be written.
-int output_failed(const Command_streams& s)
-{
-    print(s.err, s.program + QStringLiteral(": ") + write_error(s.out) + QLatin1Char('\n'));
-    return exit_bad_data;
-}
-
-// Prints text to out; a failure to write it is said on err.
-int print_result(const std::string& text, const Command_streams& s)
-{
-    return write_all(s.out, text) ? int(exit_ok) : output_failed(s);
-}
-
 // The bootstrap of the fit's angle on every processor: replicate b's draws
 // depend on the seed and b alone, so the interval is the same for any
 // number of threads.
@@ -117,7 +104,7 @@ bool read_input(const Command_line& command, const Command_streams& s, bool hold
 {
     QString error;
     if (!read_fit_input(command.fit_file, s.in, point_file_options(command), hold_points, input, error)) {
-        print(s.err, s.program + QStringLiteral(": ") + error + QLatin1Char('\n'));
+        say_error(s, error);
         return false;
     }
     const QString name = input_name(command.fit_file);
@@ -131,15 +118,7 @@ bool read_input(const Command_line& command, const Command_streams& s, bool hold
 
 int print_report(const Fit_report& report, const Command_line& command, const Command_streams& s)
 {
-    return print_result(command.json ? fit_json(report) : fit_text(report), s);
-}
-
-// Prints the fit of the sums m as --fit prints that of points.
-int print_sums_fit(const VELK::Moments_2& m, const std::optional<std::string>& group, const Command_line& command,
-                   const Command_streams& s)
-{
-    const Fit f = VELK::fit_statistics_from_moments<Rep>(m);
-    return print_report(Fit_report{f, VELK::direction_verdict(f, command.alpha), std::nullopt, group}, command, s);
+    return print_output(command.json ? fit_json(report) : fit_text(report), s);
 }
 
 // The fit of points held, with the bootstrap when it is asked for: the
@@ -175,6 +154,13 @@ int not_yet(const Command_streams& s, const char* what)
 }
 
 } // namespace
+
+int print_sums_fit(const VELK::Moments_2& m, const std::optional<std::string>& group, const Command_line& command,
+                   const Command_streams& s)
+{
+    const Fit f = VELK::fit_statistics_from_moments<Rep>(m);
+    return print_report(Fit_report{f, VELK::direction_verdict(f, command.alpha), std::nullopt, group}, command, s);
+}
 
 int run_fit(const Command_line& command, const Command_streams& s)
 {
