@@ -67,6 +67,14 @@ inline Two_doubles operator*(const Two_doubles& a, double b)
     return renormalised(p, e + a.lo * b);
 }
 
+// a/b in two doubles: the quotient and the share of its remainder.
+inline Two_doubles quotient(double a, double b)
+{
+    const double q = a / b;
+    const double r = std::fma(-q, b, a);
+    return renormalised(q, r / b);
+}
+
 inline Two_doubles scaled(const Two_doubles& a, int e) { return {std::scalbn(a.hi, e), std::scalbn(a.lo, e)}; }
 
 // The exponent of an offset that is exactly 0.
@@ -105,7 +113,7 @@ inline int offset_exponent(const Two_doubles& b, const Two_doubles& a)
 // a moved by f·(b − a), 0 <= f <= 1; by twice f times the halves' offset
 // where the means are too large to subtract, in two steps that stay between
 // a and b.
-inline Two_doubles moved_mean(const Two_doubles& a, const Two_doubles& b, double f)
+inline Two_doubles moved_mean(const Two_doubles& a, const Two_doubles& b, const Two_doubles& f)
 {
     if (direct(b.hi, a.hi))
         return a + (b - a) * f;
@@ -247,9 +255,12 @@ private:
         Moments_2 c = b;
         c.rescale(ex, ey);
 
+        // The shares in two doubles too: rounded, they would change the
+        // weight of each added square, which breaks the balance of an exactly
+        // round set, and move the mean off by an ulp of the offsets.
         const double w = weight + b.weight;
-        const double f = b.weight / w;  // the share of b in the mean
-        const double g = weight * f;    // W_a·W_b/W
+        const Two f = internal::quotient(b.weight, w); // the share of b in the mean
+        const Two g = f * weight;                      // W_a·W_b/W
         const Two dx = internal::scaled_offset(mb, ma, ex), dy = internal::scaled_offset(nb, na, ey);
         const Two gx = dx * g;
         const Two xx = Two{sxx, sxx_low} + Two{c.sxx, c.sxx_low} + gx * dx;

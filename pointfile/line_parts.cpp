@@ -30,6 +30,23 @@ void move_errors(std::vector<Point_file_error>& to, std::vector<Point_file_error
     }
 }
 
+// The groups of a later part added to those before it: counts to the
+// groups seen before, new groups while there is room.
+void move_groups(std::vector<Point_file_error_group>& to, std::vector<Point_file_error_group>& from, std::size_t shift)
+{
+    for (Point_file_error_group& g : from) {
+        auto group = std::find_if(to.begin(), to.end(), [&](const Point_file_error_group& w) {
+            return w.first.field == g.first.field && w.first.message == g.first.message;
+        });
+        if (group != to.end()) {
+            group->count += g.count;
+        } else if (to.size() < point_file_max_error_groups) {
+            g.first.line += shift;
+            to.push_back(std::move(g));
+        }
+    }
+}
+
 } // namespace
 
 std::size_t settle_form(std::string_view text, const Row_sink& sink, const Point_file_options& options,
@@ -54,8 +71,8 @@ std::size_t settle_form(std::string_view text, const Row_sink& sink, const Point
     return head;
 }
 
-std::size_t read_part(const Line_form& form, const char* b, const char* e, std::size_t first_line,
-                      const Row_sink& sink, Point_file_result& result)
+std::size_t read_part(const Line_form& form, const char* b, const char* e, std::size_t first_line, const Row_sink& sink,
+                      Point_file_result& result)
 {
     Line_reader reader(form, first_line, result);
     reader.set_sink(&sink);
@@ -92,18 +109,9 @@ void merge_part(Point_file_result& whole, Point_file_result&& part, std::size_t 
         whole.points = {};
     whole.error_count += part.error_count;
     move_errors(whole.errors, part.errors, shift);
-    for (Point_file_error_group& g : part.error_groups) {
-        auto group =
-            std::find_if(whole.error_groups.begin(), whole.error_groups.end(), [&](const Point_file_error_group& w) {
-                return w.first.field == g.first.field && w.first.message == g.first.message;
-            });
-        if (group != whole.error_groups.end()) {
-            group->count += g.count;
-        } else if (whole.error_groups.size() < point_file_max_error_groups) {
-            g.first.line += shift;
-            whole.error_groups.push_back(std::move(g));
-        }
-    }
+    move_groups(whole.error_groups, part.error_groups, shift);
+    move_groups(whole.skipped_groups, part.skipped_groups, shift);
+    whole.bad_rows += part.bad_rows;
     if (whole.error_count == 0)
         whole.points.insert(whole.points.end(), part.points.begin(), part.points.end());
     whole.rows += part.rows;
@@ -116,6 +124,12 @@ void merge_part(Point_file_result& whole, Point_file_result&& part, std::size_t 
     w.comments = w.comments || p.comments;
     w.other_fields = w.other_fields || p.other_fields;
     w.fields = std::max(w.fields, p.fields);
+}
+
+void finish_parts(Point_file_result& whole)
+{
+    if (!refused_for_nul(whole) && !whole.cancelled)
+        check_rows_read(whole);
 }
 
 } // namespace VELK::internal

@@ -24,7 +24,13 @@ public:
     char plain_delimiter = ',';
     std::size_t x_column = 0;
     std::size_t y_column = 1;
-    std::size_t needed = 2; // the fields a data row must have
+    std::size_t weight_column = no_column;
+    std::size_t sx_column = no_column;
+    std::size_t sy_column = no_column;
+    std::size_t excluded_column = no_column;
+    std::size_t needed = 2;        // the fields a data row must have
+    std::size_t header_fields = 0; // a row may hold no more; 0 without a header
+    bool columns_chosen = false;   // by the options, or optional columns read
     bool skip_bad_rows = false;
     // The header's names, for the fields that errors name; null without
     // a header.
@@ -35,9 +41,23 @@ public:
 struct Field {
     const char* begin = nullptr; // the contents, quotes taken off
     const char* end = nullptr;
-    const char* at = nullptr; // where the field starts, for its column
+    const char* at = nullptr;   // where the field starts, for its column
+    const char* stop = nullptr; // where it ends, its closing quote included
     bool quoted = false;
 };
+
+// What went wrong with a line's quotes.
+struct Quote_error {
+    const char* at = nullptr; // the opening quote
+    const char* message = nullptr;
+    std::size_t field = 0; // 1-based
+};
+
+// Splits [b, e) into at most max_fields fields as lines with delimiter d
+// are split. Returns where the fields after the last one begin, or nullptr
+// when the line ended; a quote error stops the split and is told in error.
+const char* split_fields(std::vector<Field>& out, const char* b, const char* e, Delimiter d, std::size_t max_fields,
+                         Quote_error& error);
 
 // Reads a text line by line, as a whole or in blocks: consume() takes the
 // complete lines of what it is given and leaves the rest for the next call,
@@ -58,7 +78,7 @@ public:
     // returns the bytes through it).
     void stop_when_settled() { stop_at_settling = true; }
 
-    bool stopped() const { return refused || result.cancelled; }
+    bool stopped() const { return refused || form_failed || result.cancelled; }
     bool settled() const { return is_settled; }
     const Line_form& form() const { return f; }
     std::size_t lines() const { return line - first_line_before; }
@@ -81,18 +101,16 @@ private:
     bool read_header(const char* b, const char* e);
     void settle();
     bool read_plain_line(const char* p, const char*& next);
-    static Delimiter detect(const char* b, const char* e);
-    bool is_header(const char* b, const char* e);
-    void choose_columns(const char* b, const char* e);
     void read_data_line(const char* b, const char* e);
-    void note_fields(const char* rest, const char* e);
+    const char* note_fields(const char* rest, const char* e);
     bool read_number(const Field& field, std::size_t index, double& v);
+    void read_fields(const char* rest, const char* b, const char* e);
+    bool read_value(std::size_t column, const char* negative, double& v);
+    void read_excluded(bool& excluded);
+    void report_missing(const char* b, const char* e);
+    void report_extra(const char* at, const char* e);
     const char* split(std::vector<Field>& out, const char* b, const char* e, std::size_t max_fields,
                       bool report_errors);
-    const char* quoted_field(Field& field, const char* e, char d, std::size_t index, bool report_errors);
-    static const char* closing_quote(const char* q, const char* e);
-    const char* plain_field(Field& field, const char* e, char d) const;
-    void quote_error(bool report_errors, const char* at, const char* e, const char* message, std::size_t field);
     std::size_t column(const char* at) const { return std::size_t(at - line_start) + 1; }
     void keep(const Point_row& row);
     void report(std::size_t at_line, std::size_t col, std::string text, const char* message, std::size_t field = 0);
@@ -107,7 +125,8 @@ private:
     const char* end = nullptr; // of the lines the current call reads
     bool text_seen = false;    // anything besides a byte-order mark
     bool refused = false;
-    bool in_part = false; // a later part: its head was read elsewhere
+    bool form_failed = false; // a column asked for is not there
+    bool in_part = false;     // a later part: its head was read elsewhere
     bool stop_at_settling = false;
     const char* stopped_at = nullptr; // where stop_when_settled stopped
 
@@ -122,7 +141,9 @@ private:
     std::size_t max_groups = point_file_max_error_groups;
 
     Line_form f;
-    bool line_bad = false; // the current line gave an error
+    std::size_t extra_field = 0; // of a row's first field beyond the header's
+    bool in_row = false;         // reading a data row: its errors make it a bad row
+    bool row_failed = false;     // the current row gave an error
     std::vector<Field> fields;
     std::vector<Field> rest_fields;
     bool split_ok = true;
@@ -143,13 +164,36 @@ std::size_t settle_form(std::string_view text, const Row_sink& sink, const Point
 // line number; a caller that does not know it yet passes 1 and gives the
 // number to merge_part). Never reports an empty text or one without points:
 // that is for the whole. Returns the number of lines read.
-std::size_t read_part(const Line_form& form, const char* b, const char* e, std::size_t first_line,
-                      const Row_sink& sink, Point_file_result& result);
+std::size_t read_part(const Line_form& form, const char* b, const char* e, std::size_t first_line, const Row_sink& sink,
+                      Point_file_result& result);
 // Adds part (read with first_line 1) to whole as if its lines started at
 // line first_line: the error list (the first point_file_max_errors),
 // error_count, error_groups, rows, skipped and skipped_errors, and the
 // format's flags, as the sequential reader would have found them. A part
 // refused for a NUL byte refuses the whole, as the sequential reader does.
 void merge_part(Point_file_result& whole, Point_file_result&& part, std::size_t first_line);
+// After the last part was merged: what the whole text lacked that the
+// parts cannot tell (every row skipped), as the sequential reader reports it.
+void finish_parts(Point_file_result& whole);
+
+// The delimiter options ask for (',', ';', '\t' or ' '): false for 0 or
+// anything else.
+bool forced_delimiter(char asked, Delimiter& d);
+// The delimiter of a text whose first data line is [b, e): the first of
+// tab, semicolon and comma that it holds outside quotes, else blanks.
+Delimiter detect_delimiter(const char* b, const char* e);
+// Whether [b, e) is a header: fields of which none is a number.
+bool is_header_line(const char* b, const char* e, Delimiter delimiter, bool decimal_comma);
+
+// Chooses the columns read, in form, from the header's names (null without
+// a header) as options ask: false with the message when a column asked for
+// is not there.
+bool choose_columns(const std::vector<std::string>* names, const Point_file_options& options, Line_form& form,
+                    std::string& error);
+
+// Adds error to result's list, count and groups (at most max_groups).
+void add_error(Point_file_result& result, Point_file_error error, std::size_t max_groups);
+// The error of a text whose rows were all skipped, when they were.
+void check_rows_read(Point_file_result& result);
 
 } // namespace VELK::internal

@@ -2,7 +2,9 @@
 #include "pointfile/point_file.h"
 #include "pointfile/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -124,10 +126,62 @@ Point_file_result Point_file_reader::finish()
 
 std::string describe(const Point_file_error& error)
 {
-    std::string out = std::to_string(error.line) + ':' + std::to_string(error.column) + ": " + error.message;
+    std::string out = std::to_string(error.line);
+    if (error.field != 0) {
+        out += ": field " + std::to_string(error.field);
+        if (!error.field_name.empty())
+            out += " ('" + error.field_name + "')";
+        out += ": " + error.message;
+    } else {
+        out += ':' + std::to_string(error.column) + ": " + error.message;
+    }
     if (!error.text.empty())
         out += ": '" + error.text + "'";
     return out;
+}
+
+std::string every_row_fails(const Point_file_result& result)
+{
+    const bool skipped = result.rows != 0 && result.skipped == result.rows;
+    const std::size_t bad = skipped ? result.skipped : result.bad_rows;
+    const std::vector<Point_file_error_group>& groups = skipped ? result.skipped_groups : result.error_groups;
+    if (result.rows == 0 || bad != result.rows || groups.empty() || groups.size() >= point_file_max_error_groups)
+        return {};
+    // Each row gives at most one error in a field: a field whose errors
+    // are as many as the rows failed in every row.
+    std::map<std::size_t, std::pair<std::size_t, std::string>> fields; // errors and name by field
+    for (const Point_file_error_group& g : groups) {
+        if (g.first.field == 0)
+            return {};
+        auto& f = fields[g.first.field];
+        f.first += g.count;
+        f.second = g.first.field_name;
+    }
+    std::string out = "every row fails in ";
+    std::size_t i = 0;
+    for (const auto& [field, f] : fields) {
+        if (f.first != bad)
+            return {};
+        if (i != 0)
+            out += ++i == fields.size() ? " and " : ", ";
+        else
+            ++i;
+        out += "field " + std::to_string(field);
+        if (!f.second.empty())
+            out += " ('" + f.second + "')";
+    }
+    return out + ": choose the columns to read";
+}
+
+bool columns_need_choosing(const Point_file_format& format)
+{
+    if (format.header_line.empty())
+        return format.fields > 2;
+    const auto named = [&format](char name) {
+        return std::any_of(format.header.begin(), format.header.end(),
+                           [name](const std::string& n) { return n.size() == 1 && (n[0] | 0x20) == name; });
+    };
+    return !named('x') || !named('y');
 }
 
 } // namespace VELK

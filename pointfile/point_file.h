@@ -88,6 +88,8 @@ struct Point_file_result {
     // errors of the text.
     std::size_t skipped = 0;
     std::vector<Point_file_error> skipped_errors;
+    std::vector<Point_file_error_group> skipped_groups; // the skipped rows' errors, grouped as error_groups
+    std::size_t bad_rows = 0;                           // data rows that gave an error, not skipped
 
     bool ok() const { return error_count == 0 && !cancelled; }
 };
@@ -172,8 +174,32 @@ private:
 Point_file_result read_rows(std::string_view text, const Row_sink& sink, const Point_file_options& options = {},
                             const Point_file_progress& progress = {});
 
-// "LINE:COLUMN: message: 'text'", the form the error lists show.
+// The form the error lists show: "LINE: field N ('name'): message: 'text'"
+// for an error in a field (without " ('name')" when the header names none),
+// else "LINE:COLUMN: message: 'text'".
 std::string describe(const Point_file_error& error);
+
+// When every data row failed, all in the same fields: one line saying so
+// and suggesting the column choice ("every row fails in field 3 ('X (mm)')
+// and field 4 ('Y (mm)'): choose the columns to read"); empty otherwise.
+std::string every_row_fails(const Point_file_result& result);
+
+// Whether the columns must be chosen by the user: the header does not name
+// both x and y, or there is no header and some line has more than two
+// fields.
+bool columns_need_choosing(const Point_file_format& format);
+
+// The first rows of a text as an import dialog previews them, with options
+// applied (delimiter, decimal mark, header as given or detected).
+struct Point_file_preview {
+    char delimiter = ',';
+    bool decimal_comma = false;
+    bool header = false;
+    std::vector<std::string> names;             // the header's fields (empty without a header)
+    std::vector<std::vector<std::string>> rows; // up to max_rows data rows, split into fields
+    std::size_t fields = 0;                     // the most fields of a row shown or the header
+};
+Point_file_preview preview_points(std::string_view head, const Point_file_options& options, std::size_t max_rows = 20);
 
 // Appends v in the shortest form that reads back as the same double.
 void append_number(std::string& out, double v);
@@ -196,6 +222,31 @@ Point_file_layout layout_of(const Point_file_format& format);
 // The same with another delimiter: the header is made of the x and y
 // columns' names.
 Point_file_layout layout_of(const Point_file_format& format, char delimiter);
+
+// Writing back a file that was read, keeping what was not read: the layout
+// of the file as read (its Point_file_format), and whether an excluded
+// column is added (the file had none and some point is excluded).
+// append_row() writes one row: given the row's original line, the fields
+// of x, y, weight, sx, sy and excluded whose values changed are replaced
+// and every other byte kept as it stood; given an empty line (a new
+// point), the other fields are left empty. Numbers are written in shortest
+// round-trip form with the file's decimal mark.
+class Row_layout {
+public:
+    Row_layout(const Point_file_format& format, bool add_excluded_column);
+    // The header line to write, without its line end (",excluded" added
+    // when asked, in the file's delimiter); empty when the file had none.
+    std::string header_line() const;
+    // One row and its line end.
+    void append_row(std::string& out, std::string_view original_line, const Point_row& values) const;
+    // Line ends and byte-order mark as the file had them.
+    const Point_file_layout& layout() const { return line_layout; }
+
+private:
+    Point_file_format format;
+    bool add_excluded = false;
+    Point_file_layout line_layout;
+};
 
 // Appends the line end of layout.
 inline void append_line_end(std::string& out, const Point_file_layout& layout) { out += layout.crlf ? "\r\n" : "\n"; }

@@ -49,7 +49,11 @@ Sequential read_sequentially(std::string_view text, const VELK::Point_file_optio
 {
     Sequential s;
     s.result = VELK::read_rows(
-        text, [&](const VELK::Point_row& r) { s.rows.push_back({r, std::string(r.text)}); }, options);
+        text,
+        [&](const VELK::Point_row& r) {
+            s.rows.push_back({r, std::string(r.text)});
+        },
+        options);
     return s;
 }
 
@@ -111,8 +115,11 @@ void Test_point_parts::same_as_one_pass()
     VELK::Point_file_result head_result;
     VELK::internal::Line_form form;
     const std::size_t head = VELK::internal::settle_form(
-        whole, [&](const VELK::Point_row& r) { head_rows.push_back({r, std::string(r.text)}); }, options, head_result,
-        form);
+        whole,
+        [&](const VELK::Point_row& r) {
+            head_rows.push_back({r, std::string(r.text)});
+        },
+        options, head_result, form);
     if (head == 0)
         QSKIP("the head does not settle: read in one pass");
     const char* b = whole.data() + head;
@@ -131,7 +138,10 @@ void Test_point_parts::same_as_one_pass()
             threads[i] = std::thread([&, i] {
                 lines[i] = VELK::internal::read_part(
                     form, bounds[i], bounds[i + 1], 1,
-                    [&rows, i](const VELK::Point_row& r) { rows[i].push_back({r, std::string(r.text)}); }, results[i]);
+                    [&rows, i](const VELK::Point_row& r) {
+                        rows[i].push_back({r, std::string(r.text)});
+                    },
+                    results[i]);
             });
         for (std::thread& t : threads)
             t.join();
@@ -139,7 +149,8 @@ void Test_point_parts::same_as_one_pass()
         std::vector<Row> all = head_rows;
         std::size_t first_line = head_lines + 1;
         for (int i = 0; i < 2; ++i) {
-            QCOMPARE(lines[i], lines_in(bounds[i], bounds[i + 1]) + (bounds[i + 1] == e && e > bounds[i] && e[-1] != '\n'));
+            QCOMPARE(lines[i],
+                     lines_in(bounds[i], bounds[i + 1]) + (bounds[i + 1] == e && e > bounds[i] && e[-1] != '\n'));
             for (Row& r : rows[i]) {
                 r.values.line += first_line - 1;
                 all.push_back(r);
@@ -174,8 +185,9 @@ void Test_point_parts::head_that_does_not_settle()
     int handed = 0;
     VELK::Point_file_result result;
     VELK::internal::Line_form form;
-    QCOMPARE(VELK::internal::settle_form(std::string_view(text.constData(), std::size_t(text.size())),
-                                         [&](const VELK::Point_row&) { ++handed; }, {}, result, form),
+    QCOMPARE(VELK::internal::settle_form(
+                 std::string_view(text.constData(), std::size_t(text.size())),
+                 [&](const VELK::Point_row&) { ++handed; }, {}, result, form),
              std::size_t(0));
     QCOMPARE(handed, 0);
 }
