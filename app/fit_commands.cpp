@@ -51,16 +51,8 @@ VELK::Bootstrap_interval bootstrap(const std::vector<Plain_point>& points, const
 // The reader's options from the command line's columns and --skip-bad-rows.
 VELK::Point_file_options point_file_options(const Command_line& command)
 {
-    // TODO(reader): VELK::column_choice once it is defined.
     const auto choice = [](const QString& text) {
-        VELK::Column_choice c;
-        bool number = false;
-        const qulonglong n = text.toULongLong(&number);
-        if (number && text.front().isDigit())
-            c.number = std::size_t(n);
-        else
-            c.name = text.toLocal8Bit().toStdString();
-        return c;
+        return text.isEmpty() ? VELK::Column_choice{} : VELK::column_choice(text.toLocal8Bit().toStdString());
     };
     const Column_names& c = command.columns;
     VELK::Point_file_options o;

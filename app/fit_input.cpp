@@ -49,8 +49,8 @@ void read_held(const QByteArray& text, const VELK::Point_file_options& options, 
 }
 
 // The sums of the rows of a text too large to hold its points.
-bool read_streamed(const QString& path, std::FILE* stream, const VELK::Point_file_options& options,
-                   Fit_input& input, QString& error)
+bool read_streamed(const QString& path, std::FILE* stream, const VELK::Point_file_options& options, Fit_input& input,
+                   QString& error)
 {
     // Until the parallel reader is there: the text in memory, its points not.
     QByteArray text;

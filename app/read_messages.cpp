@@ -62,4 +62,10 @@ QString excluded_rows(const QString& name, std::size_t excluded, std::size_t row
         .arg(excluded == 1 ? QStringLiteral("is") : QStringLiteral("are"));
 }
 
-QString refusal(const QString& name, const VELK::Point_file_result& result) { return error_lines(name, result); }
+QString refusal(const QString& name, const VELK::Point_file_result& result)
+{
+    const std::string every_row = VELK::every_row_fails(result);
+    if (!every_row.empty())
+        return name + QStringLiteral(": ") + QString::fromStdString(every_row) + QStringLiteral(" (--x, --y)");
+    return error_lines(name, result);
+}
