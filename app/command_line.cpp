@@ -2,6 +2,8 @@
 
 #include "app/command_output.h"
 #include "app/fit_commands.h"
+#include "app/moments_commands.h"
+#include "app/sql_query.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -412,8 +414,8 @@ bool column_values(const QCommandLineParser& parser, Command_line& c)
     c.sql_engine = c.fit_file;
     c.fit_file.clear();
     if (!sql_engine_known(c.sql_engine))
-        return usage_error(
-            c, QStringLiteral("--print-sql takes postgresql, duckdb, spark or bigquery, not '%1'").arg(c.sql_engine));
+        return usage_error(c, QStringLiteral("--print-sql takes an engine of %1, not '%2'")
+                                  .arg(QString::fromUtf8(sql_engine_names), c.sql_engine));
     if (c.table.isEmpty() || c.columns.x.isEmpty() || c.columns.y.isEmpty())
         return usage_error(c, QStringLiteral("--print-sql needs --table, --x and --y, each with a name"));
     if (parser.isSet(group_by_option) && c.group_by.isEmpty())

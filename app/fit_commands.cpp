@@ -3,6 +3,7 @@
 #include "app/command_output.h"
 #include "app/fit_input.h"
 #include "app/fit_report_text.h"
+#include "app/moments_text.h"
 #include "app/point_file_io.h"
 #include "app/point_store.h"
 #include "app/read_messages.h"
@@ -138,13 +139,6 @@ int print_held_fit(const Fit_input& input, const Command_line& command, const Co
     return print_report(report, command, s);
 }
 
-// Says that a mode cannot run in this build yet.
-int not_yet(const Command_streams& s, const char* what)
-{
-    print(s.err, s.program + QStringLiteral(": %1 is not available in this build\n").arg(QString::fromUtf8(what)));
-    return exit_usage;
-}
-
 } // namespace
 
 int print_sums_fit(const VELK::Moments_2& m, const std::optional<std::string>& group, const Command_line& command,
@@ -165,14 +159,10 @@ int run_fit(const Command_line& command, const Command_streams& s)
     return print_sums_fit(input.moments, std::nullopt, command, s);
 }
 
-int run_emit_moments(const Command_line&, const Command_streams& s) { return not_yet(s, "--emit-moments"); }
-
-int run_moments(const Command_line&, const Command_streams& s) { return not_yet(s, "--moments"); }
-
-int run_print_sql(const Command_line&, const Command_streams& s) { return not_yet(s, "--print-sql"); }
-
-bool sql_engine_known(const QString& name)
+int run_emit_moments(const Command_line& command, const Command_streams& s)
 {
-    return name == QLatin1String("postgresql") || name == QLatin1String("duckdb") || name == QLatin1String("spark")
-           || name == QLatin1String("bigquery");
+    Fit_input input;
+    if (!read_input(command, s, false, input))
+        return exit_bad_data;
+    return print_output(moments_json(Group_moments{{}, input.moments, false}), s);
 }
