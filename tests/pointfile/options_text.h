@@ -26,7 +26,9 @@ inline VELK::Point_file_options options_from(const QString& text)
         else if (key == QLatin1String("excluded"))
             o.excluded = choice;
         else if (key == QLatin1String("delimiter"))
-            o.delimiter = value == QLatin1String("tab") ? '\t' : value == QLatin1String("blanks") ? ' ' : value.at(0).toLatin1();
+            o.delimiter = value == QLatin1String("tab")      ? '\t'
+                          : value == QLatin1String("blanks") ? ' '
+                                                             : value.at(0).toLatin1();
         else if (key == QLatin1String("comma"))
             o.decimal_comma = value.toInt();
         else if (key == QLatin1String("header"))

@@ -19,21 +19,21 @@ QStringList read_text(const QByteArray& text, const VELK::Point_file_options& op
                       VELK::Point_file_result* out = nullptr)
 {
     QStringList rows;
-    const VELK::Point_file_result r =
-        VELK::read_rows(std::string_view(text.constData(), std::size_t(text.size())),
-                        [&rows](const VELK::Point_row& p) {
-                            QString row = number(p.x) + QLatin1Char(' ') + number(p.y);
-                            if (p.weight != 1)
-                                row += QStringLiteral(" w=") + number(p.weight);
-                            if (!std::isnan(p.sx))
-                                row += QStringLiteral(" sx=") + number(p.sx);
-                            if (!std::isnan(p.sy))
-                                row += QStringLiteral(" sy=") + number(p.sy);
-                            if (p.excluded)
-                                row += QStringLiteral(" excluded");
-                            rows << row;
-                        },
-                        options);
+    const VELK::Point_file_result r = VELK::read_rows(
+        std::string_view(text.constData(), std::size_t(text.size())),
+        [&rows](const VELK::Point_row& p) {
+            QString row = number(p.x) + QLatin1Char(' ') + number(p.y);
+            if (p.weight != 1)
+                row += QStringLiteral(" w=") + number(p.weight);
+            if (!std::isnan(p.sx))
+                row += QStringLiteral(" sx=") + number(p.sx);
+            if (!std::isnan(p.sy))
+                row += QStringLiteral(" sy=") + number(p.sy);
+            if (p.excluded)
+                row += QStringLiteral(" excluded");
+            rows << row;
+        },
+        options);
     if (out)
         *out = r;
     QStringList shown;
@@ -88,13 +88,20 @@ void Test_point_columns::column_choice_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("number");
-    QTest::newRow("a number") << "3" << "" << 3;
-    QTest::newRow("a name") << "time" << "time" << 0;
-    QTest::newRow("zero is a name") << "0" << "0" << 0;
-    QTest::newRow("digits and more") << "3a" << "3a" << 0;
-    QTest::newRow("too many digits") << "12345678901" << "12345678901" << 0;
-    QTest::newRow("blank around") << " 2" << " 2" << 0;
-    QTest::newRow("nothing") << "" << "" << 0;
+    QTest::newRow("a number") << "3"
+                              << "" << 3;
+    QTest::newRow("a name") << "time"
+                            << "time" << 0;
+    QTest::newRow("zero is a name") << "0"
+                                    << "0" << 0;
+    QTest::newRow("digits and more") << "3a"
+                                     << "3a" << 0;
+    QTest::newRow("too many digits") << "12345678901"
+                                     << "12345678901" << 0;
+    QTest::newRow("blank around") << " 2"
+                                  << " 2" << 0;
+    QTest::newRow("nothing") << ""
+                             << "" << 0;
 }
 
 void Test_point_columns::column_choice()
@@ -120,9 +127,8 @@ void Test_point_columns::reads_data()
         << QByteArray("id,Y,note,X\n1,2,a,3\n") << "" << QStringList{"3 2"} << "x 4 y 2 named";
     QTest::newRow("other names: the first two")
         << QByteArray("id,time,temperature\n1,0.5,20\n") << "" << QStringList{"1 0.5"} << "x 1 y 2";
-    QTest::newRow("other names chosen")
-        << QByteArray("id,time,temperature\n1,0.5,20\n") << "x=time|y=temperature" << QStringList{"0.5 20"}
-        << "x 2 y 3";
+    QTest::newRow("other names chosen") << QByteArray("id,time,temperature\n1,0.5,20\n") << "x=time|y=temperature"
+                                        << QStringList{"0.5 20"} << "x 2 y 3";
     QTest::newRow("chosen by number") << QByteArray("t,u,v\n1,2,3\n") << "x=3|y=1" << QStringList{"3 1"} << "x 3 y 1";
     QTest::newRow("only y chosen: x the first left")
         << QByteArray("a,b,c\n1,2,3\n") << "y=1" << QStringList{"2 1"} << "x 2 y 1";
@@ -130,8 +136,8 @@ void Test_point_columns::reads_data()
         << QByteArray("a,y,x\n1,2,3\n") << "x=a" << QStringList{"1 2"} << "x 1 y 2";
     QTest::newRow("a name exact before one in another case")
         << QByteArray("T,t,v\n1,2,3\n") << "x=t|y=v" << QStringList{"2 3"} << "x 2 y 3";
-    QTest::newRow("a name in another case") << QByteArray("Time,Temp\n1,2\n") << "x=time|y=TEMP"
-                                            << QStringList{"1 2"} << "x 1 y 2";
+    QTest::newRow("a name in another case")
+        << QByteArray("Time,Temp\n1,2\n") << "x=time|y=TEMP" << QStringList{"1 2"} << "x 1 y 2";
     QTest::newRow("quoted names") << QByteArray("\"a,b\",\"c\"\n1,2\n") << "x=c|y=a,b" << QStringList{"2 1"}
                                   << "x 2 y 1";
     QTest::newRow("no header, field numbers")
@@ -142,11 +148,10 @@ void Test_point_columns::reads_data()
         << QByteArray("id,Name,X (mm),Y (mm)\n1,Sample 1,0.5,1.5\n2,Sample 2,1,2\n") << ""
         << QStringList{"2: field 2 ('Name'): not a number: 'Sample 1'", "3: field 2 ('Name'): not a number: 'Sample 2'"}
         << "x 1 y 2";
-    QTest::newRow("units in names, chosen")
-        << QByteArray("id,Name,X (mm),Y (mm)\n1,Sample 1,0.5,1.5\n") << "x=X (mm)|y=y (MM)" << QStringList{"0.5 1.5"}
-        << "x 3 y 4";
-    QTest::newRow("text columns") << QByteArray("name,x,y\nfoo,1,2\n\"b,r\",3,4\n") << ""
-                                  << QStringList{"1 2", "3 4"} << "x 2 y 3 named";
+    QTest::newRow("units in names, chosen") << QByteArray("id,Name,X (mm),Y (mm)\n1,Sample 1,0.5,1.5\n")
+                                            << "x=X (mm)|y=y (MM)" << QStringList{"0.5 1.5"} << "x 3 y 4";
+    QTest::newRow("text columns") << QByteArray("name,x,y\nfoo,1,2\n\"b,r\",3,4\n") << "" << QStringList{"1 2", "3 4"}
+                                  << "x 2 y 3 named";
     QTest::newRow("more fields than the header")
         << QByteArray("x,y\n1,2\n1.0,2.0,3.0\n") << "" << QStringList{"3: field 3: more fields than the header: '3.0'"}
         << "x 1 y 2 named";
@@ -157,24 +162,23 @@ void Test_point_columns::reads_data()
         << QByteArray("x,y\n1,2,\n3,4, ,\n") << "" << QStringList{"1 2", "3 4"} << "x 1 y 2 named";
     QTest::newRow("no header, more fields is fine")
         << QByteArray("1,2\n3,4,5\n") << "" << QStringList{"1 2", "3 4"} << "x 1 y 2";
-    QTest::newRow("bad rows refuse")
-        << QByteArray("x,y\n1,2\na,3\n4,5\n6\n") << ""
-        << QStringList{"3: field 1 ('x'): not a number: 'a'", "5:2: fewer than two fields: '6'"} << "x 1 y 2 named";
-    QTest::newRow("bad rows skipped")
-        << QByteArray("x,y\n1,2\na,3\n4,5\n6\n") << "skip"
-        << QStringList{"1 2", "4 5", "skipped 3: field 1 ('x'): not a number: 'a'",
-                       "skipped 5:2: fewer than two fields: '6'", "2 skipped"}
-        << "x 1 y 2 named";
+    QTest::newRow("bad rows refuse") << QByteArray("x,y\n1,2\na,3\n4,5\n6\n") << ""
+                                     << QStringList{"3: field 1 ('x'): not a number: 'a'",
+                                                    "5:2: fewer than two fields: '6'"}
+                                     << "x 1 y 2 named";
+    QTest::newRow("bad rows skipped") << QByteArray("x,y\n1,2\na,3\n4,5\n6\n") << "skip"
+                                      << QStringList{"1 2", "4 5", "skipped 3: field 1 ('x'): not a number: 'a'",
+                                                     "skipped 5:2: fewer than two fields: '6'", "2 skipped"}
+                                      << "x 1 y 2 named";
     QTest::newRow("a row with two errors skipped once")
         << QByteArray("x,y\n1,2\na,b\n") << "skip"
         << QStringList{"1 2", "skipped 3: field 1 ('x'): not a number: 'a'",
                        "skipped 3: field 2 ('y'): not a number: 'b'", "1 skipped"}
         << "x 1 y 2 named";
-    QTest::newRow("every row skipped")
-        << QByteArray("x,y\na,1\nb,2\n") << "skip" << QStringList{"2:1: every row was skipped: none reads"}
-        << "x 1 y 2 named";
-    QTest::newRow("weights") << QByteArray("x,y,weight\n1,2,3\n4,5,0\n") << ""
-                             << QStringList{"1 2 w=3", "4 5 w=0"} << "x 1 y 2 weight 3 named";
+    QTest::newRow("every row skipped") << QByteArray("x,y\na,1\nb,2\n") << "skip"
+                                       << QStringList{"2:1: every row was skipped: none reads"} << "x 1 y 2 named";
+    QTest::newRow("weights") << QByteArray("x,y,weight\n1,2,3\n4,5,0\n") << "" << QStringList{"1 2 w=3", "4 5 w=0"}
+                             << "x 1 y 2 weight 3 named";
     QTest::newRow("weights named in capitals, empty is 1")
         << QByteArray("X;Y;Weight\n1;2;0,5\n3;4;\n") << "" << QStringList{"1 2 w=0.5", "3 4"}
         << "x 1 y 2 weight 3 named";
@@ -194,9 +198,9 @@ void Test_point_columns::reads_data()
     QTest::newRow("uncertainties") << QByteArray("x,y,sx,sy\n1,2,0.1,0.2\n3,4,,\n") << ""
                                    << QStringList{"1 2 sx=0.10000000000000001 sy=0.20000000000000001", "3 4"}
                                    << "x 1 y 2 sx 3 sy 4 named";
-    QTest::newRow("negative uncertainty") << QByteArray("x,y,sx,sy\n1,2,0.1,-0.2\n") << ""
-                                          << QStringList{"2: field 4 ('sy'): negative uncertainty: '-0.2'"}
-                                          << "x 1 y 2 sx 3 sy 4 named";
+    QTest::newRow("negative uncertainty")
+        << QByteArray("x,y,sx,sy\n1,2,0.1,-0.2\n") << ""
+        << QStringList{"2: field 4 ('sy'): negative uncertainty: '-0.2'"} << "x 1 y 2 sx 3 sy 4 named";
     QTest::newRow("excluded 0, 1 and empty")
         << QByteArray("x,y,excluded\n1,2,0\n3,4,1\n5,6,\n7,8,1.0\n") << ""
         << QStringList{"1 2", "3 4 excluded", "5 6", "7 8 excluded"} << "x 1 y 2 excluded 3 named";
@@ -228,15 +232,16 @@ void Test_point_columns::reads_data()
                                       << QStringList{"1: field 2: not a number: '5;2'"} << "x 1 y 2";
     QTest::newRow("blanks forced") << QByteArray("1 2,5\n") << "delimiter=blanks"
                                    << QStringList{"1: field 2: not a number: '2,5'"} << "x 1 y 2";
-    QTest::newRow("blanks forced, decimal comma") << QByteArray("1 2,5\n") << "delimiter=blanks|comma=1"
-                                                  << QStringList{"1 2.5"} << "x 1 y 2";
+    QTest::newRow("blanks forced, decimal comma")
+        << QByteArray("1 2,5\n") << "delimiter=blanks|comma=1" << QStringList{"1 2.5"} << "x 1 y 2";
     QTest::newRow("decimal point only") << QByteArray("1,5;2\n") << "comma=0"
                                         << QStringList{"1: field 1: not a number: '1,5'"} << "x 1 y 2";
     QTest::newRow("decimal comma in quotes of a comma file")
         << QByteArray("\"1,5\",2\n") << "comma=1" << QStringList{"1.5 2"} << "x 1 y 2";
     QTest::newRow("header forced") << QByteArray("1,2\n3,4\n") << "header=1" << QStringList{"3 4"} << "x 1 y 2";
     QTest::newRow("no header forced") << QByteArray("x,y\n1,2\n") << "header=0"
-                                      << QStringList{"1: field 1: not a number: 'x'", "1: field 2: not a number: 'y'"} << "x 1 y 2";
+                                      << QStringList{"1: field 1: not a number: 'x'", "1: field 2: not a number: 'y'"}
+                                      << "x 1 y 2";
     QTest::newRow("header forced, digits are field numbers")
         << QByteArray("10,20,30\n1,2,3\n") << "header=1|x=30|y=1"
         << QStringList{"1:1: no field 30 in the header (3 fields: 10, 20, 30)"} << "x 1 y 2";
@@ -259,8 +264,9 @@ void Test_point_columns::every_row_fails_data()
     QTest::addColumn<QString>("options");
     QTest::addColumn<QString>("line");
     QTest::newRow("units in names") << QByteArray("Name,Label,X (mm),Y (mm)\nSample 1,a,0.5,1.5\nSample 2,b,1,2\n")
-                                    << "" << "every row fails in field 1 ('Name') and field 2 ('Label'): choose the "
-                                             "columns to read";
+                                    << ""
+                                    << "every row fails in field 1 ('Name') and field 2 ('Label'): choose the "
+                                       "columns to read";
     QTest::newRow("one field") << QByteArray("id,Name,X\n1,Sample 1,0.5\n2,Sample 2,1\n") << ""
                                << "every row fails in field 2 ('Name'): choose the columns to read";
     QTest::newRow("three fields, no header")
@@ -268,11 +274,16 @@ void Test_point_columns::every_row_fails_data()
         << "every row fails in field 1, field 2 and field 3: choose the columns to read";
     QTest::newRow("all skipped") << QByteArray("id,Name,X\n1,Sample 1,0.5\n2,Sample 2,1\n") << "skip"
                                  << "every row fails in field 2 ('Name'): choose the columns to read";
-    QTest::newRow("one row reads") << QByteArray("id,Name\n1,Sample 1\n2,3\n") << "" << "";
-    QTest::newRow("rows fail in different fields") << QByteArray("a,b\n1,q\nq,1\n") << "" << "";
-    QTest::newRow("rows fail for their length") << QByteArray("a,b\n1\n2\n") << "" << "";
-    QTest::newRow("no error") << QByteArray("x,y\n1,2\n") << "" << "";
-    QTest::newRow("no rows") << QByteArray("x,y\n") << "" << "";
+    QTest::newRow("one row reads") << QByteArray("id,Name\n1,Sample 1\n2,3\n") << ""
+                                   << "";
+    QTest::newRow("rows fail in different fields") << QByteArray("a,b\n1,q\nq,1\n") << ""
+                                                   << "";
+    QTest::newRow("rows fail for their length") << QByteArray("a,b\n1\n2\n") << ""
+                                                << "";
+    QTest::newRow("no error") << QByteArray("x,y\n1,2\n") << ""
+                              << "";
+    QTest::newRow("no rows") << QByteArray("x,y\n") << ""
+                             << "";
 }
 
 void Test_point_columns::every_row_fails()
@@ -340,23 +351,24 @@ void Test_point_columns::preview_data()
 
     QTest::newRow("comma, header") << QByteArray("\xEF\xBB\xBFtime,temp\r\n1,2\r\n\r\n# c\r\n3,4,5\r\n") << ""
                                    << "',' point header 3 fields" << QStringList{"time|temp", "1|2", "3|4|5"};
-    QTest::newRow("semicolons, decimal comma")
-        << QByteArray("a;b\n1,5;2\n") << "" << "';' comma header 2 fields" << QStringList{"a|b", "1,5|2"};
-    QTest::newRow("semicolons, no comma seen")
-        << QByteArray("1;2\n") << "" << "';' point 2 fields" << QStringList{"1|2"};
+    QTest::newRow("semicolons, decimal comma") << QByteArray("a;b\n1,5;2\n") << ""
+                                               << "';' comma header 2 fields" << QStringList{"a|b", "1,5|2"};
+    QTest::newRow("semicolons, no comma seen") << QByteArray("1;2\n") << ""
+                                               << "';' point 2 fields" << QStringList{"1|2"};
     QTest::newRow("blanks, quoted") << QByteArray("  \"a b\" c\n1  2\n") << ""
                                     << "' ' point header 2 fields" << QStringList{"a b|c", "1|2"};
     QTest::newRow("delimiter forced") << QByteArray("a;b,c\n1;2,3\n") << "delimiter=,"
                                       << "',' point header 2 fields" << QStringList{"a;b|c", "1;2|3"};
-    QTest::newRow("header forced") << QByteArray("1,2\n3,4\n") << "header=1" << "',' point header 2 fields"
-                                   << QStringList{"1|2", "3|4"};
-    QTest::newRow("no header forced") << QByteArray("x,y\n3,4\n") << "header=0" << "',' point 2 fields"
-                                      << QStringList{"x|y", "3|4"};
-    QTest::newRow("decimal comma forced") << QByteArray("1;2\n") << "comma=1" << "';' comma 2 fields"
-                                          << QStringList{"1|2"};
-    QTest::newRow("a quote error shows the rest") << QByteArray("1,\"2,3\n") << "" << "',' point 2 fields"
-                                                  << QStringList{"1|\"2,3"};
-    QTest::newRow("nothing") << QByteArray("\n# c\n") << "" << "',' point 0 fields" << QStringList{};
+    QTest::newRow("header forced") << QByteArray("1,2\n3,4\n") << "header=1"
+                                   << "',' point header 2 fields" << QStringList{"1|2", "3|4"};
+    QTest::newRow("no header forced") << QByteArray("x,y\n3,4\n") << "header=0"
+                                      << "',' point 2 fields" << QStringList{"x|y", "3|4"};
+    QTest::newRow("decimal comma forced") << QByteArray("1;2\n") << "comma=1"
+                                          << "';' comma 2 fields" << QStringList{"1|2"};
+    QTest::newRow("a quote error shows the rest") << QByteArray("1,\"2,3\n") << ""
+                                                  << "',' point 2 fields" << QStringList{"1|\"2,3"};
+    QTest::newRow("nothing") << QByteArray("\n# c\n") << ""
+                             << "',' point 0 fields" << QStringList{};
 }
 
 void Test_point_columns::preview()
