@@ -19,7 +19,6 @@ using VELK::Moments_2;
 using VELK::point_text::printable;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
-constexpr double no_value = std::numeric_limits<double>::quiet_NaN();
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -38,6 +37,9 @@ void append_number(std::string& out, double v)
     const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
+
+// Whether v is other than +0 (a -0 too is written, for the bits' sake).
+bool has_bits(double v) { return v != 0 || std::signbit(v); }
 
 void append_pair(std::string& out, double a, double b)
 {
@@ -81,6 +83,17 @@ void append_string(std::string& out, std::string_view s)
 
 // ---- Reading one line ------------------------------------------------------
 
+// Whether every number of m is finite, as a merge of finite sums should
+// leave them (sums beyond the doubles, or weights, can overflow).
+bool finite(const Moments_2& m)
+{
+    for (const double v : {m.weight, m.mean_x, m.mean_y, m.sxx, m.sxy, m.syy, m.mean_x_low, m.mean_y_low, m.sxx_low,
+                           m.sxy_low, m.syy_low})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 // Where a line is wrong: a 1-based column and what is wrong there.
 struct Fault {
     std::size_t column = 0;
@@ -122,7 +135,21 @@ public:
     }
 
 private:
-    enum Key { key_n, key_weight, key_mean, key_sxx, key_sxy, key_syy, key_x_range, key_y_range, key_group, keys };
+    enum Key {
+        key_n,
+        key_weight,
+        key_mean,
+        key_sxx,
+        key_sxy,
+        key_syy,
+        key_x_range,
+        key_y_range,
+        key_mean_low,
+        key_sums_low,
+        key_scale,
+        key_group,
+        keys
+    };
 
     bool fail(const char* where, std::string what)
     {
@@ -161,6 +188,9 @@ private:
     bool read_value(Key key);
     bool read_number(double& v);
     bool read_pair(double& lo, double& hi);
+    bool read_scale(int& scale);
+    bool read_scales();
+    bool check_ranges();
     bool read_string(std::string& s);
     bool read_escape(std::string& s);
     bool read_hex4(unsigned& code);
@@ -174,15 +204,22 @@ private:
 
     std::array<bool, keys> seen{};
     std::size_t n = 0;
-    double weight = no_value, mean_x = no_value, mean_y = no_value;
-    double sxx = no_value, sxy = no_value, syy = no_value;
+    double weight = 0, mean_x = 0, mean_y = 0;
+    double sxx = 0, sxy = 0, syy = 0;
     double min_x = infinity, max_x = -infinity, min_y = infinity, max_y = -infinity;
+    double mean_x_low = 0, mean_y_low = 0;
+    double sxx_low = 0, sxy_low = 0, syy_low = 0;
+    int scale_x = 0, scale_y = 0;
     std::string group;
 };
 
-constexpr std::array<const char*, 9> json_keys = {"n",   "weight",  "mean",    "sxx",  "sxy",
-                                                  "syy", "x_range", "y_range", "group"};
-constexpr const char* key_list = "n, weight, mean, sxx, sxy, syy, x_range, y_range, group";
+constexpr std::array<const char*, 12> json_keys = {"n",       "weight",  "mean",     "sxx",      "sxy",   "syy",
+                                                   "x_range", "y_range", "mean_low", "sums_low", "scale", "group"};
+constexpr const char* key_list = "n, weight, mean, sxx, sxy, syy, x_range, y_range, mean_low, sums_low, scale, group";
+
+// The largest scale exponent taken: the sums' scales follow the exponents of
+// the points' offsets, which doubles keep within about ±1100.
+constexpr int max_scale = 2200;
 
 bool Json_line::read_object(Group_moments& out)
 {
@@ -247,6 +284,29 @@ bool Json_line::read_object(Group_moments& out)
     m.max_x = max_x;
     m.min_y = min_y;
     m.max_y = max_y;
+    m.mean_x_low = mean_x_low;
+    m.mean_y_low = mean_y_low;
+    m.sxx_low = sxx_low;
+    m.sxy_low = sxy_low;
+    m.syy_low = syy_low;
+    m.scale_x = scale_x;
+    m.scale_y = scale_y;
+    return check_ranges();
+}
+
+// The mean lies within the points' range, when the range is given.
+bool Json_line::check_ranges()
+{
+    if (!(weight > 0) && seen[key_weight])
+        return true; // points of no weight have no mean: it is 0
+    const bool x_inside = !seen[key_x_range] || min_x > max_x || (min_x <= mean_x && mean_x <= max_x);
+    const bool y_inside = !seen[key_y_range] || min_y > max_y || (min_y <= mean_y && mean_y <= max_y);
+    if (!x_inside || !y_inside) {
+        at = b;
+        message = std::string("mean: the ") + (x_inside ? "y" : "x") + " mean lies outside " + (x_inside ? "y" : "x")
+                  + "_range";
+        return false;
+    }
     return true;
 }
 
@@ -262,8 +322,10 @@ bool Json_line::read_value(Key key)
         while (p < e && is_digit(*p))
             ++p;
         bool too_large = false;
-        if ((p - s > 1 && *s == '0') || !parse_count(s, p, n, too_large) || (p < e && !is_blank(*p) && *p != ',' && *p != '}'))
-            return fail(value_at, too_large ? "n: too large" : "n: not a whole number: '" + printable(s, token_end(s)) + "'");
+        if ((p - s > 1 && *s == '0') || !parse_count(s, p, n, too_large)
+            || (p < e && !is_blank(*p) && *p != ',' && *p != '}'))
+            return fail(value_at,
+                        too_large ? "n: too large" : "n: not a whole number: '" + printable(s, token_end(s)) + "'");
         return true;
     }
     case key_weight:
@@ -294,6 +356,13 @@ bool Json_line::read_value(Key key)
             return fail(value_at, std::string(name) + ": not [min,max] of numbers: '" + printable(value_at, p) + "'");
         return true;
     }
+    case key_mean_low:
+        return read_pair(mean_x_low, mean_y_low);
+    case key_sums_low:
+        return expect('[', "'['") && read_number(sxx_low) && expect(',', "','") && read_number(sxy_low)
+               && expect(',', "','") && read_number(syy_low) && expect(']', "']'");
+    case key_scale:
+        return read_scales();
     case key_group:
         if (p == e || *p != '"')
             return fail(p, "group: expected a string: '" + printable(p, e) + "'");
@@ -304,15 +373,37 @@ bool Json_line::read_value(Key key)
     return false;
 }
 
-// A JSON number, or null for a value that is not a finite number.
+// A whole number of at most four digits, with a sign when negative.
+bool Json_line::read_scale(int& scale)
+{
+    skip_blanks();
+    const char* s = p;
+    const char* q = p;
+    if (q < e && *q == '-')
+        ++q;
+    const char* digits = q;
+    while (q < e && is_digit(*q) && q - digits < 5)
+        ++q;
+    const std::from_chars_result r = std::from_chars(s, q, scale);
+    if (q == digits || r.ptr != q || (q < e && !is_blank(*q) && *q != ',' && *q != ']') || scale < -max_scale
+        || scale > max_scale)
+        return fail(s, "scale: not a whole number from -" + std::to_string(max_scale) + " to "
+                           + std::to_string(max_scale) + ": '" + printable(s, token_end(s)) + "'");
+    p = q;
+    return true;
+}
+
+bool Json_line::read_scales()
+{
+    return expect('[', "'['") && read_scale(scale_x) && expect(',', "','") && read_scale(scale_y) && expect(']', "']'");
+}
+
+// A JSON number; finite, as null stands for what is not one.
 bool Json_line::read_number(double& v)
 {
     skip_blanks();
-    if (e - p >= 4 && std::string_view(p, 4) == "null") {
-        p += 4;
-        v = no_value;
-        return true;
-    }
+    if (e - p >= 4 && std::string_view(p, 4) == "null")
+        return fail(p, std::string(value_name) + ": null, a value that is not a finite number");
     const char* s = p;
     const char* q = p;
     if (q < e && *q == '-')
@@ -358,7 +449,10 @@ bool Json_line::read_hex4(unsigned& code)
         if (p == e)
             return fail(p, "the line ends inside \\u");
         const char c = *p;
-        const int d = is_digit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        const int d = is_digit(c)            ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
         if (d < 0)
             return fail(p, "\\u needs four hexadecimal digits");
         code = code * 16 + unsigned(d);
@@ -529,7 +623,8 @@ bool unquote_group(std::string_view field, std::size_t column, std::string& grou
         std::size_t i = 1;
         for (;;) {
             if (i >= field.size()) {
-                fault = {column, "group: its quote does not close: '" + printable(field.data(), field.data() + field.size()) + "'"};
+                fault = {column, "group: its quote does not close: '"
+                                     + printable(field.data(), field.data() + field.size()) + "'"};
                 return false;
             }
             if (field[i] == '"') {
@@ -568,9 +663,10 @@ bool read_csv_numbers(const std::array<std::string_view, 6>& fields, const std::
         return false;
     }
     if (!parse_count(count_text.data(), count_text.data() + count_text.size(), count, too_large)) {
-        fault = {columns[0], too_large ? std::string("count: too large")
-                                       : "count: not a whole number: '"
-                                             + printable(count_text.data(), count_text.data() + count_text.size()) + "'"};
+        fault = {columns[0], too_large
+                                 ? std::string("count: too large")
+                                 : "count: not a whole number: '"
+                                       + printable(count_text.data(), count_text.data() + count_text.size()) + "'"};
         return false;
     }
     std::array<double, 5> v{};
@@ -590,8 +686,8 @@ bool read_csv_numbers(const std::array<std::string_view, 6>& fields, const std::
         }
         bool out_of_range = false;
         if (!parse_double(s, v[i - 1], out_of_range)) {
-            fault = {columns[i], name + (out_of_range ? ": out of the range of doubles: '" : ": not a number: '") + shown
-                                     + "'"};
+            fault = {columns[i],
+                     name + (out_of_range ? ": out of the range of doubles: '" : ": not a number: '") + shown + "'"};
             return false;
         }
         if ((i == 3 || i == 5) && v[i - 1] < 0) {
@@ -681,6 +777,23 @@ std::string moments_json(const Group_moments& g)
     append_range(out, m.min_x, m.max_x);
     out += ",\"y_range\":";
     append_range(out, m.min_y, m.max_y);
+    // The parts below the last digits, and the scales of extreme spreads,
+    // where there are any: with them the sums merge as exactly as in one run.
+    if (has_bits(m.mean_x_low) || has_bits(m.mean_y_low)) {
+        out += ",\"mean_low\":";
+        append_pair(out, m.mean_x_low, m.mean_y_low);
+    }
+    if (has_bits(m.sxx_low) || has_bits(m.sxy_low) || has_bits(m.syy_low)) {
+        out += ",\"sums_low\":[";
+        append_number(out, m.sxx_low);
+        out += ',';
+        append_number(out, m.sxy_low);
+        out += ',';
+        append_number(out, m.syy_low);
+        out += ']';
+    }
+    if (m.scale_x != 0 || m.scale_y != 0)
+        out += ",\"scale\":[" + std::to_string(m.scale_x) + ',' + std::to_string(m.scale_y) + ']';
     if (g.has_group) {
         out += ",\"group\":";
         append_string(out, g.group);
@@ -708,8 +821,8 @@ bool read_moments(std::string_view text, std::vector<Group_moments>& groups, std
         while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (line.size() > moments_max_line)
-            return fail(moments_max_line + 1, "the line is too long (more than " + std::to_string(moments_max_line)
-                                                  + " bytes)");
+            return fail(moments_max_line + 1,
+                        "the line is too long (more than " + std::to_string(moments_max_line) + " bytes)");
         std::size_t lead = 0;
         while (lead < line.size() && is_blank(line[lead]))
             ++lead;
@@ -730,14 +843,20 @@ bool read_moments(std::string_view text, std::vector<Group_moments>& groups, std
             return fail(1, std::string(got.m.has_group ? "a group, but" : "no group, but") + " line "
                                + std::to_string(first_line) + (got.m.has_group ? " has none" : " has one"));
         const auto [it, added] = index.try_emplace(got.m.group, read.size());
-        if (added)
+        if (added) {
             read.push_back(std::move(got.m));
-        else
-            read[it->second].moments = VELK::merged(read[it->second].moments, got.m.moments);
+            continue;
+        }
+        Moments_2& whole = read[it->second].moments;
+        const Moments_2 sum = VELK::merged(whole, got.m.moments);
+        if (!finite(sum))
+            return fail(1, "the sums with this line's leave the range of doubles");
+        whole = sum;
     }
     if (read.empty()) {
         line_number = first_line == 0 ? 1 : first_line;
-        return fail(1, first_line == 0 ? "no moments: the text is empty or blank" : "no moments: only the column names");
+        return fail(1,
+                    first_line == 0 ? "no moments: the text is empty or blank" : "no moments: only the column names");
     }
     groups = std::move(read);
     return true;

@@ -119,8 +119,8 @@ std::string sums(Sql_engine engine, const std::string& x, const std::string& y)
     const std::string x_of_pairs = "IF(" + y + " IS NULL, NULL, " + x + ")";
     const std::string y_of_pairs = "IF(" + x + " IS NULL, NULL, " + y + ")";
     return count + " AS n, AVG(" + x_of_pairs + ") AS avgx, AVG(" + y_of_pairs + ") AS avgy, VAR_POP(" + x_of_pairs
-           + ") * " + count + " AS sxx, COVAR_POP(" + x + ", " + y + ") * " + count + " AS sxy, VAR_POP("
-           + y_of_pairs + ") * " + count + " AS syy";
+           + ") * " + count + " AS sxx, COVAR_POP(" + x + ", " + y + ") * " + count + " AS sxy, VAR_POP(" + y_of_pairs
+           + ") * " + count + " AS syy";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <array>
 #include <random>
 
@@ -44,7 +45,10 @@ bool same_bits(const VELK::Moments_2& a, const VELK::Moments_2& b)
     return a.rows == b.rows && same_bits(a.weight, b.weight) && same_bits(a.mean_x, b.mean_x)
            && same_bits(a.mean_y, b.mean_y) && same_bits(a.sxx, b.sxx) && same_bits(a.sxy, b.sxy)
            && same_bits(a.syy, b.syy) && same_bits(a.min_x, b.min_x) && same_bits(a.max_x, b.max_x)
-           && same_bits(a.min_y, b.min_y) && same_bits(a.max_y, b.max_y);
+           && same_bits(a.min_y, b.min_y) && same_bits(a.max_y, b.max_y) && same_bits(a.mean_x_low, b.mean_x_low)
+           && same_bits(a.mean_y_low, b.mean_y_low) && same_bits(a.sxx_low, b.sxx_low)
+           && same_bits(a.sxy_low, b.sxy_low) && same_bits(a.syy_low, b.syy_low) && a.scale_x == b.scale_x
+           && a.scale_y == b.scale_y;
 }
 
 // A finite double of random bits: any sign, exponent and mantissa,
@@ -130,78 +134,73 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("json");
         const QByteArray plain =
-            q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null}\n") ;
+            q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null}\n");
         QTest::newRow("csv, as psql -At -F, prints it") << QByteArray("3,1,2,4,-5,6\n") << plain;
         QTest::newRow("csv without a line end") << QByteArray("3,1,2,4,-5,6") << plain;
         QTest::newRow("csv with CR LF and blank lines") << QByteArray("\r\n  \n3,1,2,4,-5,6\r\n\n") << plain;
-        QTest::newRow("csv in other forms of the numbers")
-            << QByteArray("3, 1.0 ,+2,4e0,-5.000,.6E1\n") << plain;
+        QTest::newRow("csv in other forms of the numbers") << QByteArray("3, 1.0 ,+2,4e0,-5.000,.6E1\n") << plain;
         QTest::newRow("csv with the column names first")
             << QByteArray("n,avgx,avgy,sxx,sxy,syy\n3,1,2,4,-5,6\n") << plain;
         QTest::newRow("tabs and NULL, as spark-sql prints them")
             << QByteArray("0\tNULL\tNULL\tNULL\tNULL\tNULL\n3\t1\t2\t4\t-5\t6\n") << plain;
         QTest::newRow("an empty table, as psql prints it")
             << QByteArray("0,,,,,\n")
-            << QByteArray(
-                   q("{'n':0,'weight':0,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':null,'y_range':null}\n") );
+            << QByteArray(q("{'n':0,'weight':0,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':null,'y_range':null}\n"));
         QTest::newRow("csv lines merged")
             << QByteArray("1,0,0,0,0,0\n1,2,2,0,0,0\n")
-            << QByteArray(
-                   q("{'n':2,'weight':2,'mean':[1,1],'sxx':2,'sxy':2,'syy':2,'x_range':null,'y_range':null}\n") );
+            << QByteArray(q("{'n':2,'weight':2,'mean':[1,1],'sxx':2,'sxy':2,'syy':2,'x_range':null,'y_range':null}\n"));
         QTest::newRow("groups in the order they first appear, merged")
             << QByteArray("b,1,0,0,0,0,0\na,2,5,5,1,1,1\nb,1,2,2,0,0,0\n")
-            << QByteArray(
-                   q("{'n':2,'weight':2,'mean':[1,1],'sxx':2,'sxy':2,'syy':2,'x_range':null,'y_range':null,'group':'b'}\n") +
-                   
-                   q("{'n':2,'weight':2,'mean':[5,5],'sxx':1,'sxy':1,'syy':1,'x_range':null,'y_range':null,'group':'a'}\n")
-                   );
+            << QByteArray(q("{'n':2,'weight':2,'mean':[1,1],'sxx':2,'sxy':2,'syy':2,'x_range':null,'y_range':null,'"
+                            "group':'b'}\n")
+                          +
+
+                          q("{'n':2,'weight':2,'mean':[5,5],'sxx':1,'sxy':1,'syy':1,'x_range':null,'y_range':null,'"
+                            "group':'a'}\n"));
         QTest::newRow("a group with commas, as psql prints it, and the column names")
             << QByteArray("g,n,avgx,avgy,sxx,sxy,syy\na, b,,3,1,2,4,-5,6\n")
-            << QByteArray(
-                   q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null,'group':'a, b,'}\n")
-                   );
+            << QByteArray(q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null,'"
+                            "group':'a, b,'}\n"));
         QTest::newRow("a quoted group, as duckdb -csv prints it")
             << QByteArray("\"say \"\"hi\"\", x\",3,1,2,4,-5,6\n")
-            << QByteArray(
-                   q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null,'group':'say \\'hi\\', x'}\n")
-                   );
+            << QByteArray(q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null,'"
+                            "group':'say \\'hi\\', x'}\n"));
         QTest::newRow("an empty group, as NULL prints")
             << QByteArray(",3,1,2,4,-5,6\n")
-            << QByteArray(
-                   q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null,'group':''}\n")
-                   );
+            << QByteArray(q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null,'"
+                            "group':''}\n"));
         const QByteArray full =
-            q("{'n':3,'weight':2.5,'mean':[1,-2],'sxx':4,'sxy':-5,'syy':6,'x_range':[0,2],'y_range':[-3,-1]}\n") ;
+            q("{'n':3,'weight':2.5,'mean':[1,-2],'sxx':4,'sxy':-5,'syy':6,'x_range':[0,2],'y_range':[-3,-1]}\n");
         QTest::newRow("json as written") << full << full;
         QTest::newRow("json in another order, with blanks")
-            << QByteArray(
-                   q("  { 'y_range' : [ -3 , -1 ] , 'syy':6e0, 'sxy':-5.0,'sxx':4,'mean':[1,-2],'x_range':[0,2],'weight':2.5,'n':3 }  ") +
-                   "\r\n")
+            << QByteArray(q("  { 'y_range' : [ -3 , -1 ] , 'syy':6e0, "
+                            "'sxy':-5.0,'sxx':4,'mean':[1,-2],'x_range':[0,2],'weight':2.5,'n':3 }  ")
+                          + "\r\n")
             << full;
         QTest::newRow("json without weight and ranges")
             << (q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6}")) << plain;
-        QTest::newRow("json null: no value")
-            << (q("{'n':3,'weight':null,'mean':[null,2],'sxx':4,'sxy':null,'syy':6}"))
-            << QByteArray(
-                   q("{'n':3,'weight':null,'mean':[null,2],'sxx':4,'sxy':null,'syy':6,'x_range':null,'y_range':null}\n")
-                   );
+        QTest::newRow("json with the parts below the last digits and scales")
+            << q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'mean_low':[1e-17,-0],'sums_low':[0,-1e-16,0],'scale':[-"
+                 "2,2200]}")
+            << q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null,'mean_low':[1e-"
+                 "17,-0],'sums_low':[0,-1e-16,0],'scale':[-2,2200]}\n");
+        QTest::newRow("json of points with no weight, whose mean is 0")
+            << q("{'n':2,'weight':0,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':[3,4],'y_range':[5,5]}\n")
+            << q("{'n':2,'weight':0,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':[3,4],'y_range':[5,5]}\n");
         QTest::newRow("json of no points: its other values do not count")
             << (q("{'n':0,'weight':7,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':[0,1]}"))
-            << QByteArray(
-                   q("{'n':0,'weight':0,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':null,'y_range':null}\n") );
+            << QByteArray(q("{'n':0,'weight':0,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':null,'y_range':null}\n"));
         QTest::newRow("json group escapes")
-            << QByteArray(
-                   q("{'n':1,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'group':'\\u00e9\\ud83d\\ude00\\'\\\\\\/\\b\\f\\n\\r\\t\\u0001é'}"))
-            << QByteArray(
-                   q("{'n':1,'weight':1,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':null,'y_range':null,'group':'é😀\\'\\\\/\\u0008\\u000c\\u000a\\u000d\\u0009\\u0001é'}\n")
-                   );
+            << QByteArray(q("{'n':1,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'group':'\\u00e9\\ud83d\\ude00\\'\\\\\\/"
+                            "\\b\\f\\n\\r\\t\\u0001é'}"))
+            << QByteArray(q("{'n':1,'weight':1,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':null,'y_range':null,'"
+                            "group':'é😀\\'\\\\/\\u0008\\u000c\\u000a\\u000d\\u0009\\u0001é'}\n"));
         QTest::newRow("json lines merged, ranges joined")
             << (q("{'n':1,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':[0,0],'y_range':[0,0]}\n") +
-                          
-                          q("{'n':1,'mean':[2,2],'sxx':0,'sxy':0,'syy':0,'x_range':[2,2],'y_range':[2,2]}\n")
-                          )
+
+                q("{'n':1,'mean':[2,2],'sxx':0,'sxy':0,'syy':0,'x_range':[2,2],'y_range':[2,2]}\n"))
             << QByteArray(
-                   q("{'n':2,'weight':2,'mean':[1,1],'sxx':2,'sxy':2,'syy':2,'x_range':[0,2],'y_range':[0,2]}\n") );
+                   q("{'n':2,'weight':2,'mean':[1,1],'sxx':2,'sxy':2,'syy':2,'x_range':[0,2],'y_range':[0,2]}\n"));
     }
     void reads()
     {
@@ -224,12 +223,12 @@ private slots:
         QTest::newRow("psql's footer") << QByteArray("3,1,2,4,-5,6\n(1 row)\n")
                                        << QByteArray("2:8: 1 fields; a row has six (count,avgx,avgy,sxx,sxy,syy), or "
                                                      "seven with the group first");
-        QTest::newRow("count not whole")
-            << QByteArray("3.0,1,2,4,-5,6") << QByteArray("1:1: count: not a whole number: '3.0'");
-        QTest::newRow("count negative")
-            << QByteArray("3,1,2,4,-5,6\n-3,1,2,4,-5,6") << QByteArray("2:1: count: not a whole number: '-3'");
-        QTest::newRow("count too large")
-            << QByteArray("99999999999999999999999,1,2,4,-5,6") << QByteArray("1:1: count: too large");
+        QTest::newRow("count not whole") << QByteArray("3.0,1,2,4,-5,6")
+                                         << QByteArray("1:1: count: not a whole number: '3.0'");
+        QTest::newRow("count negative") << QByteArray("3,1,2,4,-5,6\n-3,1,2,4,-5,6")
+                                        << QByteArray("2:1: count: not a whole number: '-3'");
+        QTest::newRow("count too large") << QByteArray("99999999999999999999999,1,2,4,-5,6")
+                                         << QByteArray("1:1: count: too large");
         QTest::newRow("count NULL") << QByteArray("NULL,1,2,4,-5,6")
                                     << QByteArray("1:1: count: no value (a count is 0 or more)");
         QTest::newRow("NULL with a count")
@@ -240,8 +239,8 @@ private slots:
         QTest::newRow("nan") << QByteArray("3,nan,2,4,-5,6") << QByteArray("1:3: avgx: not a number: 'nan'");
         QTest::newRow("Infinity") << QByteArray("3,1,2,Infinity,-5,6")
                                   << QByteArray("1:7: sxx: not a number: 'Infinity'");
-        QTest::newRow("out of range")
-            << QByteArray("3,1,2,4,-5,1e999") << QByteArray("1:12: syy: out of the range of doubles: '1e999'");
+        QTest::newRow("out of range") << QByteArray("3,1,2,4,-5,1e999")
+                                      << QByteArray("1:12: syy: out of the range of doubles: '1e999'");
         QTest::newRow("negative sum of squares")
             << QByteArray("3,1,2,4,-5,-6") << QByteArray("1:12: syy: negative: '-6'");
         QTest::newRow("a group after none")
@@ -252,11 +251,10 @@ private slots:
             << QByteArray("\"g,3,1,2,4,-5,6") << QByteArray("1:1: group: its quote does not close: '\"g'");
         QTest::newRow("group text after its quote")
             << QByteArray("\"g\"h,3,1,2,4,-5,6") << QByteArray("1:4: group: text after its closing quote: 'h'");
-        QTest::newRow("group not UTF-8")
-            << QByteArray("g\xff,3,1,2,4,-5,6") << QByteArray("1:1: group: not UTF-8: 'g\\xFF'");
-        QTest::newRow("line too long")
-            << QByteArray(65537, ' ') + "3,1,2,4,-5,6"
-            << QByteArray("1:65537: the line is too long (more than 65536 bytes)");
+        QTest::newRow("group not UTF-8") << QByteArray("g\xff,3,1,2,4,-5,6")
+                                         << QByteArray("1:1: group: not UTF-8: 'g\\xFF'");
+        QTest::newRow("line too long") << QByteArray(65537, ' ') + "3,1,2,4,-5,6"
+                                       << QByteArray("1:65537: the line is too long (more than 65536 bytes)");
         QTest::newRow("json open") << QByteArray("{")
                                    << QByteArray("1:2: the line ends where a key should be (one object a line)");
         QTest::newRow("json across lines")
@@ -265,29 +263,42 @@ private slots:
                                     << QByteArray("1:3: an empty object: n, mean, sxx, sxy and syy are needed");
         QTest::newRow("json unknown key")
             << (q("{'n':3,'count':3}"))
-            << QByteArray(
-                   "1:8: unknown key 'count' (the keys are n, weight, mean, sxx, sxy, syy, x_range, y_range, group)");
+            << QByteArray("1:8: unknown key 'count' (the keys are n, weight, mean, sxx, sxy, syy, x_range, y_range, "
+                          "mean_low, sums_low, scale, group)");
         QTest::newRow("json key twice") << (q("{'n':3,'n':3}")) << QByteArray("1:8: 'n' is given twice");
         QTest::newRow("json key missing")
             << (q("{'n':3,'mean':[1,2],'sxx':4,'syy':6}")) << QByteArray("1:36: no 'sxy'");
         QTest::newRow("json n not whole")
             << (q("{'n':3.0,'mean':[1,2]}")) << QByteArray("1:6: n: not a whole number: '3.0'");
-        QTest::newRow("json n leading zero")
-            << (q("{'n':03}")) << QByteArray("1:6: n: not a whole number: '03'");
-        QTest::newRow("json n negative") << (q("{'n':-3}"))
-                                         << QByteArray("1:6: n: not a whole number: '-3'");
-        QTest::newRow("json number form")
-            << (q("{'n':3,'sxx':.5}")) << QByteArray("1:14: sxx: not a number: '.5'");
-        QTest::newRow("json NaN") << (q("{'n':3,'sxx':NaN}"))
-                                  << QByteArray("1:14: sxx: not a number: 'NaN'");
+        QTest::newRow("json n leading zero") << (q("{'n':03}")) << QByteArray("1:6: n: not a whole number: '03'");
+        QTest::newRow("json n negative") << (q("{'n':-3}")) << QByteArray("1:6: n: not a whole number: '-3'");
+        QTest::newRow("json null") << q("{'n':3,'mean':[null,2]}")
+                                   << QByteArray("1:16: mean: null, a value that is not a finite number");
+        QTest::newRow("json mean outside its range")
+            << q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':[0,2],'y_range':[3,4]}")
+            << QByteArray("1:1: mean: the y mean lies outside y_range");
+        QTest::newRow("json scale not whole")
+            << q("{'n':3,'scale':[1.5,0]}") << QByteArray("1:17: scale: not a whole number from -2200 to 2200: '1.5'");
+        QTest::newRow("json scale too large")
+            << q("{'n':3,'scale':[0,-2201]}")
+            << QByteArray("1:19: scale: not a whole number from -2200 to 2200: '-2201'");
+        QTest::newRow("json sums_low not three")
+            << q("{'n':3,'sums_low':[0,0]}") << QByteArray("1:23: expected ',': ']}'");
+        QTest::newRow("json sums overflowing when merged") << q(
+            "{'n':1,'weight':1e308,'mean':[0,0],'sxx':0,'sxy':0,'syy':0}\n{'n':1,'weight':1e308,'mean':[1,0],'sxx':"
+            "0,'sxy':0,'syy':0}") << QByteArray("2:1: the sums with this line's leave the range of doubles");
+        QTest::newRow("csv sums overflowing when merged")
+            << QByteArray("2,0,0,1e308,0,0\n2,0,0,1e308,0,0\n")
+            << QByteArray("2:1: the sums with this line's leave the range of doubles");
+        QTest::newRow("json number form") << (q("{'n':3,'sxx':.5}")) << QByteArray("1:14: sxx: not a number: '.5'");
+        QTest::newRow("json NaN") << (q("{'n':3,'sxx':NaN}")) << QByteArray("1:14: sxx: not a number: 'NaN'");
         QTest::newRow("json number with text after")
             << (q("{'n':3,'sxx':1x}")) << QByteArray("1:14: sxx: not a number: '1x'");
         QTest::newRow("json out of range")
             << (q("{'n':3,'sxy':-1e400}")) << QByteArray("1:14: sxy: out of the range of doubles: '-1e400'");
         QTest::newRow("json negative weight")
             << (q("{'n':3,'weight':-1}")) << QByteArray("1:17: weight: negative: '-1'");
-        QTest::newRow("json mean not a pair")
-            << (q("{'n':3,'mean':1}")) << QByteArray("1:15: expected '[': '1}'");
+        QTest::newRow("json mean not a pair") << (q("{'n':3,'mean':1}")) << QByteArray("1:15: expected '[': '1}'");
         QTest::newRow("json range backwards")
             << (q("{'n':3,'x_range':[2,1]}")) << QByteArray("1:18: x_range: not [min,max] of numbers: '[2,1]'");
         QTest::newRow("json group not a string")
@@ -299,18 +310,16 @@ private slots:
             << QByteArray("1:18: a control character in a string (write it as \\u00XX)");
         QTest::newRow("json unknown escape")
             << (q("{'n':3,'group':'a\\x'}")) << QByteArray("1:18: unknown escape: '\\x'");
-        QTest::newRow("json short \\u")
-            << (q("{'n':3,'group':'\\u12g4'}")) << QByteArray("1:21: \\u needs four hexadecimal digits");
+        QTest::newRow("json short \\u") << (q("{'n':3,'group':'\\u12g4'}"))
+                                        << QByteArray("1:21: \\u needs four hexadecimal digits");
         QTest::newRow("json lone surrogate")
-            << (q("{'n':3,'group':'\\ud83d'}"))
-            << QByteArray("1:17: a high surrogate without a low one after it");
+            << (q("{'n':3,'group':'\\ud83d'}")) << QByteArray("1:17: a high surrogate without a low one after it");
         QTest::newRow("json low surrogate first")
-            << (q("{'n':3,'group':'\\ude00'}"))
-            << QByteArray("1:17: a low surrogate without a high one before it");
-        QTest::newRow("json not UTF-8")
-            << QByteArray("{\"n\":3,\"group\":\"a\xc3(\"}") << QByteArray("1:18: not UTF-8: '\\xC3(\"}'");
-        QTest::newRow("json text after")
-            << (q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6},")) << QByteArray("1:46: text after the object: ','");
+            << (q("{'n':3,'group':'\\ude00'}")) << QByteArray("1:17: a low surrogate without a high one before it");
+        QTest::newRow("json not UTF-8") << QByteArray("{\"n\":3,\"group\":\"a\xc3(\"}")
+                                        << QByteArray("1:18: not UTF-8: '\\xC3(\"}'");
+        QTest::newRow("json text after") << (q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6},"))
+                                         << QByteArray("1:46: text after the object: ','");
         QTest::newRow("csv after json")
             << QByteArray("{\"n\":3,\"mean\":[1,2],\"sxx\":4,\"sxy\":-5,\"syy\":6}\n3,1,2,4,-5,6\n")
             << QByteArray("2:1: expected '{' (a JSON object, as the first line is): '3,1,2,4,-5,6'");
@@ -357,12 +366,26 @@ private slots:
                 m.max_x = random_finite(random);
                 m.min_y = random_finite(random);
                 m.max_y = random_finite(random);
+                m.mean_x_low = random_finite(random);
+                m.mean_y_low = random_finite(random);
+                m.sxx_low = random_finite(random);
+                m.sxy_low = random_finite(random);
+                m.syy_low = random_finite(random);
+                m.scale_x = int(random() % 4401) - 2200;
+                m.scale_y = i % 2 == 0 ? 0 : int(random() % 4401) - 2200;
                 if (m.min_x > m.max_x)
                     std::swap(m.min_x, m.max_x);
                 if (m.min_y > m.max_y)
                     std::swap(m.min_y, m.max_y);
+                // The mean within the range, as it is for points.
+                m.mean_x = std::clamp(m.min_x * 0.75 + m.max_x * 0.25, m.min_x, m.max_x);
+                m.mean_y = std::clamp(m.min_y * 0.5 + m.max_y * 0.5, m.min_y, m.max_y);
                 if (i % 3 == 0) {
-                    m.mean_x = -0.0;
+                    // A -0 alone is written too.
+                    m.mean_x_low = -0.0;
+                    m.mean_y_low = 0;
+                    m.sxx_low = m.syy_low = 0;
+                    m.sxy_low = -0.0;
                     m.sxy = std::numeric_limits<double>::denorm_min();
                     m.max_y = std::numeric_limits<double>::max();
                 }
@@ -446,8 +469,8 @@ private slots:
             const long double spread = std::sqrt(want.sxx + want.syy);
             QVERIFY2(close(m.mean_x, want.mx, std::fabs(want.mx) + spread, 1e-15), number_text(m.mean_x).c_str());
             QVERIFY2(close(m.mean_y, want.my, std::fabs(want.my) + spread, 1e-15), number_text(m.mean_y).c_str());
-            for (const auto& [got, sum] : {std::pair(m.sxx, want.sxx), std::pair(m.sxy, want.sxy),
-                                           std::pair(m.syy, want.syy)})
+            for (const auto& [got, sum] :
+                 {std::pair(m.sxx, want.sxx), std::pair(m.sxy, want.sxy), std::pair(m.syy, want.syy)})
                 QVERIFY2(close(got, sum, want.sxx + want.syy, 1e-13 + 3e-18 * std::fabs(offsets[std::size_t(g)])),
                          number_text(got).c_str());
             if (json) {

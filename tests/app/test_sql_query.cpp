@@ -51,9 +51,9 @@ private slots:
         QTest::addColumn<QByteArray>("y");
         QTest::addColumn<QByteArray>("group");
         QTest::addColumn<QByteArray>("query");
-        const QByteArray regr = q("regr_count('b', 'a') AS n, regr_avgx('b', 'a') AS avgx, ") +
-                                q("regr_avgy('b', 'a') AS avgy, regr_sxx('b', 'a') AS sxx, ") +
-                                q("regr_sxy('b', 'a') AS sxy, regr_syy('b', 'a') AS syy");
+        const QByteArray regr = q("regr_count('b', 'a') AS n, regr_avgx('b', 'a') AS avgx, ")
+                                + q("regr_avgy('b', 'a') AS avgy, regr_sxx('b', 'a') AS sxx, ")
+                                + q("regr_sxy('b', 'a') AS sxy, regr_syy('b', 'a') AS syy");
         QTest::newRow("postgresql") << Sql_engine::postgresql << QByteArray("t") << QByteArray("a") << QByteArray("b")
                                     << QByteArray() << "SELECT " + regr + q(" FROM 't'");
         QTest::newRow("duckdb, schema.table, grouped")
@@ -61,10 +61,10 @@ private slots:
             << q("SELECT 'g', ") + regr + q(" FROM 's'.'t' GROUP BY 'g' ORDER BY 1");
         QTest::newRow("spark") << Sql_engine::spark << QByteArray("db.t") << QByteArray("a") << QByteArray("b")
                                << QByteArray("g")
-                               << (q("SELECT `g`, regr_count(`b`, `a`) AS n, regr_avgx(`b`, `a`) AS avgx, ") +
-                                             q("regr_avgy(`b`, `a`) AS avgy, regr_sxx(`b`, `a`) AS sxx, ") +
-                                             q("regr_sxy(`b`, `a`) AS sxy, regr_syy(`b`, `a`) AS syy ") +
-                                             q("FROM `db`.`t` GROUP BY `g` ORDER BY 1"));
+                               << (q("SELECT `g`, regr_count(`b`, `a`) AS n, regr_avgx(`b`, `a`) AS avgx, ")
+                                   + q("regr_avgy(`b`, `a`) AS avgy, regr_sxx(`b`, `a`) AS sxx, ")
+                                   + q("regr_sxy(`b`, `a`) AS sxy, regr_syy(`b`, `a`) AS syy ")
+                                   + q("FROM `db`.`t` GROUP BY `g` ORDER BY 1"));
         QTest::newRow("bigquery")
             << Sql_engine::bigquery << QByteArray("my-project.d.t") << QByteArray("a") << QByteArray("b")
             << QByteArray()
@@ -80,32 +80,33 @@ private slots:
         QTest::newRow("postgresql, awkward names")
             << Sql_engine::postgresql << (q("'my.schema'.'the ''t'';x'")) << odd_x << odd_y
             << QByteArray("Grp \"1\".`a`")
-            << (q("SELECT 'Grp ''1''.`a`', regr_count('y `b` ;', 'x''); DROP TABLE t; --') AS n, ") +
-                          q("regr_avgx('y `b` ;', 'x''); DROP TABLE t; --') AS avgx, ") +
-                          q("regr_avgy('y `b` ;', 'x''); DROP TABLE t; --') AS avgy, ") +
-                          q("regr_sxx('y `b` ;', 'x''); DROP TABLE t; --') AS sxx, ") +
-                          q("regr_sxy('y `b` ;', 'x''); DROP TABLE t; --') AS sxy, ") +
-                          q("regr_syy('y `b` ;', 'x''); DROP TABLE t; --') AS syy ") +
-                          q("FROM 'my.schema'.'the ''t'';x' GROUP BY 'Grp ''1''.`a`' ORDER BY 1"));
+            << (q("SELECT 'Grp ''1''.`a`', regr_count('y `b` ;', 'x''); DROP TABLE t; --') AS n, ")
+                + q("regr_avgx('y `b` ;', 'x''); DROP TABLE t; --') AS avgx, ")
+                + q("regr_avgy('y `b` ;', 'x''); DROP TABLE t; --') AS avgy, ")
+                + q("regr_sxx('y `b` ;', 'x''); DROP TABLE t; --') AS sxx, ")
+                + q("regr_sxy('y `b` ;', 'x''); DROP TABLE t; --') AS sxy, ")
+                + q("regr_syy('y `b` ;', 'x''); DROP TABLE t; --') AS syy ")
+                + q("FROM 'my.schema'.'the ''t'';x' GROUP BY 'Grp ''1''.`a`' ORDER BY 1"));
         QTest::newRow("spark, awkward names")
             << Sql_engine::spark << QByteArray("`my.db`.`t``1`") << odd_x << odd_y << QByteArray()
-            << (q("SELECT regr_count(`y ``b`` ;`, `x'); DROP TABLE t; --`) AS n, ") +
-                          q("regr_avgx(`y ``b`` ;`, `x'); DROP TABLE t; --`) AS avgx, ") +
-                          q("regr_avgy(`y ``b`` ;`, `x'); DROP TABLE t; --`) AS avgy, ") +
-                          q("regr_sxx(`y ``b`` ;`, `x'); DROP TABLE t; --`) AS sxx, ") +
-                          q("regr_sxy(`y ``b`` ;`, `x'); DROP TABLE t; --`) AS sxy, ") +
-                          q("regr_syy(`y ``b`` ;`, `x'); DROP TABLE t; --`) AS syy ") +
-                          q("FROM `my.db`.`t``1`"));
+            << (q("SELECT regr_count(`y ``b`` ;`, `x'); DROP TABLE t; --`) AS n, ")
+                + q("regr_avgx(`y ``b`` ;`, `x'); DROP TABLE t; --`) AS avgx, ")
+                + q("regr_avgy(`y ``b`` ;`, `x'); DROP TABLE t; --`) AS avgy, ")
+                + q("regr_sxx(`y ``b`` ;`, `x'); DROP TABLE t; --`) AS sxx, ")
+                + q("regr_sxy(`y ``b`` ;`, `x'); DROP TABLE t; --`) AS sxy, ")
+                + q("regr_syy(`y ``b`` ;`, `x'); DROP TABLE t; --`) AS syy ") + q("FROM `my.db`.`t``1`"));
         QTest::newRow("bigquery, awkward names")
             << Sql_engine::bigquery << (q("p.d.'a\\b`c'")) << QByteArray("x`\\") << QByteArray("y.z")
             << QByteArray("g;")
-            << (q("SELECT `g;`, COUNTIF(`x\\`\\\\` IS NOT NULL AND `y.z` IS NOT NULL) AS n, ") +
-                          q("AVG(IF(`y.z` IS NULL, NULL, `x\\`\\\\`)) AS avgx, ") +
-                          q("AVG(IF(`x\\`\\\\` IS NULL, NULL, `y.z`)) AS avgy, ") +
-                          q("VAR_POP(IF(`y.z` IS NULL, NULL, `x\\`\\\\`)) * COUNTIF(`x\\`\\\\` IS NOT NULL AND `y.z` IS NOT NULL) AS sxx, ") +
-                          q("COVAR_POP(`x\\`\\\\`, `y.z`) * COUNTIF(`x\\`\\\\` IS NOT NULL AND `y.z` IS NOT NULL) AS sxy, ") +
-                          q("VAR_POP(IF(`x\\`\\\\` IS NULL, NULL, `y.z`)) * COUNTIF(`x\\`\\\\` IS NOT NULL AND `y.z` IS NOT NULL) AS syy ") +
-                          q("FROM `p`.`d`.`a\\\\b\\`c` GROUP BY `g;` ORDER BY 1"));
+            << (q("SELECT `g;`, COUNTIF(`x\\`\\\\` IS NOT NULL AND `y.z` IS NOT NULL) AS n, ")
+                + q("AVG(IF(`y.z` IS NULL, NULL, `x\\`\\\\`)) AS avgx, ")
+                + q("AVG(IF(`x\\`\\\\` IS NULL, NULL, `y.z`)) AS avgy, ")
+                + q("VAR_POP(IF(`y.z` IS NULL, NULL, `x\\`\\\\`)) * COUNTIF(`x\\`\\\\` IS NOT NULL AND `y.z` IS NOT "
+                    "NULL) AS sxx, ")
+                + q("COVAR_POP(`x\\`\\\\`, `y.z`) * COUNTIF(`x\\`\\\\` IS NOT NULL AND `y.z` IS NOT NULL) AS sxy, ")
+                + q("VAR_POP(IF(`x\\`\\\\` IS NULL, NULL, `y.z`)) * COUNTIF(`x\\`\\\\` IS NOT NULL AND `y.z` IS NOT "
+                    "NULL) AS syy ")
+                + q("FROM `p`.`d`.`a\\\\b\\`c` GROUP BY `g;` ORDER BY 1"));
     }
     void queries()
     {
@@ -151,8 +152,8 @@ private slots:
         QFETCH(QByteArray, x);
         QFETCH(QByteArray, group);
         QFETCH(QByteArray, error);
-        for (const Sql_engine engine : {Sql_engine::postgresql, Sql_engine::duckdb, Sql_engine::spark,
-                                        Sql_engine::bigquery})
+        for (const Sql_engine engine :
+             {Sql_engine::postgresql, Sql_engine::duckdb, Sql_engine::spark, Sql_engine::bigquery})
             QCOMPARE(query_of(engine, table, x, "b", group), error);
         QCOMPARE(query_of(Sql_engine::postgresql, "t", "a", "", ""), QByteArray("error the y column's name is empty"));
     }
