@@ -322,7 +322,11 @@ void Test_command_line_moments::emitted_sums()
     QCOMPARE(r.status, 0);
     QCOMPARE(r.err, QByteArray("<stdin>: 1 of 4 rows is excluded from the fit\n"));
     const QJsonObject o = QJsonDocument::fromJson(r.out).object();
+    // The sums' keys, and those of their parts below the last digits, which
+    // are there only when they are not 0.
     QStringList keys = o.keys();
+    for (const char* low : {"mean_low", "sums_low", "scale"})
+        keys.removeOne(QLatin1String(low));
     keys.sort();
     QCOMPARE(keys, QStringList({"mean", "n", "sxx", "sxy", "syy", "weight", "x_range", "y_range"}));
     // Weights 1, 3, 2: mean ((0 + 6 - 2)/6, (0 + 3 + 8)/6).
