@@ -5,7 +5,10 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <memory>
 #include <string_view>
+
+#include <stdio.h>
 
 namespace {
 
@@ -68,6 +71,65 @@ bool read_streamed(const QString& path, std::FILE* stream, const VELK::Point_fil
     return true;
 }
 
+// A stream that gives head, then what is left of rest: standard input
+// read on after the part of it that was read to see whether it is small.
+struct Replayed_head {
+    QByteArray head;
+    std::size_t at = 0;
+    std::FILE* rest;
+
+    static ssize_t read(void* cookie, char* to, std::size_t size)
+    {
+        auto* r = static_cast<Replayed_head*>(cookie);
+        if (r->at < std::size_t(r->head.size())) {
+            const std::size_t n = std::min(size, std::size_t(r->head.size()) - r->at);
+            std::memcpy(to, r->head.constData() + r->at, n);
+            r->at += n;
+            return ssize_t(n);
+        }
+        const std::size_t n = std::fread(to, 1, size, r->rest);
+        return n == 0 && std::ferror(r->rest) ? -1 : ssize_t(n);
+    }
+};
+
+// Reads up to size bytes of stream into text; false when it failed.
+bool read_head(std::FILE* stream, std::size_t size, QByteArray& text)
+{
+    text.resize(qsizetype(size));
+    const std::size_t n = std::fread(text.data(), 1, size, stream);
+    text.resize(qsizetype(n));
+    return !std::ferror(stream);
+}
+
+// Standard input: held when it ends within held_fit_bytes (or always with
+// hold_points), else streamed. Its head, read to tell, is read again with
+// the rest through a stream that gives it first, so that every byte is
+// checked as a file's are.
+bool read_standard_input(std::FILE* in, const VELK::Point_file_options& options, bool hold_points, Fit_input& input,
+                         QString& error)
+{
+    QByteArray head;
+    if (!hold_points && !read_head(in, std::size_t(held_fit_bytes) + 1, head)) {
+        error = QStringLiteral("standard input: read error");
+        return false;
+    }
+    const bool held = hold_points || head.size() <= held_fit_bytes;
+    Replayed_head replayed{std::move(head), 0, in};
+    const cookie_io_functions_t io{&Replayed_head::read, nullptr, nullptr, nullptr};
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(fopencookie(&replayed, "r", io), &std::fclose);
+    if (!stream) {
+        error = QStringLiteral("standard input: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (!held)
+        return read_streamed(QString(), stream.get(), options, input, error);
+    QByteArray text;
+    if (!read_stream_bytes(stream.get(), text, error))
+        return false;
+    read_held(text, options, input);
+    return true;
+}
+
 } // namespace
 
 bool read_fit_input(const QString& file, std::FILE* in, const VELK::Point_file_options& options, bool hold_points,
@@ -75,12 +137,8 @@ bool read_fit_input(const QString& file, std::FILE* in, const VELK::Point_file_o
 {
     input = Fit_input{};
     QByteArray text;
-    if (file == QLatin1String("-")) {
-        if (!read_stream_bytes(in, text, error))
-            return false;
-        read_held(text, options, input);
-        return true;
-    }
+    if (file == QLatin1String("-"))
+        return read_standard_input(in, options, hold_points, input, error);
     // A regular file beyond the size held is streamed; anything else is
     // read (or refused) as the window reads it.
     const QFileInfo info(file);

@@ -239,7 +239,8 @@ void Test_command_line_moments::options()
 
 // Files beyond the size whose points are held: --fit from their sums gives
 // the numbers of the two-pass fit of their points held in memory (as
-// --bootstrap holds them), to 1e-12, as JSON and as text.
+// --bootstrap holds them), to 1e-12, as JSON and as text; so does the same
+// text on standard input.
 void Test_command_line_moments::streamed_as_held_data()
 {
     QTest::addColumn<QByteArray>("text");
@@ -265,6 +266,11 @@ void Test_command_line_moments::streamed_as_held()
     QCOMPARE(held_json.status, 0);
     QCOMPARE(streamed_json.err, held_json.err);
     compare_fits(QJsonDocument::fromJson(streamed_json.out).object(), json_without_bootstrap(held_json.out), 1e-12);
+    // Standard input beyond the size held is streamed as a file is.
+    const Run piped = run_demo({"--fit", "-", "--json"}, text);
+    QCOMPARE(piped.status, 0);
+    compare_fits(QJsonDocument::fromJson(piped.out).object(), QJsonDocument::fromJson(streamed_json.out).object(),
+                 1e-15);
     const Run streamed_text = run_demo({"--fit", file});
     const Run held_text = run_demo(QStringList{"--fit", file} + held);
     QCOMPARE(text_form(streamed_text.out), text_form(without_bootstrap(held_text.out)));
