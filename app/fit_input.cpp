@@ -85,6 +85,11 @@ struct Replayed_head {
             const std::size_t n = std::min(size, std::size_t(r->head.size()) - r->at);
             std::memcpy(to, r->head.constData() + r->at, n);
             r->at += n;
+            // Given whole: its memory goes back before the rest is read.
+            if (r->at == std::size_t(r->head.size())) {
+                QByteArray().swap(r->head);
+                r->at = 0;
+            }
             return ssize_t(n);
         }
         const std::size_t n = std::fread(to, 1, size, r->rest);
