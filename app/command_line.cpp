@@ -67,7 +67,8 @@ const char* const program_description =
     "have no direction and no angle.\n"
     "\n"
     "The fit needs only the sums of the points: their number, means and centred\n"
-    "sums of squares and products. --emit-moments prints them as one JSON object;\n"
+    "sums of squares and products. A text beyond 16 MiB is read in blocks on every\n"
+    "core and fitted from its sums. --emit-moments prints them as one JSON object;\n"
     "--moments reads such objects, or CSV lines count,avgx,avgy,sxx,sxy,syy as the\n"
     "query of --print-sql gives them from a database, merges them and prints the\n"
     "fit as --fit does, one fit per group when the lines have groups.\n"
@@ -193,8 +194,8 @@ void add_options(QCommandLineParser& parser)
         "With --fit or --emit-moments: skip the rows that do not read, say how many and the first 20 on the "
         "standard error, and fit the rest.");
     add(emit_moments_option,
-        "Print the sums that fix the fit of the points of <FILE> (- for standard input) as one JSON object a "
-        "line, and exit.",
+        "Print the sums that fix the fit of the points of <FILE> (- for standard input), read as --fit reads "
+        "them, as one JSON object on one line, and exit.",
         "FILE");
     add(moments_option,
         "Print the fit from the sums in <FILE> (- for standard input): JSON objects as --emit-moments prints "
@@ -484,6 +485,10 @@ int run_command_line(const Command_line& command, std::FILE* out, std::FILE* err
         const QString usage = QStringLiteral("Usage: ");
         if (!arguments.isEmpty() && text.startsWith(usage + arguments.first() + QLatin1Char(' ')))
             text.replace(usage.size(), arguments.first().size(), program);
+        // The toolkit lists an option of one letter as a short one (-x);
+        // it is given as --x, as the other column options are.
+        for (const QString* name : {&x_option, &y_option})
+            text.replace(QStringLiteral("\n  -%1 <COL> ").arg(*name), QStringLiteral("\n  --%1 <COL>").arg(*name));
         return print_out(text);
     }
     case Mode::version:

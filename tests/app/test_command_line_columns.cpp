@@ -34,6 +34,7 @@ private slots:
     void files();
     void weights_data();
     void weights();
+    void help();
 
 private:
     QTemporaryDir dir;
@@ -250,6 +251,16 @@ void Test_command_line_columns::weights()
     QVERIFY(near(a["angle_deg"], b["angle_deg"], 90));
     QVERIFY(near(a["quality"], b["quality"], 1));
     QVERIFY(near(a["rms_residual"], b["rms_residual"], std::sqrt(spread)));
+}
+
+// --help lists the column options by the names they are given as.
+void Test_command_line_columns::help()
+{
+    const Run r = run_demo({"--help"});
+    QCOMPARE(r.status, 0);
+    for (const char* option : {"--x <COL>", "--y <COL>", "--weights <COL>", "--sx <COL>", "--sy <COL>",
+                               "--excluded <COL>", "--skip-bad-rows"})
+        QVERIFY2(r.out.contains(QByteArray("\n  ") + option + ' '), option);
 }
 
 VELK_TEST(Test_command_line_columns)
