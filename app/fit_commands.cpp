@@ -154,6 +154,12 @@ int run_fit(const Command_line& command, const Command_streams& s)
     Fit_input input;
     if (!read_input(command, s, command.bootstrap > 0, input))
         return exit_bad_data;
+    // As a file without points is refused, so is one whose every row is
+    // left out.
+    if (input.moments.rows == 0) {
+        print(s.err, input_name(command.fit_file) + QStringLiteral(": every row is excluded: no points to fit\n"));
+        return exit_bad_data;
+    }
     if (input.held)
         return print_held_fit(input, command, s);
     return print_sums_fit(input.moments, std::nullopt, command, s);
