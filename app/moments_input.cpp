@@ -41,12 +41,8 @@ bool read_stream(std::FILE* stream, std::string& text, QString& error)
     return true;
 }
 
-} // namespace
-
-bool read_moments_input(const QString& path, std::FILE* stream, std::string& text, QString& error)
+bool read_file(const QString& path, std::string& text, QString& error)
 {
-    if (path == QLatin1String("-"))
-        return read_stream(stream, text, error);
     // Opened without waiting (a FIFO without a writer would hold the
     // program), then refused unless it is a regular file.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -89,6 +85,33 @@ bool read_moments_input(const QString& path, std::FILE* stream, std::string& tex
         data.append(block, std::size_t(n));
     }
     ::close(fd);
+    text = std::move(data);
+    return true;
+}
+
+// Whether text has at most max_moments_lines lines; else error says so.
+bool lines_within_bound(const std::string& text, const QString& what, QString& error)
+{
+    std::size_t lines = 0;
+    for (const char *p = text.data(), *end = p + text.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))); ++p)
+        if (++lines > max_moments_lines) {
+            error = QStringLiteral("%1: too many lines (more than %2)").arg(what).arg(max_moments_lines);
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+bool read_moments_input(const QString& path, std::FILE* stream, std::string& text, QString& error)
+{
+    const bool from_stream = path == QLatin1String("-");
+    std::string data;
+    if (!(from_stream ? read_stream(stream, data, error) : read_file(path, data, error)))
+        return false;
+    if (!lines_within_bound(data, from_stream ? QStringLiteral("standard input") : path, error))
+        return false;
     text = std::move(data);
     return true;
 }

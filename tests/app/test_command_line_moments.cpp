@@ -502,6 +502,9 @@ void Test_command_line_moments::refused_data()
     }
     QTest::newRow("a file too large") << QStringList{"--moments", huge} << QByteArray()
                                       << "^pca_demo: .*huge.json: too large \\(more than 268435456 bytes\\)\n$";
+    // Each line may be a group, held apart to the end.
+    QTest::newRow("too many lines") << QStringList{"--moments", "-"} << QByteArray("a,1,1,1,0,0,0\n").repeated(1000001)
+                                    << "^pca_demo: standard input: too many lines \\(more than 1000000\\)\n$";
     QTest::newRow("nothing") << QStringList{"--moments", "-"} << QByteArray() << "^<stdin>:1:1: [^\n]+\n$";
     QTest::newRow("a key missing") << QStringList{"--moments", "-"} << QByteArray("{\"n\":3,\"mean\":[1,2]}\n")
                                    << "^<stdin>:1:[0-9]+: [^\n]*sxx[^\n]*\n$";
