@@ -156,6 +156,13 @@ void Test_command_line_columns::files_data()
     same("uncertainties, read and not fitted", "x,y,sx,sy\n0,0,0.1,0.2\n1,1,0.1,0.2\n2,2.5,1,0\n", {}, "^$");
     same("bad rows skipped", "x,y\n0,0\noops,1\n1,1\n2,2.5\n4,5,6\n", {"--skip-bad-rows"},
          "^%1: skipped 2 rows that do not read:\n%1:3: field 1 \\('x'\\): not a number: 'oops'\n%1:6: [^\n]+\n$");
+    QByteArray many = "x,y\n0,0\n";
+    for (int i = 0; i < 25; ++i)
+        many += "1,bad\n";
+    many += "1,1\n2,2.5\n";
+    same("more bad rows skipped than are listed", many, {"--skip-bad-rows"},
+         "^%1: skipped 25 rows that do not read; the first 20:\n(%1:[0-9]+: field 2 \\('y'\\): not a number: "
+         "'bad'\n){20}$");
     same("the bootstrap without the excluded rows", "x,y,excluded\n0,0,0\n9,9,1\n1,1,0\n2,2.5,0\n",
          {"--bootstrap", "50", "--seed", "3"}, "^%1: 1 of 4 rows is excluded from the fit\n$");
 
