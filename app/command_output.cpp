@@ -45,3 +45,5 @@ void say_error(const Command_streams& s, const QString& message)
 {
     print(s.err, s.program + QStringLiteral(": ") + message + QLatin1Char('\n'));
 }
+
+QString input_name(const QString& file) { return file == QLatin1String("-") ? QStringLiteral("<stdin>") : file; }

@@ -35,5 +35,8 @@ struct Command_streams {
 // written, which is said on err.
 int print_output(const std::string& text, const Command_streams& s);
 
+// The name of an input file in messages: "<stdin>" for "-".
+QString input_name(const QString& file);
+
 // "PROGRAM: message" on err.
 void say_error(const Command_streams& s, const QString& message);

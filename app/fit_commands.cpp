@@ -4,10 +4,8 @@
 #include "app/fit_input.h"
 #include "app/fit_report_text.h"
 #include "app/moments_text.h"
-#include "app/point_file_io.h"
 #include "app/point_store.h"
 #include "app/read_messages.h"
-#include "app/store_cache.h"
 #include "kernel/bootstrap_angle.h"
 #include "kernel/direction_test.h"
 #include "kernel/fit_from_moments.h"
@@ -23,30 +21,18 @@ namespace {
 
 using Fit = VELK::Fit_statistics<Rep>;
 
-// How the fit is printed: as text or JSON, the test's level, and the
-// bootstrap's replicates (none when 0) and seed.
-struct Fit_options {
-    bool json = false;
-    double alpha = 0.05;
-    std::size_t bootstrap = 0;
-    std::uint64_t seed = 0;
-};
-
-// The name of the input in messages.
-QString input_name(const QString& file) { return file == QLatin1String("-") ? QStringLiteral("<stdin>") : file; }
-
 // The bootstrap of the fit's angle on every processor: replicate b's draws
 // depend on the seed and b alone, so the interval is the same for any
 // number of threads.
 VELK::Bootstrap_interval bootstrap(const std::vector<Plain_point>& points, const Fit& f,
-                                   const VELK::Direction_verdict& v, const Fit_options& options)
+                                   const VELK::Direction_verdict& v, std::size_t replicates, std::uint64_t seed)
 {
     if (!v.determined())
-        return VELK::Bootstrap_interval{0, 0, 0, options.seed, v.level};
+        return VELK::Bootstrap_interval{0, 0, 0, seed, v.level};
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::vector<double> angles = VELK::bootstrap_angles_on_threads<std::vector<Plain_point>::const_iterator, Rep>(
-        points.cbegin(), points.size(), options.seed, options.bootstrap, threads);
-    return VELK::bootstrap_interval(std::move(angles), f.angle_degrees, options.seed, v.level);
+        points.cbegin(), points.size(), seed, replicates, threads);
+    return VELK::bootstrap_interval(std::move(angles), f.angle_degrees, seed, v.level);
 }
 
 // The reader's options from the command line's columns and --skip-bad-rows.
@@ -131,11 +117,9 @@ int print_held_fit(const Fit_input& input, const Command_line& command, const Co
     const std::vector<Plain_point>& points = input.points;
     const Fit f = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(points.cbegin(), points.cend());
     Fit_report report{f, VELK::direction_verdict(f, command.alpha), std::nullopt, std::nullopt};
-    if (command.bootstrap > 0) {
-        const Fit_options options{command.json, command.alpha, command.bootstrap,
-                                  command.seed ? *command.seed : VELK::fresh_seed()};
-        report.bootstrap = bootstrap(points, f, report.verdict, options);
-    }
+    if (command.bootstrap > 0)
+        report.bootstrap =
+            bootstrap(points, f, report.verdict, command.bootstrap, command.seed ? *command.seed : VELK::fresh_seed());
     return print_report(report, command, s);
 }
 

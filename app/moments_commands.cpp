@@ -10,12 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-QString input_name(const QString& file) { return file == QLatin1String("-") ? QStringLiteral("<stdin>") : file; }
-
-} // namespace
-
 int run_moments(const Command_line& command, const Command_streams& s)
 {
     std::string text;
