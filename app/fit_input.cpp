@@ -1,6 +1,7 @@
 #include "app/fit_input.h"
 
 #include "app/point_file_io.h"
+#include "app/stream_fit.h"
 
 #include <QFileInfo>
 
@@ -51,23 +52,14 @@ void read_held(const QByteArray& text, const VELK::Point_file_options& options, 
     }
 }
 
-// The sums of the rows of a text too large to hold its points.
+// The sums of the rows of a text too large to hold its points, read in
+// blocks on every core.
 bool read_streamed(const QString& path, std::FILE* stream, const VELK::Point_file_options& options, Fit_input& input,
                    QString& error)
 {
-    // Until the parallel reader is there: the text in memory, its points not.
-    QByteArray text;
-    if (!(stream ? read_stream_bytes(stream, text, error) : read_file_bytes(path, text, error)))
+    input.held = false;
+    if (!stream_moments(stream ? QStringLiteral("-") : path, stream, options, input.moments, input.result, error))
         return false;
-    input.result = VELK::read_rows(
-        std::string_view(text.constData(), std::size_t(text.size())),
-        [&input](const VELK::Point_row& row) {
-            if (row.excluded)
-                return;
-            input.weighted = input.weighted || row.weight != 1;
-            input.moments.add(row.x, row.y, row.weight);
-        },
-        options);
     return true;
 }
 

@@ -20,7 +20,7 @@ struct Fit_input {
     bool held = false;               // the points were held: points holds them
     std::vector<Plain_point> points; // held: the rows not excluded, in order
     VELK::Moments_2 moments;         // the sums of the rows not excluded, weighted
-    bool weighted = false;           // some row read had a weight other than 1
+    bool weighted = false;           // held: some row had a weight other than 1
     VELK::Point_file_result result;  // the reader's, without points
 };
 
