@@ -74,10 +74,10 @@ Point_file_preview preview_points(std::string_view head, const Point_file_option
                                          : options.decimal_comma == 1;
     };
     const Delimiter first = line_delimiter(lines[0]);
-    preview.header = options.header == 1
-                     || (options.header < 0
-                         && internal::is_header_line(lines[0].data(), lines[0].data() + lines[0].size(), first,
-                                                     comma_for(first)));
+    preview.header =
+        options.header == 1
+        || (options.header < 0
+            && internal::is_header_line(lines[0].data(), lines[0].data() + lines[0].size(), first, comma_for(first)));
     const std::size_t data = preview.header ? 1 : 0;
     d = data < lines.size() ? line_delimiter(lines[data]) : first;
     preview.delimiter = delimiter_char(d);

@@ -31,8 +31,8 @@ Row_layout::Row_layout(const Point_file_format& format_, bool add_excluded_colum
 {
     line_layout.header = header_line();
     if (add_excluded)
-        format.excluded_column = format.header_line.empty() ? std::max<std::size_t>(format.fields, 2)
-                                                            : format.header.size();
+        format.excluded_column =
+            format.header_line.empty() ? std::max<std::size_t>(format.fields, 2) : format.header.size();
 }
 
 std::string Row_layout::header_line() const
@@ -47,13 +47,13 @@ std::string Row_layout::header_line() const
     std::string out;
     const std::size_t n = std::max<std::size_t>(format.fields, 2);
     for (std::size_t i = 0; i < n; ++i) {
-        const char* name = i == format.x_column           ? "x"
-                           : i == format.y_column         ? "y"
-                           : i == format.weight_column    ? "weight"
-                           : i == format.sx_column        ? "sx"
-                           : i == format.sy_column        ? "sy"
-                           : format.delimiter == ' '      ? "\"\""
-                                                          : "";
+        const char* name = i == format.x_column        ? "x"
+                           : i == format.y_column      ? "y"
+                           : i == format.weight_column ? "weight"
+                           : i == format.sx_column     ? "sx"
+                           : i == format.sy_column     ? "sy"
+                           : format.delimiter == ' '   ? "\"\""
+                                                       : "";
         out += name;
         out += d;
     }
@@ -79,12 +79,10 @@ void Row_layout::append_row(std::string& out, std::string_view original, const P
         double value;
         bool excluded; // the excluded column: value is 0 or 1
     };
-    const Column columns[] = {{format.x_column, values.x, false},
-                              {format.y_column, values.y, false},
-                              {format.weight_column, values.weight, false},
-                              {format.sx_column, values.sx, false},
-                              {format.sy_column, values.sy, false},
-                              {format.excluded_column, values.excluded ? 1.0 : 0.0, true}};
+    const Column columns[] = {
+        {format.x_column, values.x, false},           {format.y_column, values.y, false},
+        {format.weight_column, values.weight, false}, {format.sx_column, values.sx, false},
+        {format.sy_column, values.sy, false},         {format.excluded_column, values.excluded ? 1.0 : 0.0, true}};
     // The value's text, or nothing when the field as it stands reads as
     // the same value.
     const auto changed = [&](const Column& c, const Field* field, std::string& text) {
@@ -93,7 +91,10 @@ void Row_layout::append_row(std::string& out, std::string_view original, const P
             const bool empty = field->begin == field->end;
             const bool read = empty ? c.excluded || std::isnan(c.value)
                                     : !point_text::parse_number(field->begin, field->end, true, v);
-            if (read && (c.excluded ? (empty ? 0.0 : v) == c.value : empty ? std::isnan(c.value) : same_bits(v, c.value)))
+            if (read
+                && (c.excluded ? (empty ? 0.0 : v) == c.value
+                    : empty    ? std::isnan(c.value)
+                               : same_bits(v, c.value)))
                 return false;
         }
         text = std::isnan(c.value) ? std::string(d == ' ' ? "\"\"" : "") : number(c.value);

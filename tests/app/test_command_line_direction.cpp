@@ -92,7 +92,7 @@ private slots:
         refused("alpha empty", fit + QStringList{"--alpha="}, level.arg(""));
         refused("alpha twice", fit + QStringList{"--alpha", "0.1", "--alpha", "0.2"},
                 "^--alpha is given more than once$");
-        refused("alpha without fit", {"--alpha", "0.1"}, "^--alpha goes with --fit$");
+        refused("alpha without fit", {"--alpha", "0.1"}, "^--alpha goes with --fit or --moments$");
         const QString count = "^--bootstrap takes a number of replicates from 1 to 1000000, not '%1'$";
         refused("bootstrap 0", fit + QStringList{"--bootstrap", "0"}, count.arg("0"));
         refused("bootstrap too many", fit + QStringList{"--bootstrap", "1000001"}, count.arg("1000001"));

@@ -3,6 +3,7 @@
 // form as one pass over the whole text.
 #include "velk_test.h"
 
+#include "options_text.h"
 #include "pointfile/line_reader.h"
 #include "result_text.h"
 
@@ -80,7 +81,7 @@ private slots:
 void Test_point_parts::same_as_one_pass_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<bool>("skip");
+    QTest::addColumn<QString>("options_text");
     const QDir corpus(qEnvironmentVariable("VELK_SOURCE_DIR") + QStringLiteral("/pointfile/fuzz/corpus"));
     const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
     QVERIFY(files.size() >= 10);
@@ -88,26 +89,31 @@ void Test_point_parts::same_as_one_pass_data()
         QFile file(corpus.filePath(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
-        QTest::newRow(qPrintable(name)) << text << false;
-        QTest::newRow(qPrintable(name + QStringLiteral(", skipping bad rows"))) << text << true;
+        QTest::newRow(qPrintable(name)) << text << QString();
+        QTest::newRow(qPrintable(name + QStringLiteral(", skipping bad rows"))) << text << QStringLiteral("skip");
     }
-    QTest::newRow("more errors than are listed") << "x,y\n1,2\n" + repeated("a,b\n3,4\n", 15) + "5\n" << false;
-    QTest::newRow("more groups than are kept") << many_groups() << false;
-    QTest::newRow("comments and decimal commas late") << QByteArray("x;y\n1;2\n3;4\n# note\n5,5;6\n") << false;
-    QTest::newRow("other fields late") << QByteArray("1,2\n3,4\n5,6,7\n8,9\n") << false;
-    QTest::newRow("NUL byte late") << QByteArray("x,y\n1,2\n3,4\n5,\0\n6,7\n", 21) << false;
-    QTest::newRow("NUL byte after errors") << QByteArray("x,y\n1,2\na,4\n5,6\n\0\n", 19) << false;
-    QTest::newRow("no line end at the end") << QByteArray("x,y\r\n1,2\r\n3,4\r\n5,6") << false;
-    QTest::newRow("blanks") << QByteArray("  1 2\n3   4 \n\n 5\t6\n") << false;
+    QTest::newRow("more errors than are listed") << "x,y\n1,2\n" + repeated("a,b\n3,4\n", 15) + "5\n" << QString();
+    QTest::newRow("more groups than are kept") << many_groups() << QString();
+    QTest::newRow("comments and decimal commas late") << QByteArray("x;y\n1;2\n3;4\n# note\n5,5;6\n") << QString();
+    QTest::newRow("other fields late") << QByteArray("1,2\n3,4\n5,6,7\n8,9\n") << QString();
+    QTest::newRow("NUL byte late") << QByteArray("x,y\n1,2\n3,4\n5,\0\n6,7\n", 21) << QString();
+    QTest::newRow("NUL byte after errors") << QByteArray("x,y\n1,2\na,4\n5,6\n\0\n", 19) << QString();
+    QTest::newRow("no line end at the end") << QByteArray("x,y\r\n1,2\r\n3,4\r\n5,6") << QString();
+    QTest::newRow("blanks") << QByteArray("  1 2\n3   4 \n\n 5\t6\n") << QString();
+    const QByteArray columns = "id;Name;X (mm);w;excluded\r\n1;a;0,5;2;0\r\n2;b;x;1;1\r\n3;c;1,5;-1;\r\n"
+                               "4;d;2;1;2\r\n5;e;3;4;1;9\r\n6;f;4;inf;0\r\n7;g;5\r\n8;h;6;1;1\r\n";
+    QTest::newRow("columns chosen") << columns << QStringLiteral("x=3|y=1|weight=w");
+    QTest::newRow("columns chosen, skipping") << columns << QStringLiteral("x=3|y=1|weight=w|skip");
+    QTest::newRow("every row skipped") << QByteArray("x,y\na,1\n2,b\n\n# c\n") << QStringLiteral("skip");
+    QTest::newRow("no header, field numbers") << QByteArray("1 2 3\n4 5\n6 7 8 9\n") << QStringLiteral("x=3|y=1");
 }
 
 // Cut after the head at every line end into two parts.
 void Test_point_parts::same_as_one_pass()
 {
     QFETCH(QByteArray, text);
-    QFETCH(bool, skip);
-    VELK::Point_file_options options;
-    options.skip_bad_rows = skip;
+    QFETCH(QString, options_text);
+    const VELK::Point_file_options options = options_from(options_text);
     const std::string_view whole(text.constData(), std::size_t(text.size()));
     const Sequential one = read_sequentially(whole, options);
 
@@ -158,6 +164,7 @@ void Test_point_parts::same_as_one_pass()
             VELK::internal::merge_part(merged, std::move(results[i]), first_line);
             first_line += lines[i];
         }
+        VELK::internal::finish_parts(merged);
         const QString where = QStringLiteral("cut at byte %1").arg(cut - whole.data());
         QVERIFY2(result_text::result_lines(merged) == result_text::result_lines(one.result), qPrintable(where));
         QCOMPARE(result_text::result_lines(merged), result_text::result_lines(one.result));
