@@ -83,6 +83,22 @@ void append_string(std::string& out, std::string_view s)
 
 // ---- Reading one line ------------------------------------------------------
 
+// A range left out of a line of points is not known, and then neither is
+// the range of the sums it is merged into: the other lines' range would be
+// too narrow.
+void forget_unknown_ranges(Moments_2& sum, const Moments_2& a, const Moments_2& b)
+{
+    const auto unknown = [](const Moments_2& m, double lo, double hi) { return m.rows > 0 && !(lo <= hi); };
+    if (unknown(a, a.min_x, a.max_x) || unknown(b, b.min_x, b.max_x)) {
+        sum.min_x = infinity;
+        sum.max_x = -infinity;
+    }
+    if (unknown(a, a.min_y, a.max_y) || unknown(b, b.min_y, b.max_y)) {
+        sum.min_y = infinity;
+        sum.max_y = -infinity;
+    }
+}
+
 // Whether every number of m is finite, as a merge of finite sums should
 // leave them (sums beyond the doubles, or weights, can overflow).
 bool finite(const Moments_2& m)
@@ -190,6 +206,7 @@ private:
     bool read_pair(double& lo, double& hi);
     bool read_scale(int& scale);
     bool read_scales();
+    bool check_low_parts();
     bool check_ranges();
     bool read_string(std::string& s);
     bool read_escape(std::string& s);
@@ -291,7 +308,19 @@ bool Json_line::read_object(Group_moments& out)
     m.syy_low = syy_low;
     m.scale_x = scale_x;
     m.scale_y = scale_y;
-    return check_ranges();
+    return check_low_parts() && check_ranges();
+}
+
+// A low part is below the last digit of its value (their sum rounds to the
+// value), as the sums keep it.
+bool Json_line::check_low_parts()
+{
+    const auto below = [](double hi, double lo) { return hi + lo == hi; };
+    if (!below(mean_x, mean_x_low) || !below(mean_y, mean_y_low))
+        return fail(b, "mean_low: not below the last digit of the mean");
+    if (!below(sxx, sxx_low) || !below(sxy, sxy_low) || !below(syy, syy_low))
+        return fail(b, "sums_low: not below the last digits of the sums");
+    return true;
 }
 
 // The mean lies within the points' range, when the range is given.
@@ -848,7 +877,8 @@ bool read_moments(std::string_view text, std::vector<Group_moments>& groups, std
             continue;
         }
         Moments_2& whole = read[it->second].moments;
-        const Moments_2 sum = VELK::merged(whole, got.m.moments);
+        Moments_2 sum = VELK::merged(whole, got.m.moments);
+        forget_unknown_ranges(sum, whole, got.m.moments);
         if (!finite(sum))
             return fail(1, "the sums with this line's leave the range of doubles");
         whole = sum;

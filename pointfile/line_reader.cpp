@@ -258,14 +258,18 @@ void Line_reader::finish()
 
 void Line_reader::read_lines(const char* b, const char* p)
 {
+    // The plain lines read, counted here rather than in the result: the
+    // common line costs no more than its numbers.
+    std::size_t plain = 0;
     while (p < end) {
         ++line;
-        if (progress && line % progress_lines == 0 && !progress_goes_on(b, p)) {
+        if (line % progress_lines == 0 && progress && !progress_goes_on(b, p)) {
             result.cancelled = true;
-            return;
+            break;
         }
         const char* next;
         if (f.fast && read_plain_line(p, next)) {
+            ++plain;
             p = next;
             continue;
         }
@@ -275,9 +279,10 @@ void Line_reader::read_lines(const char* b, const char* p)
         p = next;
         if (stop_at_settling && !settled_before && is_settled) {
             stopped_at = p;
-            return;
+            break;
         }
     }
+    result.rows += plain;
 }
 
 // Tells the progress how far the reading is, at p in the lines from b:
@@ -406,16 +411,17 @@ void Line_reader::settle()
 // read without splitting it into fields: true when it was one, and next is
 // set past its end. Anything else, errors included, is left to the general
 // path.
-bool Line_reader::read_plain_line(const char* p, const char*& next)
+// Inlined in read_lines: a call a line costs a few per cent.
+[[gnu::always_inline]] inline bool Line_reader::read_plain_line(const char* p, const char*& next)
 {
     const char d = f.plain_delimiter;
-    Point_row row;
-    const std::from_chars_result rx = std::from_chars(p, end, row.x);
+    double x, y;
+    const std::from_chars_result rx = std::from_chars(p, end, x);
     if (rx.ec != std::errc() || rx.ptr == end || *rx.ptr != d)
         return false;
-    const std::from_chars_result ry = std::from_chars(rx.ptr + 1, end, row.y);
+    const std::from_chars_result ry = std::from_chars(rx.ptr + 1, end, y);
     const char* q = ry.ptr;
-    if (ry.ec != std::errc() || !std::isfinite(row.x) || !std::isfinite(row.y))
+    if (ry.ec != std::errc() || !std::isfinite(x) || !std::isfinite(y))
         return false;
     if (q == end)
         next = end;
@@ -425,13 +431,26 @@ bool Line_reader::read_plain_line(const char* p, const char*& next)
         next = q + 2;
     else
         return false;
-    ++result.rows;
-    if (row_sink) {
-        row.line = line;
-        row.text = std::string_view(p, std::size_t(q - p));
-    }
-    keep(row);
+    if (result.error_count != 0)
+        return true;
+    if (point_sink)
+        (*point_sink)(x, y);
+    else if (row_sink)
+        hand_over(x, y, p, q);
+    else
+        result.points.push_back({x, y});
     return true;
+}
+
+// A plain line's row [p, q) to the row sink.
+void Line_reader::hand_over(double x, double y, const char* p, const char* q)
+{
+    Point_row row;
+    row.x = x;
+    row.y = y;
+    row.line = line;
+    row.text = std::string_view(p, std::size_t(q - p));
+    (*row_sink)(row);
 }
 
 Delimiter detect_delimiter(const char* b, const char* e)

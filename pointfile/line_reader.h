@@ -101,6 +101,7 @@ private:
     bool read_header(const char* b, const char* e);
     void settle();
     bool read_plain_line(const char* p, const char*& next);
+    void hand_over(double x, double y, const char* p, const char* q);
     void read_data_line(const char* b, const char* e);
     const char* note_fields(const char* rest, const char* e);
     bool read_number(const Field& field, std::size_t index, double& v);

@@ -64,6 +64,14 @@ double random_finite(std::mt19937_64& random)
     }
 }
 
+// A random part below the last digit of hi, as the sums keep one.
+double low_part(double hi, std::mt19937_64& random)
+{
+    const double ulp = std::nextafter(std::fabs(hi), std::numeric_limits<double>::infinity()) - std::fabs(hi);
+    const double low = (double(random() >> 11) * 0x1p-53 - 0.5) * ulp;
+    return std::isfinite(low) && hi + low == hi ? low : 0.0;
+}
+
 std::string number_text(double v)
 {
     char buf[40];
@@ -201,6 +209,10 @@ private slots:
                 q("{'n':1,'mean':[2,2],'sxx':0,'sxy':0,'syy':0,'x_range':[2,2],'y_range':[2,2]}\n"))
             << QByteArray(
                    q("{'n':2,'weight':2,'mean':[1,1],'sxx':2,'sxy':2,'syy':2,'x_range':[0,2],'y_range':[0,2]}\n"));
+        QTest::newRow("json lines merged, a range left out")
+            << q("{'n':1,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':[0,0],'y_range':[0,0]}\n"
+                 "{'n':1,'mean':[2,2],'sxx':0,'sxy':0,'syy':0,'y_range':[2,2]}\n")
+            << q("{'n':2,'weight':2,'mean':[1,1],'sxx':2,'sxy':2,'syy':2,'x_range':null,'y_range':[0,2]}\n");
     }
     void reads()
     {
@@ -277,6 +289,12 @@ private slots:
         QTest::newRow("json mean outside its range")
             << q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':[0,2],'y_range':[3,4]}")
             << QByteArray("1:1: mean: the y mean lies outside y_range");
+        QTest::newRow("json mean_low not low")
+            << q("{'n':3,'mean':[1,2e-3],'sxx':4,'sxy':-5,'syy':6,'mean_low':[1e-17,5]}")
+            << QByteArray("1:1: mean_low: not below the last digit of the mean");
+        QTest::newRow("json sums_low not low")
+            << q("{'n':3,'mean':[1,2],'sxx':0,'sxy':-5,'syy':6,'sums_low':[1e-300,0,0]}")
+            << QByteArray("1:1: sums_low: not below the last digits of the sums");
         QTest::newRow("json scale not whole")
             << q("{'n':3,'scale':[1.5,0]}") << QByteArray("1:17: scale: not a whole number from -2200 to 2200: '1.5'");
         QTest::newRow("json scale too large")
@@ -366,11 +384,6 @@ private slots:
                 m.max_x = random_finite(random);
                 m.min_y = random_finite(random);
                 m.max_y = random_finite(random);
-                m.mean_x_low = random_finite(random);
-                m.mean_y_low = random_finite(random);
-                m.sxx_low = random_finite(random);
-                m.sxy_low = random_finite(random);
-                m.syy_low = random_finite(random);
                 m.scale_x = int(random() % 4401) - 2200;
                 m.scale_y = i % 2 == 0 ? 0 : int(random() % 4401) - 2200;
                 if (m.min_x > m.max_x)
@@ -380,6 +393,11 @@ private slots:
                 // The mean within the range, as it is for points.
                 m.mean_x = std::clamp(m.min_x * 0.75 + m.max_x * 0.25, m.min_x, m.max_x);
                 m.mean_y = std::clamp(m.min_y * 0.5 + m.max_y * 0.5, m.min_y, m.max_y);
+                m.mean_x_low = low_part(m.mean_x, random);
+                m.mean_y_low = low_part(m.mean_y, random);
+                m.sxx_low = low_part(m.sxx, random);
+                m.sxy_low = low_part(m.sxy, random);
+                m.syy_low = low_part(m.syy, random);
                 if (i % 3 == 0) {
                     // A -0 alone is written too.
                     m.mean_x_low = -0.0;

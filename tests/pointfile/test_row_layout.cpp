@@ -24,7 +24,10 @@ std::vector<Read_row> rows_of(const QByteArray& text, const VELK::Point_file_opt
     std::vector<Read_row> rows;
     result = VELK::read_rows(
         std::string_view(text.constData(), std::size_t(text.size())),
-        [&rows](const VELK::Point_row& r) { rows.push_back({r, std::string(r.text)}); }, options);
+        [&rows](const VELK::Point_row& r) {
+            rows.push_back({r, std::string(r.text)});
+        },
+        options);
     return rows;
 }
 
@@ -64,51 +67,50 @@ void Test_row_layout::written_back_data()
     QTest::addColumn<QByteArray>("written");
 
     QTest::newRow("x changed, other fields kept")
-        << QByteArray("id,x,y,note\n7,1.50,2,hello\n8,3,4,\"a, b\"\n") << "" << "x=2.5" << false
-        << QByteArray("id,x,y,note\n7,2.5,2,hello\n8,2.5,4,\"a, b\"\n");
+        << QByteArray("id,x,y,note\n7,1.50,2,hello\n8,3,4,\"a, b\"\n") << ""
+        << "x=2.5" << false << QByteArray("id,x,y,note\n7,2.5,2,hello\n8,2.5,4,\"a, b\"\n");
     QTest::newRow("blanks and quotes around a changed field")
-        << QByteArray("n,x,y,c\n\"a,b\", 1 , 2 ,\"c\"\n") << "" << "y=5" << false
-        << QByteArray("n,x,y,c\n\"a,b\", 1 , 5 ,\"c\"\n");
-    QTest::newRow("a quoted number replaced")
-        << QByteArray("x,y\n\"1\",2\n") << "" << "x=3" << false << QByteArray("x,y\n3,2\n");
-    QTest::newRow("decimal comma") << QByteArray("a;x;y\r\nq;1,5;2\r\n") << "" << "x=2.25" << false
-                                   << QByteArray("a;x;y\r\nq;2,25;2\r\n");
-    QTest::newRow("decimal comma in a comma file, quoted")
-        << QByteArray("x,y\n\"1,5\",2\n") << "comma=1" << "y=0.5" << false << QByteArray("x,y\n\"1,5\",\"0,5\"\n");
+        << QByteArray("n,x,y,c\n\"a,b\", 1 , 2 ,\"c\"\n") << ""
+        << "y=5" << false << QByteArray("n,x,y,c\n\"a,b\", 1 , 5 ,\"c\"\n");
+    QTest::newRow("a quoted number replaced") << QByteArray("x,y\n\"1\",2\n") << ""
+                                              << "x=3" << false << QByteArray("x,y\n3,2\n");
+    QTest::newRow("decimal comma") << QByteArray("a;x;y\r\nq;1,5;2\r\n") << ""
+                                   << "x=2.25" << false << QByteArray("a;x;y\r\nq;2,25;2\r\n");
+    QTest::newRow("decimal comma in a comma file, quoted") << QByteArray("x,y\n\"1,5\",2\n") << "comma=1"
+                                                           << "y=0.5" << false << QByteArray("x,y\n\"1,5\",\"0,5\"\n");
     QTest::newRow("a new row leaves the other fields empty")
-        << QByteArray("id,x,y,note\n7,1,2,hello\n") << "" << "new" << false
-        << QByteArray("id,x,y,note\n7,1,2,hello\n,3,4,\n");
-    QTest::newRow("a new row with blanks") << QByteArray("x y note\n1 2 abc\n") << "" << "new" << false
-                                           << QByteArray("x y note\n1 2 abc\n3 4 \"\"\n");
-    QTest::newRow("blanks, y changed") << QByteArray("x y note\n 1   2  abc \n") << "" << "y=-7" << false
-                                       << QByteArray("x y note\n 1   -7  abc \n");
-    QTest::newRow("excluded column added")
-        << QByteArray("x,y\n1,2\n3,4\n") << "" << "excluded" << true << QByteArray("x,y,excluded\n1,2,1\n3,4,1\n");
+        << QByteArray("id,x,y,note\n7,1,2,hello\n") << ""
+        << "new" << false << QByteArray("id,x,y,note\n7,1,2,hello\n,3,4,\n");
+    QTest::newRow("a new row with blanks") << QByteArray("x y note\n1 2 abc\n") << ""
+                                           << "new" << false << QByteArray("x y note\n1 2 abc\n3 4 \"\"\n");
+    QTest::newRow("blanks, y changed") << QByteArray("x y note\n 1   2  abc \n") << ""
+                                       << "y=-7" << false << QByteArray("x y note\n 1   -7  abc \n");
+    QTest::newRow("excluded column added") << QByteArray("x,y\n1,2\n3,4\n") << ""
+                                           << "excluded" << true << QByteArray("x,y,excluded\n1,2,1\n3,4,1\n");
     QTest::newRow("excluded column added after empty fields")
-        << QByteArray("a,x,y,b\n1,2,3\n4,5,6,7\n") << "" << "excluded" << true
-        << QByteArray("a,x,y,b,excluded\n1,2,3,,1\n4,5,6,7,1\n");
-    QTest::newRow("excluded column added, nothing excluded")
-        << QByteArray("x;y\n1;2\n") << "" << "" << true << QByteArray("x;y;excluded\n1;2;0\n");
+        << QByteArray("a,x,y,b\n1,2,3\n4,5,6,7\n") << ""
+        << "excluded" << true << QByteArray("a,x,y,b,excluded\n1,2,3,,1\n4,5,6,7,1\n");
+    QTest::newRow("excluded column added, nothing excluded") << QByteArray("x;y\n1;2\n") << ""
+                                                             << "" << true << QByteArray("x;y;excluded\n1;2;0\n");
     QTest::newRow("excluded column added without a header")
-        << QByteArray("1,2,foo\n3,4,bar\n") << "" << "excluded" << true
-        << QByteArray("x,y,,excluded\n1,2,foo,1\n3,4,bar,1\n");
-    QTest::newRow("the excluded column toggled")
-        << QByteArray("x,y,excluded\n1,2,\n3,4,1\n") << "" << "excluded" << false
-        << QByteArray("x,y,excluded\n1,2,1\n3,4,0\n");
+        << QByteArray("1,2,foo\n3,4,bar\n") << ""
+        << "excluded" << true << QByteArray("x,y,,excluded\n1,2,foo,1\n3,4,bar,1\n");
+    QTest::newRow("the excluded column toggled") << QByteArray("x,y,excluded\n1,2,\n3,4,1\n") << ""
+                                                 << "excluded" << false << QByteArray("x,y,excluded\n1,2,1\n3,4,0\n");
     QTest::newRow("the excluded column kept when asked to add one")
-        << QByteArray("x,y,excluded\n1,2,0\n") << "" << "" << true << QByteArray("x,y,excluded\n1,2,0\n");
-    QTest::newRow("weight changed") << QByteArray("x,y,weight\n1,2,3\n4,5,\n") << "" << "weight=0.5" << false
-                                    << QByteArray("x,y,weight\n1,2,0.5\n4,5,0.5\n");
+        << QByteArray("x,y,excluded\n1,2,0\n") << ""
+        << "" << true << QByteArray("x,y,excluded\n1,2,0\n");
+    QTest::newRow("weight changed") << QByteArray("x,y,weight\n1,2,3\n4,5,\n") << ""
+                                    << "weight=0.5" << false << QByteArray("x,y,weight\n1,2,0.5\n4,5,0.5\n");
     QTest::newRow("a new row with uncertainties unknown")
-        << QByteArray("x,y,sx,sy\n1,2,0.1,\n") << "" << "new" << false
-        << QByteArray("x,y,sx,sy\n1,2,0.1,\n3,4,,\n");
-    QTest::newRow("sx changed") << QByteArray("x,y,sx\n1,2,0.1\n") << "" << "sx=0.25" << false
-                                << QByteArray("x,y,sx\n1,2,0.25\n");
-    QTest::newRow("columns chosen by number, no header")
-        << QByteArray("a 1 2\nb 3 4\n") << "x=3|y=2" << "x=9" << false << QByteArray("a 1 9\nb 3 9\n");
-    QTest::newRow("byte-order mark and CRLF")
-        << QByteArray("\xEF\xBB\xBFx,y\r\n1,2\r\n") << "" << "new" << false
-        << QByteArray("x,y\r\n1,2\r\n3,4\r\n");
+        << QByteArray("x,y,sx,sy\n1,2,0.1,\n") << ""
+        << "new" << false << QByteArray("x,y,sx,sy\n1,2,0.1,\n3,4,,\n");
+    QTest::newRow("sx changed") << QByteArray("x,y,sx\n1,2,0.1\n") << ""
+                                << "sx=0.25" << false << QByteArray("x,y,sx\n1,2,0.25\n");
+    QTest::newRow("columns chosen by number, no header") << QByteArray("a 1 2\nb 3 4\n") << "x=3|y=2"
+                                                         << "x=9" << false << QByteArray("a 1 9\nb 3 9\n");
+    QTest::newRow("byte-order mark and CRLF") << QByteArray("\xEF\xBB\xBFx,y\r\n1,2\r\n") << ""
+                                              << "new" << false << QByteArray("x,y\r\n1,2\r\n3,4\r\n");
 }
 
 void Test_row_layout::written_back()
