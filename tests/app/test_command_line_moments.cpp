@@ -240,7 +240,8 @@ void Test_command_line_moments::options()
 // Files beyond the size whose points are held: --fit from their sums gives
 // the numbers of the two-pass fit of their points held in memory (as
 // --bootstrap holds them), to 1e-12, as JSON and as text; so does the same
-// text on standard input.
+// text on standard input, and the sums --emit-moments prints, read back by
+// --moments, give the same fit to the digit.
 void Test_command_line_moments::streamed_as_held_data()
 {
     QTest::addColumn<QByteArray>("text");
@@ -271,6 +272,11 @@ void Test_command_line_moments::streamed_as_held()
     QCOMPARE(piped.status, 0);
     compare_fits(QJsonDocument::fromJson(piped.out).object(), QJsonDocument::fromJson(streamed_json.out).object(),
                  1e-15);
+    // The sums printed are read back to the bit: their fit is the same to
+    // the digit.
+    const Run sums = run_demo({"--emit-moments", file});
+    QCOMPARE(sums.status, 0);
+    QCOMPARE(run_demo({"--moments", "-", "--json"}, sums.out).out, streamed_json.out);
     const Run streamed_text = run_demo({"--fit", file});
     const Run held_text = run_demo(QStringList{"--fit", file} + held);
     QCOMPARE(text_form(streamed_text.out), text_form(without_bootstrap(held_text.out)));
