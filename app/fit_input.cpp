@@ -58,9 +58,7 @@ bool read_streamed(const QString& path, std::FILE* stream, const VELK::Point_fil
                    QString& error)
 {
     input.held = false;
-    if (!stream_moments(stream ? QStringLiteral("-") : path, stream, options, input.moments, input.result, error))
-        return false;
-    return true;
+    return stream_moments(stream ? QStringLiteral("-") : path, stream, options, input.moments, input.result, error);
 }
 
 // A stream that gives head, then what is left of rest: standard input
