@@ -245,40 +245,57 @@ void Test_command_line_moments::options()
 void Test_command_line_moments::streamed_as_held_data()
 {
     QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("arguments");
     const std::size_t rows = 450000; // about 18 MiB, beyond the 16 held
-    QTest::newRow("a slanted cloud") << cloud(rows, 3, -2, 5, 0.2);
-    QTest::newRow("offset by 1e8") << cloud(rows, 1e8, -1e8, 1, 0.1);
-    QTest::newRow("a thin line") << cloud(rows, 1e4, -2e3, 3, 1e-7);
-    QTest::newRow("near 1e200, no header") << cloud(rows, 3e200, 1e200, 1e199, 0.3, {});
+    QTest::newRow("a slanted cloud") << cloud(rows, 3, -2, 5, 0.2) << QStringList{};
+    QTest::newRow("offset by 1e8") << cloud(rows, 1e8, -1e8, 1, 0.1) << QStringList{};
+    QTest::newRow("a thin line") << cloud(rows, 1e4, -2e3, 3, 1e-7) << QStringList{};
+    QTest::newRow("near 1e200, no header") << cloud(rows, 3e200, 1e200, 1e199, 0.3, {}) << QStringList{};
     QByteArray round = cloud(rows, 0, 0, 1, 1, "y,x");
     round.replace(',', ';');
-    QTest::newRow("a round cloud, semicolons") << round;
+    QTest::newRow("a round cloud, semicolons") << round << QStringList{};
+    // Every 7th row excluded, three bad rows skipped, the columns chosen.
+    QByteArray chosen = "a,b,out\n";
+    const QList<QByteArray> lines = cloud(rows, 5, 5, 2, 0.3, {}).split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!lines[i].isEmpty())
+            chosen += (i % 150001 == 7 ? QByteArray("oops") : lines[i]) + (i % 7 == 0 ? ",1\n" : ",0\n");
+    QTest::newRow("columns chosen, rows excluded and skipped")
+        << chosen << QStringList{"--x", "b", "--y", "a", "--excluded", "out", "--skip-bad-rows"};
 }
 
 void Test_command_line_moments::streamed_as_held()
 {
     QFETCH(QByteArray, text);
+    QFETCH(QStringList, arguments);
     const QString file = write(text);
     QVERIFY(QFileInfo(file).size() > 16 << 20);
     const QStringList held{"--bootstrap", "1", "--seed", "1"};
-    const Run streamed_json = run_demo({"--fit", file, "--json"});
-    const Run held_json = run_demo(QStringList{"--fit", file, "--json"} + held);
+    const Run streamed_json = run_demo(QStringList{"--fit", file, "--json"} + arguments);
+    const Run held_json = run_demo(QStringList{"--fit", file, "--json"} + arguments + held);
     QCOMPARE(streamed_json.status, 0);
     QCOMPARE(held_json.status, 0);
     QCOMPARE(streamed_json.err, held_json.err);
+    if (arguments.contains("--skip-bad-rows"))
+        QVERIFY2(QRegularExpression("^[^\n]*: read x from 'b' \\(field 2\\), y from 'a' \\(field 1\\)\n"
+                                    "[^\n]*: skipped 3 rows that do not read:\n(.*\n){3}"
+                                    "[^\n]*: 64285 of 450000 rows are excluded from the fit\n$")
+                     .match(QString::fromUtf8(streamed_json.err))
+                     .hasMatch(),
+                 streamed_json.err.constData());
     compare_fits(QJsonDocument::fromJson(streamed_json.out).object(), json_without_bootstrap(held_json.out), 1e-12);
     // Standard input beyond the size held is streamed as a file is.
-    const Run piped = run_demo({"--fit", "-", "--json"}, text);
+    const Run piped = run_demo(QStringList{"--fit", "-", "--json"} + arguments, text);
     QCOMPARE(piped.status, 0);
     compare_fits(QJsonDocument::fromJson(piped.out).object(), QJsonDocument::fromJson(streamed_json.out).object(),
                  1e-15);
     // The sums printed are read back to the bit: their fit is the same to
     // the digit.
-    const Run sums = run_demo({"--emit-moments", file});
+    const Run sums = run_demo(QStringList{"--emit-moments", file} + arguments);
     QCOMPARE(sums.status, 0);
     QCOMPARE(run_demo({"--moments", "-", "--json"}, sums.out).out, streamed_json.out);
-    const Run streamed_text = run_demo({"--fit", file});
-    const Run held_text = run_demo(QStringList{"--fit", file} + held);
+    const Run streamed_text = run_demo(QStringList{"--fit", file} + arguments);
+    const Run held_text = run_demo(QStringList{"--fit", file} + arguments + held);
     QCOMPARE(text_form(streamed_text.out), text_form(without_bootstrap(held_text.out)));
 }
 
