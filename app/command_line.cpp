@@ -165,7 +165,8 @@ void add_options(QCommandLineParser& parser)
     parser.addOption(QCommandLineOption(bootstrap_option,
                                         QStringLiteral("With --fit: also the bootstrap's percentile interval of the "
                                                        "angle from <N> resamples of the points (1 to %1), when the "
-                                                       "direction is determined.")
+                                                       "direction is determined. With --moments it is said to "
+                                                       "need the points, which sums do not give.")
                                             .arg(max_bootstrap),
                                         QStringLiteral("N")));
     add(seed_option,
@@ -308,7 +309,7 @@ struct Option_use {
 const Option_use option_uses[] = {
     {&json_option, {Mode::fit, Mode::moments}, "--fit or --moments"},
     {&alpha_option, {Mode::fit, Mode::moments}, "--fit or --moments"},
-    {&bootstrap_option, {Mode::fit}, "--fit"},
+    {&bootstrap_option, {Mode::fit, Mode::moments}, "--fit or --moments"},
     {&x_option, {Mode::fit, Mode::emit_moments, Mode::print_sql}, "--fit, --emit-moments or --print-sql"},
     {&y_option, {Mode::fit, Mode::emit_moments, Mode::print_sql}, "--fit, --emit-moments or --print-sql"},
     {&weights_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
@@ -327,9 +328,6 @@ bool options_go_with_mode(const QCommandLineParser& parser, Command_line& c)
     for (const Option_use& use : option_uses) {
         if (!parser.isSet(*use.name) || std::find(use.modes.begin(), use.modes.end(), c.mode) != use.modes.end())
             continue;
-        // The bootstrap resamples points, which sums do not give back.
-        if (use.name == &bootstrap_option && c.mode == Mode::moments)
-            return usage_error(c, QStringLiteral("--bootstrap needs the points: it goes with --fit, not --moments"));
         return usage_error(c, QStringLiteral("--%1 goes with %2").arg(*use.name, QString::fromUtf8(use.with)));
     }
     return true;
@@ -361,6 +359,9 @@ bool fit_values(const QCommandLineParser& parser, Command_line& c)
     if (parser.isSet(seed_option)) {
         if (!parser.isSet(bootstrap_option))
             return usage_error(c, QStringLiteral("--seed goes with --bootstrap"));
+        // Sums are not resampled: no draws for a seed to fix.
+        if (c.mode == Mode::moments)
+            return usage_error(c, QStringLiteral("--seed goes with --fit: sums are not resampled"));
         c.seed = unsigned_value(seed);
         if (!c.seed)
             return usage_error(

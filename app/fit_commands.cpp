@@ -129,7 +129,10 @@ int print_sums_fit(const VELK::Moments_2& m, const std::optional<std::string>& g
                    const Command_streams& s)
 {
     const Fit f = VELK::fit_statistics_from_moments<Rep>(m);
-    return print_report(Fit_report{f, VELK::direction_verdict(f, command.alpha), std::nullopt, group}, command, s);
+    // Only the points can be resampled; --fit holds them for it.
+    const bool bootstrap_asked = command.mode == Command_line::Mode::moments && command.bootstrap > 0;
+    return print_report(Fit_report{f, VELK::direction_verdict(f, command.alpha), std::nullopt, group, bootstrap_asked},
+                        command, s);
 }
 
 int run_fit(const Command_line& command, const Command_streams& s)

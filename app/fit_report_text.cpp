@@ -111,6 +111,8 @@ std::string json_object(const Fit_report& r)
         out += ",\"bootstrap\":{\"replicates\":" + std::to_string(b.replicates);
         out += ",\"seed\":" + std::to_string(b.seed);
         out += ",\"angle_ci_deg\":" + bootstrap_interval(b, true, "null") + '}';
+    } else if (r.bootstrap_needs_points) {
+        out += ",\"bootstrap\":null";
     }
     out += "}\n";
     return out;
@@ -143,6 +145,8 @@ std::string text_lines(const Fit_report& r)
         out += "bootstrap_replicates: " + std::to_string(b.replicates) + '\n';
         out += "bootstrap_seed: " + std::to_string(b.seed) + '\n';
         out += "bootstrap_angle_ci_deg: " + bootstrap_interval(b, false, "undefined") + '\n';
+    } else if (r.bootstrap_needs_points) {
+        out += "bootstrap: needs the points\n";
     }
     return out;
 }

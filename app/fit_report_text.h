@@ -16,6 +16,9 @@ struct Fit_report {
     VELK::Direction_verdict verdict;
     std::optional<VELK::Bootstrap_interval> bootstrap;
     std::optional<std::string> group;
+    // The bootstrap was asked of sums: it needs the points, which they do
+    // not give ("bootstrap: needs the points" in text, null in JSON).
+    bool bootstrap_needs_points = false;
 
     // Fewer than two distinct points have neither a direction nor an angle.
     bool has_direction() const { return verdict.kind != VELK::Direction_kind::none; }

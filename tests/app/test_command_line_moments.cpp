@@ -156,6 +156,8 @@ private slots:
     void round_trip_data();
     void round_trip();
     void emitted_sums();
+    void bootstrap_of_sums_data();
+    void bootstrap_of_sums();
     void database_rows_data();
     void database_rows();
     void groups();
@@ -212,8 +214,10 @@ void Test_command_line_moments::options_data()
     QTest::newRow("an empty group") << QStringList{"--print-sql", "duckdb", "--table", "t",          "--x",
                                                    "a",           "--y",    "b",       "--group-by="}
                                     << usage << "^--group-by takes a column's name, not ''$";
-    QTest::newRow("the bootstrap of sums") << QStringList{"--moments", "-", "--bootstrap", "100"} << usage
-                                           << "^--bootstrap needs the points: it goes with --fit, not --moments$";
+    QTest::newRow("the bootstrap of sums")
+        << QStringList{"--moments", "-", "--bootstrap", "100"} << int(Mode::moments) << QString();
+    QTest::newRow("a seed for sums") << QStringList{"--moments", "-", "--bootstrap", "100", "--seed", "4"} << usage
+                                     << "^--seed goes with --fit: sums are not resampled$";
     QTest::newRow("JSON of the sums") << QStringList{"--emit-moments", "-", "--json"} << usage
                                       << "^--json goes with --fit or --moments$";
     QTest::newRow("a table without a query")
@@ -376,6 +380,31 @@ void Test_command_line_moments::emitted_sums()
     QVERIFY(std::abs(o["syy"].toDouble() - yy) < 1e-13);
     QCOMPARE(o["x_range"].toArray(), QJsonArray({-1, 2}));
     QCOMPARE(o["y_range"].toArray(), QJsonArray({0, 4}));
+}
+
+// The bootstrap resamples points, which sums do not give: asked of them,
+// the fit is printed as without it, and the bootstrap is said to need the
+// points, in text, and null in JSON, for each group.
+void Test_command_line_moments::bootstrap_of_sums_data()
+{
+    QTest::addColumn<QByteArray>("sums");
+    QTest::newRow("one") << QByteArray("3,1,1.25,2,2.5,3.5\n");
+    QTest::newRow("two groups") << QByteArray("a,3,1,1.25,2,2.5,3.5\nb,4,0,0,1,0,2\n");
+}
+
+void Test_command_line_moments::bootstrap_of_sums()
+{
+    QFETCH(QByteArray, sums);
+    const Run text = run_demo({"--moments", "-", "--bootstrap", "100"}, sums);
+    const Run plain_text = run_demo({"--moments", "-"}, sums);
+    QCOMPARE(text.status, 0);
+    QCOMPARE(text.out, QByteArray(plain_text.out).replace("divisor: n\n", "divisor: n\nbootstrap: needs the points\n"));
+    const Run json = run_demo({"--moments", "-", "--bootstrap", "100", "--json"}, sums);
+    const Run plain_json = run_demo({"--moments", "-", "--json"}, sums);
+    QCOMPARE(json.status, 0);
+    QCOMPARE(json.out,
+             QByteArray(plain_json.out).replace("\"divisor\":\"n\"}", "\"divisor\":\"n\",\"bootstrap\":null}"));
+    QVERIFY(json.out.count("\"bootstrap\":null") == sums.count('\n'));
 }
 
 // The rows a database's query gives, in the forms its command-line clients
