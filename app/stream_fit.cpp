@@ -1,10 +1,13 @@
 #include "app/stream_fit.h"
 
+#include "kernel/moments_batch.h"
 #include "pointfile/parallel_read.h"
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 #include <fcntl.h>
@@ -16,8 +19,8 @@ namespace {
 // Opens path for reading without blocking and checks it once open: only a
 // regular file has an end; a device or a FIFO, even one put in the file's
 // place after a look at its name, could block or go on without end. -1
-// and error when it is none to read.
-int open_regular_file(const QString& path, QString& error)
+// and error when it is none to read; size its size.
+int open_regular_file(const QString& path, std::uint64_t& size, QString& error)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -32,15 +35,17 @@ int open_regular_file(const QString& path, QString& error)
         error = QStringLiteral("%1: not a regular file").arg(path);
         return -1;
     }
+    size = std::uint64_t(st.st_size);
     return fd;
 }
 
-// The bytes of a file descriptor; a failure ends the text and is kept.
-VELK::Block_source file_blocks(int fd, int& failure)
+// The bytes of a file descriptor at positions, read by any thread; a
+// failure ends the text there and is kept.
+VELK::Positioned_source file_positions(int fd, std::atomic<int>& failure)
 {
-    return [fd, &failure](char* buffer, std::size_t size) -> std::size_t {
+    return [fd, &failure](char* buffer, std::size_t size, std::uint64_t offset) -> std::size_t {
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, size);
+            const ssize_t n = ::pread(fd, buffer, size, off_t(offset));
             if (n >= 0)
                 return std::size_t(n);
             if (errno != EINTR) {
@@ -71,15 +76,15 @@ bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_fi
 }
 
 bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_file_options& options,
-                    VELK::Moments_2& moments, VELK::Point_file_result& result, QString& error,
-                    std::size_t block_size, unsigned threads)
+                    VELK::Moments_2& moments, VELK::Point_file_result& result, QString& error, std::size_t block_size,
+                    unsigned threads)
 {
     VELK::Parallel_read_options how;
     how.block_size = block_size;
     how.threads = threads;
     // Each part's sums, merged into the whole in the text's order: the
     // same sums whichever thread finished first.
-    std::vector<VELK::Moments_2> parts(VELK::parallel_slots(how));
+    std::vector<VELK::Moments_2_batch> parts(VELK::parallel_slots(how));
     VELK::Moments_2 whole;
     VELK::Parallel_sink sink;
     sink.row = [&parts](std::size_t slot, const VELK::Point_row& row, std::size_t) {
@@ -87,8 +92,8 @@ bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_fi
             parts[slot].add(row.x, row.y, row.weight);
     };
     sink.merge = [&parts, &whole](std::size_t slot, std::size_t, std::size_t) {
-        whole.merge(parts[slot]);
-        parts[slot] = VELK::Moments_2{};
+        whole.merge(parts[slot].sums());
+        parts[slot].clear();
     };
 
     const bool from_stream = path == QLatin1String("-");
@@ -100,19 +105,21 @@ bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_fi
             return false;
         }
     } else {
-        const int fd = open_regular_file(path, error);
+        std::uint64_t size = 0;
+        const int fd = open_regular_file(path, size, error);
         if (fd < 0)
             return false;
-        int failure = 0;
+        // The threads read their parts themselves, at the parts' positions.
+        std::atomic<int> failure{0};
         try {
-            result = VELK::read_in_parallel(file_blocks(fd, failure), options, sink, how);
+            result = VELK::read_in_parallel(file_positions(fd, failure), size, options, sink, how);
         } catch (...) {
             ::close(fd);
             throw;
         }
         ::close(fd);
         if (failure != 0) {
-            error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure)));
+            error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure.load())));
             return false;
         }
     }

@@ -22,5 +22,5 @@ bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_fi
 // The same, with the block size and the number of threads chosen (0: one
 // for each core), for the tests and the benchmarks.
 bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_file_options& options,
-                    VELK::Moments_2& moments, VELK::Point_file_result& result, QString& error,
-                    std::size_t block_size, unsigned threads);
+                    VELK::Moments_2& moments, VELK::Point_file_result& result, QString& error, std::size_t block_size,
+                    unsigned threads);

@@ -203,10 +203,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing") << "missing.csv" << "no such file";
-        QTest::newRow("folder") << "folder" << "not a regular file";
-        QTest::newRow("FIFO") << "fifo" << "not a regular file";
-        QTest::newRow("device") << "/dev/null" << "not a regular file";
+        QTest::newRow("missing") << "missing.csv"
+                                 << "no such file";
+        QTest::newRow("folder") << "folder"
+                                << "not a regular file";
+        QTest::newRow("FIFO") << "fifo"
+                              << "not a regular file";
+        QTest::newRow("device") << "/dev/null"
+                                << "not a regular file";
     }
 
     void refused()
