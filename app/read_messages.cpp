@@ -15,18 +15,11 @@ QString column_words(const VELK::Point_file_format& format, std::size_t column)
     return QStringLiteral("'%1' (%2)").arg(QString::fromUtf8(format.header[column]), field);
 }
 
-// Whether the header names column c name, in any case.
-bool named(const VELK::Point_file_format& format, std::size_t c, const char* name)
-{
-    return c < format.header.size()
-           && QString::fromUtf8(format.header[c]).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 QString columns_note(const QString& name, const VELK::Point_file_format& format, bool columns_chosen)
 {
-    if (format.xy_named || (named(format, format.x_column, "x") && named(format, format.y_column, "y")))
+    if (format.xy_named)
         return {};
     // Two fields and no header: nothing could have been chosen otherwise.
     if (format.header.empty() && format.fields <= 2 && !columns_chosen)
