@@ -106,10 +106,9 @@ int print_held_fit(const Fit_input& input, const Command_line& command, const Co
 {
     // A resample draws points one by one, each as likely as the next.
     if (input.weighted && command.bootstrap > 0) {
-        print(s.err, QStringLiteral("%1: --bootstrap resamples points of weight 1: the weights of field %2 are not "
-                                    "all 1\n")
-                         .arg(input_name(command.fit_file))
-                         .arg(input.result.format.weight_column + 1));
+        print(s.err, QStringLiteral("%1: --bootstrap resamples points of weight 1: the weights of %2 are not all 1\n")
+                         .arg(input_name(command.fit_file),
+                              column_words(input.result.format, input.result.format.weight_column)));
         return exit_bad_data;
     }
     if (input.weighted)

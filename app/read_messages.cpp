@@ -4,9 +4,6 @@
 
 #include <QStringList>
 
-namespace {
-
-// "'time' (field 2)", or "field 2" without a header.
 QString column_words(const VELK::Point_file_format& format, std::size_t column)
 {
     const QString field = QStringLiteral("field %1").arg(column + 1);
@@ -14,8 +11,6 @@ QString column_words(const VELK::Point_file_format& format, std::size_t column)
         return field;
     return QStringLiteral("'%1' (%2)").arg(QString::fromUtf8(format.header[column]), field);
 }
-
-} // namespace
 
 QString columns_note(const QString& name, const VELK::Point_file_format& format, bool columns_chosen)
 {

@@ -12,6 +12,9 @@
 // of two fields and no header with no column chosen.
 QString columns_note(const QString& name, const VELK::Point_file_format& format, bool columns_chosen);
 
+// "'time' (field 2)", or "field 2" for a file without a header.
+QString column_words(const VELK::Point_file_format& format, std::size_t column);
+
 // "NAME: skipped 4 rows that do not read:" and a line for each of the first
 // point_file_max_errors ("NAME:3: field 2 ('y'): not a number: 'oops'");
 // empty when none was skipped.

@@ -182,7 +182,7 @@ void Test_command_line_columns::files_data()
             "^%1: 2 of 2 rows are excluded from the fit\n%1: every row is excluded: no points to fit\n$");
     refused("every row skipped", "x,y\na,b\nc,d\n", {"--skip-bad-rows"}, "^%1[^\n]*\n");
     refused("the bootstrap with weights", "x,y,weight\n0,0,2\n1,1,1\n2,2.5,1\n", {"--bootstrap", "50"},
-            "^%1: --bootstrap resamples points of weight 1: the weights of field 3 are not all 1\n$");
+            "^%1: --bootstrap resamples points of weight 1: the weights of 'weight' \\(field 3\\) are not all 1\n$");
 }
 
 void Test_command_line_columns::files()
