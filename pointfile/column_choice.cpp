@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace VELK {
 
@@ -61,9 +62,6 @@ std::size_t find(const std::vector<std::string>& names, std::string_view name, s
     return no_column;
 }
 
-// The first column that is not c.
-std::size_t first_other(std::size_t c) { return c == 0 ? 1 : 0; }
-
 } // namespace
 
 bool choose_columns(const std::vector<std::string>* names, const Point_file_options& options, Line_form& form,
@@ -91,64 +89,74 @@ bool choose_columns(const std::vector<std::string>* names, const Point_file_opti
         return true;
     };
 
-    std::size_t x = no_column, y = no_column;
-    if (options.x.given() && !resolve(options.x, x))
-        return false;
-    if (options.y.given() && !resolve(options.y, y))
-        return false;
-    // Columns named x and y are read when the header names both, else the
-    // first two; one of them chosen, the other is the one named so, else
-    // the first that is left.
-    const auto named = [&](const char* name, std::size_t not_this) {
-        if (!names)
-            return no_column;
-        for (std::size_t i = 0; i < names->size(); ++i)
-            if (i != not_this && same_ignoring_case((*names)[i], name))
-                return i;
-        return no_column;
-    };
-    if (x == no_column && y == no_column) {
-        x = named("x", no_column);
-        y = named("y", x);
-        if (x == no_column || y == no_column) {
-            x = 0;
-            y = 1;
-        }
-    } else if (x == no_column) {
-        x = named("x", y);
-        if (x == no_column)
-            x = first_other(y);
-    } else if (y == no_column) {
-        y = named("y", x);
-        if (y == no_column)
-            y = first_other(x);
-    }
-    form.x_column = x;
-    form.y_column = y;
-
-    struct Optional {
+    struct Role {
         const Column_choice& choice;
         const char* name;
         std::size_t& column;
     };
-    const Optional optional[] = {{options.weight, "weight", form.weight_column},
-                                 {options.sx, "sx", form.sx_column},
-                                 {options.sy, "sy", form.sy_column},
-                                 {options.excluded, "excluded", form.excluded_column}};
-    bool chosen = options.x.given() || options.y.given();
-    for (const Optional& o : optional) {
-        o.column = no_column;
-        if (o.choice.given()) {
-            if (!resolve(o.choice, o.column))
-                return false;
-        } else if (names) {
-            const std::size_t c = find(*names, o.name, x, y);
-            // Only a name the same but for case: "Weight", "SX".
-            if (c != no_column && same_ignoring_case((*names)[c], o.name))
-                o.column = c;
-        }
-        chosen = chosen || o.column != no_column;
+    Role roles[] = {{options.x, "x", form.x_column},
+                    {options.y, "y", form.y_column},
+                    {options.weight, "weight", form.weight_column},
+                    {options.sx, "sx", form.sx_column},
+                    {options.sy, "sy", form.sy_column},
+                    {options.excluded, "excluded", form.excluded_column}};
+    bool chosen = false;
+    for (Role& r : roles) {
+        r.column = no_column;
+        if (r.choice.given() && !resolve(r.choice, r.column))
+            return false;
+        chosen = chosen || r.choice.given();
     }
+    for (std::size_t i = 0; i < std::size(roles); ++i)
+        for (std::size_t j = i + 1; j < std::size(roles); ++j)
+            if (roles[i].column != no_column && roles[i].column == roles[j].column) {
+                error = "field " + std::to_string(roles[i].column + 1) + " is chosen for both " + roles[i].name
+                        + " and " + roles[j].name;
+                return false;
+            }
+    const auto taken = [&roles](std::size_t c) {
+        return std::any_of(std::begin(roles), std::end(roles), [c](const Role& r) { return r.column == c; });
+    };
+    // The first column of that name that is not read for another thing.
+    const auto named = [&](const char* name) {
+        if (names)
+            for (std::size_t i = 0; i < names->size(); ++i)
+                if (!taken(i) && same_ignoring_case((*names)[i], name))
+                    return i;
+        return no_column;
+    };
+    const auto first_free = [&]() {
+        std::size_t c = 0;
+        while (taken(c))
+            ++c;
+        return c;
+    };
+    // Columns named x and y are read when the header names both, else the
+    // first two left; one of them chosen, the other is the one named so,
+    // else the first left.
+    std::size_t& x = form.x_column;
+    std::size_t& y = form.y_column;
+    if (x == no_column && y == no_column) {
+        const std::size_t nx = named("x");
+        const std::size_t ny = named("y");
+        if (nx != no_column && ny != no_column) {
+            x = nx;
+            y = ny;
+        } else {
+            x = first_free();
+            y = first_free();
+        }
+    }
+    if (x == no_column)
+        x = named("x") != no_column ? named("x") : first_free();
+    if (y == no_column)
+        y = named("y") != no_column ? named("y") : first_free();
+    // The optional columns not chosen: the header's of their names.
+    for (Role& r : roles)
+        if (r.column == no_column) {
+            r.column = named(r.name);
+            chosen = chosen || r.column != no_column;
+        }
     form.columns_chosen = chosen;
     form.header_fields = names ? names->size() : 0;
     return true;

@@ -277,6 +277,8 @@ void Line_reader::read_lines(const char* b, const char* p)
         const bool settled_before = is_settled;
         read_line(p, eol);
         p = next;
+        if (form_failed)
+            break;
         if (stop_at_settling && !settled_before && is_settled) {
             stopped_at = p;
             break;
@@ -329,7 +331,7 @@ void Line_reader::read_line(const char* b, const char* e)
         result.format.comments = true;
         return;
     }
-    if (!is_settled && read_header(q, e))
+    if (!is_settled && (read_header(q, e) || form_failed))
         return;
     read_data_line(q, e);
 }
@@ -347,6 +349,7 @@ bool Line_reader::read_header(const char* b, const char* e)
     if (!header_seen && options.header != 0
         && (options.header == 1 || is_header_line(b, e, f.delimiter, f.decimal_comma))) {
         header.assign(b, e);
+        header_column = column(b);
         header_seen = true;
         header_line_number = line;
         return true;
@@ -355,7 +358,23 @@ bool Line_reader::read_header(const char* b, const char* e)
     if (header_seen) {
         // The delimiter is the first data line's; the header is read again
         // with it.
-        split(fields, header.data(), header.data() + header.size(), all_fields, false);
+        Quote_error quotes;
+        const char* h = header.data();
+        split_fields(fields, h, h + header.size(), f.delimiter, all_fields, quotes);
+        if (quotes.message) {
+            // Names that do not split could not be told apart, nor the
+            // header written back with a column more.
+            add_error(result,
+                      {header_line_number,
+                       header_column + std::size_t(quotes.at - h),
+                       printable(quotes.at, h + header.size()),
+                       std::string(quotes.message) + " in the header",
+                       0,
+                       {}},
+                      max_groups);
+            form_failed = true;
+            return false;
+        }
         for (const Field& field : fields)
             names.emplace_back(field.begin, field.end);
     }
@@ -504,6 +523,7 @@ void Line_reader::read_data_line(const char* b, const char* e)
 // from rest on.
 void Line_reader::read_fields(const char* rest, const char* b, const char* e)
 {
+    rest_quotes = {};
     const char* extra = note_fields(rest, e);
     if (fields.size() < f.needed) {
         report_missing(b, e);
@@ -520,7 +540,12 @@ void Line_reader::read_fields(const char* rest, const char* b, const char* e)
         read_value(f.sy_column, "negative uncertainty", row.sy);
     if (f.excluded_column != no_column)
         read_excluded(row.excluded);
-    if (extra)
+    // A field not read that does not split leaves the row's fields beyond
+    // it unknown: it could not be written back field by field.
+    if (rest_quotes.message && (!extra || rest_quotes.at < extra))
+        report(line_number, column(rest_quotes.at), printable(rest_quotes.at, e), rest_quotes.message,
+               rest_quotes.field);
+    else if (extra)
         report(line_number, column(extra), printable(extra, e), "more fields than the header", extra_field + 1);
     if (row_failed)
         return;
@@ -576,10 +601,8 @@ const char* Line_reader::note_fields(const char* rest, const char* e)
         count += rest_fields.size();
         if (error.message) {
             format.other_fields = true; // something, if not well quoted
-            if (f.header_fields != 0 && count >= f.header_fields && !extra) {
-                extra = error.at;
-                extra_field = count;
-            }
+            rest_quotes = error;
+            rest_quotes.field += fields.size();
         }
     }
     format.fields = std::max(format.fields, count);

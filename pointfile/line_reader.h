@@ -137,12 +137,14 @@ private:
     bool header_seen = false;
     std::string header; // the header line, while it matters
     std::size_t header_line_number = 0;
+    std::size_t header_column = 1; // where the header starts on its line
     // Groups of errors kept: a part keeps them all, so that merging gives
     // the counts of the groups the whole text keeps.
     std::size_t max_groups = point_file_max_error_groups;
 
     Line_form f;
     std::size_t extra_field = 0; // of a row's first field beyond the header's
+    Quote_error rest_quotes;     // in the fields of a row that are not read
     bool in_row = false;         // reading a data row: its errors make it a bad row
     bool row_failed = false;     // the current row gave an error
     std::vector<Field> fields;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace VELK {
 
@@ -23,16 +24,27 @@ Delimiter delimiter_of(char c)
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// An empty field at index i with delimiter d: quoted where blanks part the
+// fields, and first on a line of tabs, which would read as indentation.
+std::string empty_field(char d, std::size_t i) { return d == ' ' || (d == '\t' && i == 0) ? "\"\"" : ""; }
+
 } // namespace
 
 Row_layout::Row_layout(const Point_file_format& format_, bool add_excluded_column)
     : format(format_), add_excluded(add_excluded_column && format_.excluded_column == no_column),
       line_layout(layout_of(format_))
 {
+    if (add_excluded) {
+        // After the header's fields (or a line's, without a header) and
+        // after every column read.
+        std::size_t at = format.header_line.empty() ? std::max<std::size_t>(format.fields, 2) : format.header.size();
+        for (const std::size_t c :
+             {format.x_column, format.y_column, format.weight_column, format.sx_column, format.sy_column})
+            if (c != no_column)
+                at = std::max(at, c + 1);
+        format.excluded_column = at;
+    }
     line_layout.header = header_line();
-    if (add_excluded)
-        format.excluded_column =
-            format.header_line.empty() ? std::max<std::size_t>(format.fields, 2) : format.header.size();
 }
 
 std::string Row_layout::header_line() const
@@ -40,21 +52,23 @@ std::string Row_layout::header_line() const
     if (!add_excluded)
         return format.header_line;
     const std::string d(1, format.delimiter);
-    if (!format.header_line.empty())
-        return format.header_line + d + "excluded";
+    if (!format.header_line.empty()) {
+        std::string out = format.header_line;
+        for (std::size_t i = format.header.size(); i < format.excluded_column; ++i)
+            out += d + empty_field(format.delimiter, i);
+        return out + d + "excluded";
+    }
     // Without a header, the column added needs one to be read back: the
     // columns read are named, the others left without a name.
     std::string out;
-    const std::size_t n = std::max<std::size_t>(format.fields, 2);
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < format.excluded_column; ++i) {
         const char* name = i == format.x_column        ? "x"
                            : i == format.y_column      ? "y"
                            : i == format.weight_column ? "weight"
                            : i == format.sx_column     ? "sx"
                            : i == format.sy_column     ? "sy"
-                           : format.delimiter == ' '   ? "\"\""
-                                                       : "";
-        out += name;
+                                                       : nullptr;
+        out += name ? std::string(name) : empty_field(format.delimiter, i);
         out += d;
     }
     return out + "excluded";
@@ -74,30 +88,33 @@ void Row_layout::append_row(std::string& out, std::string_view original, const P
             text = '"' + text + '"';
         return text;
     };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Column {
         std::size_t index;
         double value;
-        bool excluded; // the excluded column: value is 0 or 1
+        double empty;  // what an empty field reads as; NaN where it is no value
+        bool excluded; // the excluded column: value is 0 or 1, which any number for them reads as
     };
-    const Column columns[] = {
-        {format.x_column, values.x, false},           {format.y_column, values.y, false},
-        {format.weight_column, values.weight, false}, {format.sx_column, values.sx, false},
-        {format.sy_column, values.sy, false},         {format.excluded_column, values.excluded ? 1.0 : 0.0, true}};
+    const Column columns[] = {{format.x_column, values.x, nan, false},
+                              {format.y_column, values.y, nan, false},
+                              {format.weight_column, values.weight, 1, false},
+                              {format.sx_column, values.sx, nan, false},
+                              {format.sy_column, values.sy, nan, false},
+                              {format.excluded_column, values.excluded ? 1.0 : 0.0, 0, true}};
+    const auto same_value = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : same_bits(a, b); };
     // The value's text, or nothing when the field as it stands reads as
     // the same value.
     const auto changed = [&](const Column& c, const Field* field, std::string& text) {
         if (field) {
             double v = 0;
-            const bool empty = field->begin == field->end;
-            const bool read = empty ? c.excluded || std::isnan(c.value)
-                                    : !point_text::parse_number(field->begin, field->end, true, v);
-            if (read
-                && (c.excluded ? (empty ? 0.0 : v) == c.value
-                    : empty    ? std::isnan(c.value)
-                               : same_bits(v, c.value)))
+            if (field->begin == field->end)
+                v = c.empty;
+            else if (point_text::parse_number(field->begin, field->end, true, v))
+                v = nan; // not a number: a field not read, whatever it holds
+            if (c.excluded ? v == c.value : same_value(v, c.value))
                 return false;
         }
-        text = std::isnan(c.value) ? std::string(d == ' ' ? "\"\"" : "") : number(c.value);
+        text = std::isnan(c.value) ? empty_field(d, c.index) : number(c.value);
         return true;
     };
     const auto column_at = [&](std::size_t i) -> const Column* {
@@ -115,8 +132,13 @@ void Row_layout::append_row(std::string& out, std::string_view original, const P
     internal::Quote_error error;
     const char* b = original.data();
     const char* e = b + original.size();
+    // The blanks before the first field are the line's indentation, as
+    // the reader takes them, even where tabs part the fields.
+    const char* first = b;
+    while (first < e && point_text::is_blank(*first))
+        ++first;
     if (!original.empty())
-        internal::split_fields(fields, b, e, delimiter_of(d), std::size_t(-1), error);
+        internal::split_fields(fields, first, e, delimiter_of(d), std::size_t(-1), error);
     const char* at = b;
     std::string text;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -138,7 +160,7 @@ void Row_layout::append_row(std::string& out, std::string_view original, const P
         if (c)
             changed(*c, nullptr, text);
         else
-            text = d == ' ' ? "\"\"" : "";
+            text = empty_field(d, i);
         out += text;
     }
     append_line_end(out, line_layout);

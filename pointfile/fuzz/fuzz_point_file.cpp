@@ -1,12 +1,19 @@
 // libFuzzer target of the point file reader: any bytes must give either
 // points or errors, never both, never a crash; read in blocks they give the
 // same; points that were read write and read back bit for bit, in the
-// default form and in the form they were read in.
+// default form and in the form they were read in. With options taken from
+// the input's first bytes: the same rows and errors read whole, in blocks
+// and in two parts; rows written back through Row_layout stand as they
+// were when their values are theirs, and read back as the values written.
+#include "pointfile/line_reader.h"
 #include "pointfile/point_file.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,10 +21,268 @@ namespace {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-void check(bool condition)
+// A failed check says where, for the input that the run leaves behind.
+void check_at(bool condition, int line)
 {
-    if (!condition)
+    if (!condition) {
+        std::fprintf(stderr, "fuzz_point_file.cpp:%d: check failed\n", line);
         std::abort();
+    }
+}
+#define check(condition) check_at(condition, __LINE__)
+
+// Two texts that must be the same, both shown when they are not.
+void check_same_at(const std::string& a, const std::string& b, int line)
+{
+    if (a != b)
+        std::fprintf(stderr, "----\n%s\n----\n%s\n----\n", a.c_str(), b.c_str());
+    check_at(a == b, line);
+}
+#define check_same(a, b) check_same_at(a, b, __LINE__)
+
+struct Row {
+    VELK::Point_row values;
+    std::string text;
+};
+
+bool same_values(const VELK::Point_row& a, const VELK::Point_row& b)
+{
+    return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.weight, b.weight)
+           && (std::isnan(a.sx) ? std::isnan(b.sx) : same_bits(a.sx, b.sx))
+           && (std::isnan(a.sy) ? std::isnan(b.sy) : same_bits(a.sy, b.sy)) && a.excluded == b.excluded;
+}
+
+bool same_rows(const std::vector<Row>& a, const std::vector<Row>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!same_values(a[i].values, b[i].values) || a[i].values.line != b[i].values.line || a[i].text != b[i].text)
+            return false;
+    return true;
+}
+
+// Everything of a result but its points, as one text.
+std::string summary(const VELK::Point_file_result& r)
+{
+    std::string out = std::to_string(r.error_count) + ' ' + std::to_string(r.rows) + ' ' + std::to_string(r.skipped)
+                      + ' ' + std::to_string(r.bad_rows) + '\n';
+    for (const VELK::Point_file_error& e : r.errors)
+        out += VELK::describe(e) + '\n';
+    for (const auto* groups : {&r.error_groups, &r.skipped_groups})
+        for (const VELK::Point_file_error_group& g : *groups)
+            out += std::to_string(g.count) + " x " + VELK::describe(g.first) + '\n';
+    for (const VELK::Point_file_error& e : r.skipped_errors)
+        out += "skipped " + VELK::describe(e) + '\n';
+    const VELK::Point_file_format& f = r.format;
+    out += std::string(1, f.delimiter) + std::to_string(f.decimal_comma) + std::to_string(f.crlf)
+           + std::to_string(f.byte_order_mark) + std::to_string(f.comments) + f.header_line + '|'
+           + std::to_string(f.header.size()) + ' ' + std::to_string(f.x_column) + ' ' + std::to_string(f.y_column) + ' '
+           + std::to_string(f.weight_column) + ' ' + std::to_string(f.sx_column) + ' ' + std::to_string(f.sy_column)
+           + ' ' + std::to_string(f.excluded_column) + ' ' + std::to_string(f.xy_named) + ' ' + std::to_string(f.fields)
+           + ' ' + std::to_string(f.other_fields);
+    return out;
+}
+
+// A column choice from a byte: none, a field number, or a name.
+VELK::Column_choice choice_of(std::uint8_t b)
+{
+    static const char* const names[] = {"x", "y", "Weight", "sx", "SY", "excluded", "a", "X (mm)"};
+    switch (b % 4) {
+    case 0:
+        return {};
+    case 1:
+        return VELK::column_choice(std::to_string(b / 4 % 5 + 1));
+    default:
+        return VELK::column_choice(names[b / 4 % 8]);
+    }
+}
+
+// Options from the input's first four bytes.
+VELK::Point_file_options options_of(const std::uint8_t* data, std::size_t size)
+{
+    VELK::Point_file_options o;
+    if (size < 4)
+        return o;
+    static const char delimiters[] = {0, 0, 0, ',', ';', '\t', ' '};
+    o.delimiter = delimiters[data[0] % 7];
+    o.decimal_comma = data[0] / 7 % 3 - 1;
+    o.header = data[0] / 21 % 3 - 1;
+    o.skip_bad_rows = data[1] & 1;
+    o.x = choice_of(std::uint8_t(data[1] >> 1));
+    o.y = choice_of(data[2]);
+    switch (data[3] % 5) {
+    case 1:
+        o.weight = choice_of(data[3]);
+        break;
+    case 2:
+        o.sx = choice_of(data[3]);
+        break;
+    case 3:
+        o.excluded = choice_of(data[3]);
+        break;
+    default:
+        break;
+    }
+    return o;
+}
+
+std::vector<Row> read_with(std::string_view text, const VELK::Point_file_options& options,
+                           VELK::Point_file_result& result)
+{
+    std::vector<Row> rows;
+    result = VELK::read_rows(
+        text,
+        [&rows](const VELK::Point_row& r) {
+            rows.push_back({r, std::string(r.text)});
+        },
+        options);
+    return rows;
+}
+
+// The text read with options whole, in blocks, in two parts, and its rows
+// written back.
+void check_options(std::string_view text, const std::uint8_t* data, std::size_t size)
+{
+    const VELK::Point_file_options options = options_of(data, size);
+    VELK::Point_file_result r;
+    const std::vector<Row> rows = read_with(text, options, r);
+    check(r.errors.size() == std::min(r.error_count, VELK::point_file_max_errors));
+    check(r.skipped_errors.size() <= VELK::point_file_max_errors && r.skipped <= r.rows);
+    check(options.skip_bad_rows || r.skipped == 0);
+    if (r.ok())
+        check(rows.size() == r.rows - r.skipped && !rows.empty());
+    for (const Row& row : rows)
+        check(row.values.line >= 1 && std::isfinite(row.values.x) && std::isfinite(row.values.y)
+              && row.values.weight >= 0 && !(row.values.sx < 0) && !(row.values.sy < 0));
+    (void)VELK::every_row_fails(r);
+    (void)VELK::columns_need_choosing(r.format);
+    (void)VELK::preview_points(text, options, 5);
+    const bool has_nul = text.find('\0') != std::string_view::npos;
+
+    // In blocks.
+    if (!has_nul) {
+        const std::size_t block = size < 5 ? 1 : std::size_t(data[4]) % 23 + 1;
+        std::vector<Row> fed;
+        VELK::Point_file_reader reader(
+            [&fed](const VELK::Point_row& row) {
+                fed.push_back({row, std::string(row.text)});
+            },
+            0, options);
+        for (std::size_t at = 0; at < size; at += block)
+            if (!reader.feed(text.substr(at, block)))
+                break;
+        const VELK::Point_file_result b = reader.finish();
+        check_same(summary(b), summary(r));
+        if (r.ok())
+            check(same_rows(fed, rows));
+    }
+
+    // In two parts after the head, cut at a line end the input chooses.
+    {
+        std::vector<Row> parts_rows;
+        const VELK::Row_sink sink = [&parts_rows](const VELK::Point_row& row) {
+            parts_rows.push_back({row, std::string(row.text)});
+        };
+        VELK::Point_file_result whole;
+        VELK::internal::Line_form form;
+        const std::size_t head = VELK::internal::settle_form(text, sink, options, whole, form);
+        if (head != 0) {
+            const char* b = text.data() + head;
+            const char* e = text.data() + text.size();
+            const char* cut = b + (size < 6 ? 0 : std::size_t(data[5]) * std::size_t(e - b) / 256);
+            while (cut > b && cut[-1] != '\n')
+                --cut;
+            std::size_t first_line = 1;
+            for (const char* p = text.data(); p < b; ++p)
+                first_line += *p == '\n';
+            const char* bounds[] = {b, cut, e};
+            for (int i = 0; i < 2; ++i) {
+                VELK::Point_file_result part;
+                const std::size_t at = parts_rows.size();
+                const std::size_t lines = VELK::internal::read_part(form, bounds[i], bounds[i + 1], 1, sink, part);
+                for (std::size_t k = at; k < parts_rows.size(); ++k)
+                    parts_rows[k].values.line += first_line - 1;
+                VELK::internal::merge_part(whole, std::move(part), first_line);
+                first_line += lines;
+            }
+            VELK::internal::finish_parts(whole);
+            check_same(summary(whole), summary(r));
+            if (r.ok())
+                check(same_rows(parts_rows, rows));
+        } else {
+            check(!r.ok() || rows.size() <= 1);
+        }
+    }
+
+    if (!r.ok())
+        return;
+    // Each row written back with its own values stands as it was; the
+    // rows written read back as they were read.
+    const VELK::Row_layout same(r.format, false);
+    std::string out;
+    if (same.layout().byte_order_mark)
+        out += "\xEF\xBB\xBF";
+    if (!same.header_line().empty()) {
+        out += same.header_line();
+        VELK::append_line_end(out, same.layout());
+    }
+    const std::string line_end = r.format.crlf ? "\r\n" : "\n";
+    for (const Row& row : rows) {
+        const std::size_t at = out.size();
+        same.append_row(out, row.text, row.values);
+        check(out.compare(at, std::string::npos, row.text + line_end) == 0);
+    }
+    // Read back in the form written: a row that comes first now may hold
+    // another delimiter's character, which detection would take.
+    VELK::Point_file_options form = options;
+    form.delimiter = r.format.delimiter;
+    form.header = r.format.header_line.empty() ? 0 : 1;
+    VELK::Point_file_result back;
+    const std::vector<Row> again = read_with(out, form, back);
+    if (!back.ok() || again.size() != rows.size())
+        std::fprintf(stderr, "written:\n%s\nread back: %s, %zu rows of %zu\n", out.c_str(),
+                     back.errors.empty() ? "" : VELK::describe(back.errors.front()).c_str(), again.size(), rows.size());
+    check(back.ok() && again.size() == rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        check(same_values(again[i].values, rows[i].values));
+
+    // Changed values, and an excluded column added where there was none:
+    // read back as written.
+    const bool add = r.format.excluded_column == VELK::no_column && !r.format.header_line.empty();
+    const VELK::Row_layout changed(r.format, add);
+    std::string other;
+    if (changed.layout().byte_order_mark)
+        other += "\xEF\xBB\xBF";
+    other += changed.header_line();
+    VELK::append_line_end(other, changed.layout());
+    std::vector<VELK::Point_row> written;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        VELK::Point_row v = rows[i].values;
+        v.x = -v.x / 3;
+        v.excluded = i % 2 == 0;
+        if (r.format.weight_column != VELK::no_column)
+            v.weight = double(i);
+        written.push_back(v);
+        changed.append_row(other, i % 3 == 2 ? std::string_view() : std::string_view(rows[i].text), v);
+    }
+    VELK::Point_file_result back2;
+    const std::vector<Row> again2 = read_with(other, form, back2);
+    if (!back2.ok() || again2.size() != written.size())
+        std::fprintf(stderr, "written:\n%s\nread back: %s, %zu rows of %zu\n", other.c_str(),
+                     back2.errors.empty() ? "" : VELK::describe(back2.errors.front()).c_str(), again2.size(),
+                     written.size());
+    check(back2.ok() && again2.size() == written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        VELK::Point_row v = written[i];
+        if (r.format.excluded_column == VELK::no_column && !add)
+            v.excluded = false;
+        if (!same_values(again2[i].values, v))
+            std::fprintf(stderr, "written:\n%s\nrow %zu read back as %.17g %.17g %.17g %.17g %.17g %d\n", other.c_str(),
+                         i, again2[i].values.x, again2[i].values.y, again2[i].values.weight, again2[i].values.sx,
+                         again2[i].values.sy, int(again2[i].values.excluded));
+        check(same_values(again2[i].values, v));
+    }
 }
 
 } // namespace
@@ -25,6 +290,7 @@ void check(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    check_options(text, data, size);
     const VELK::Point_file_result r = VELK::read_points(text);
     check(r.errors.size() == std::min(r.error_count, VELK::point_file_max_errors));
     std::size_t grouped = 0;

@@ -156,8 +156,12 @@ void Test_point_columns::reads_data()
         << QByteArray("x,y\n1,2\n1.0,2.0,3.0\n") << "" << QStringList{"3: field 3: more fields than the header: '3.0'"}
         << "x 1 y 2 named";
     QTest::newRow("more fields, the extra one quoted wrong")
-        << QByteArray("x,y\n1,2,\"3\n") << "" << QStringList{"2: field 3: more fields than the header: '\"3'"}
-        << "x 1 y 2 named";
+        << QByteArray("x,y\n1,2,\"3\n") << "" << QStringList{"2: field 3: no closing quote: '\"3'"} << "x 1 y 2 named";
+    QTest::newRow("a field not read quoted wrong")
+        << QByteArray("x,y,note\n1,2,\"a\"b\n") << ""
+        << QStringList{"2: field 3 ('note'): text after the closing quote: '\"a\"b'"} << "x 1 y 2 named";
+    QTest::newRow("a field not read quoted wrong, no header")
+        << QByteArray("1,2,\"a,b\n") << "" << QStringList{"1: field 3: no closing quote: '\"a,b'"} << "x 1 y 2";
     QTest::newRow("empty fields beyond the header")
         << QByteArray("x,y\n1,2,\n3,4, ,\n") << "" << QStringList{"1 2", "3 4"} << "x 1 y 2 named";
     QTest::newRow("no header, more fields is fine")
@@ -215,6 +219,16 @@ void Test_point_columns::reads_data()
         << "x 1 y 2 weight 3 named";
     QTest::newRow("x chosen as a column named weight: not a weight too")
         << QByteArray("weight,y\n1,2\n") << "x=weight" << QStringList{"1 2"} << "x 1 y 2";
+    QTest::newRow("weights chosen first: x and y the first two left")
+        << QByteArray("n,a,b\n2,3,4\n") << "weight=1" << QStringList{"3 4 w=2"} << "x 2 y 3 weight 1";
+    QTest::newRow("a column chosen twice") << QByteArray("a,b,c\n1,2,3\n") << "x=b|weight=2"
+                                           << QStringList{"1:1: field 2 is chosen for both x and weight"} << "x 1 y 2";
+    QTest::newRow("a header that does not split with the data's delimiter")
+        << QByteArray(" \"a;b\";c\n1,2\n") << ""
+        << QStringList{"1:2: text after the closing quote in the header: '\"a;b\";c'"} << "x 1 y 2";
+    QTest::newRow("a header forced with no closing quote")
+        << QByteArray("a,\"b\n1,2\n") << "header=1" << QStringList{"1:3: no closing quote in the header: '\"b'"}
+        << "x 1 y 2";
     QTest::newRow("a chosen column the header lacks")
         << QByteArray("time,temperature,humidity\n1,2,3\n") << "x=tmp"
         << QStringList{"1:1: no column 'tmp' in the header (time, temperature, humidity)"} << "x 1 y 2";
