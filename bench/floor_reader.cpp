@@ -34,30 +34,35 @@ struct Sums {
     }
 };
 
-void parse(const char* p, const char* e, Sums& s)
+// Into sums of its own, added to total at the end: sums shared by the
+// threads' cache lines would be written back and forth between them.
+void parse(const char* p, const char* e, Sums& total)
 {
+    Sums s;
     while (p < e) {
-        const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
-        if (!eol)
-            eol = e;
         double x = 0, y = 0;
-        const auto rx = std::from_chars(p, eol, x);
-        if (rx.ec == std::errc() && rx.ptr < eol && *rx.ptr == ',') {
-            const auto ry = std::from_chars(rx.ptr + 1, eol, y);
-            if (ry.ec == std::errc() && (ry.ptr == eol || (*ry.ptr == '\r' && ry.ptr + 1 == eol))) {
+        const auto rx = std::from_chars(p, e, x);
+        if (rx.ec == std::errc() && rx.ptr < e && *rx.ptr == ',') {
+            const auto ry = std::from_chars(rx.ptr + 1, e, y);
+            const char* q = ry.ptr;
+            if (q < e && *q == '\r')
+                ++q;
+            if (ry.ec == std::errc() && (q == e || *q == '\n')) {
                 s.n += 1;
                 s.x += x;
                 s.y += y;
                 s.xx += x * x;
                 s.xy += x * y;
                 s.yy += y * y;
-                p = eol + 1;
+                p = q + 1;
                 continue;
             }
         }
         ++s.bad;
-        p = eol + 1;
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(e - p)));
+        p = eol ? eol + 1 : e;
     }
+    total.add(s);
 }
 
 // Reads up to n bytes at offset into buffer from into on; returns the end.

@@ -44,32 +44,41 @@ private:
     using Two = internal::Two_doubles;
     static constexpr std::size_t batch = 512;
 
+    // The batch's ranges, from one pass.
+    struct Ranges {
+        double lo_x, hi_x, lo_y, hi_y;
+    };
+
     // The batch's sums, merged into the whole.
     void flush()
     {
         if (n == 0)
             return;
-        if (!plain()) {
+        Ranges r{xs[0], xs[0], ys[0], ys[0]};
+        for (std::size_t i = 1; i < n; ++i) {
+            r.lo_x = std::min(r.lo_x, xs[i]), r.hi_x = std::max(r.hi_x, xs[i]);
+            r.lo_y = std::min(r.lo_y, ys[i]), r.hi_y = std::max(r.hi_y, ys[i]);
+        }
+        if (!plain(r)) {
             // Values beyond the common range: point by point, with the scales.
             for (std::size_t i = 0; i < n; ++i)
                 total.add(xs[i], ys[i], ws[i]);
         } else {
-            total.merge(weighted ? weighted_sums() : unit_sums());
+            Moments_2 b = weighted ? weighted_sums(r) : unit_sums();
+            b.min_x = r.lo_x, b.max_x = r.hi_x, b.min_y = r.lo_y, b.max_y = r.hi_y;
+            total.merge(b);
         }
         n = 0;
         weighted = false;
     }
 
     // Whether every value lies within the range where the products of the
-    // offsets and their rounding errors are normal doubles, and every weight
-    // is 1 or positive and not too large.
-    bool plain() const
+    // offsets and their rounding errors are normal doubles (NaN does not),
+    // and every weight is positive and not too large.
+    bool plain(const Ranges& r) const
     {
         const double big = std::scalbn(1.0, 300);
-        double largest = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            largest = std::max({largest, std::abs(xs[i]), std::abs(ys[i])});
-        if (!(largest < big))
+        if (!(std::max({-r.lo_x, r.hi_x, -r.lo_y, r.hi_y}) < big))
             return false;
         if (weighted)
             for (std::size_t i = 0; i < n; ++i)
@@ -77,14 +86,9 @@ private:
                     return false;
         // Offsets far below the values' own size may fall below the normal
         // doubles' squares: the step by step sums take them at their scale.
-        double lo_x = xs[0], hi_x = xs[0], lo_y = ys[0], hi_y = ys[0];
-        for (std::size_t i = 1; i < n; ++i) {
-            lo_x = std::min(lo_x, xs[i]), hi_x = std::max(hi_x, xs[i]);
-            lo_y = std::min(lo_y, ys[i]), hi_y = std::max(hi_y, ys[i]);
-        }
         const double small = std::scalbn(1.0, -300);
         const auto spread_ok = [small](double lo, double hi) { return lo == hi || hi - lo > small; };
-        return spread_ok(lo_x, hi_x) && spread_ok(lo_y, hi_y);
+        return spread_ok(r.lo_x, r.hi_x) && spread_ok(r.lo_y, r.hi_y);
     }
 
     // A running sum in two doubles of terms given as value and error.
@@ -126,7 +130,7 @@ private:
         return b;
     }
 
-    Moments_2 weighted_sums() const
+    Moments_2 weighted_sums(const Ranges& r) const
     {
         Moments_2 b;
         double sw = 0, sx = 0, sy = 0;
@@ -135,8 +139,7 @@ private:
             sx += ws[i] * xs[i];
             sy += ws[i] * ys[i];
         }
-        const double cx = std::clamp(sx / sw, *std::min_element(xs, xs + n), *std::max_element(xs, xs + n));
-        const double cy = std::clamp(sy / sw, *std::min_element(ys, ys + n), *std::max_element(ys, ys + n));
+        const double cx = std::clamp(sx / sw, r.lo_x, r.hi_x), cy = std::clamp(sy / sw, r.lo_y, r.hi_y);
         double dx_sum = 0, dy_sum = 0;
         Sum xx, xy, yy;
         // w·p exactly (but for the rounding of the error terms), p = value + error.
@@ -178,8 +181,6 @@ private:
         b.sxx = std::max(0.0, sxx.hi), b.sxx_low = sxx.hi > 0 ? sxx.lo : 0;
         b.sxy = sxy.hi, b.sxy_low = sxy.lo;
         b.syy = std::max(0.0, syy.hi), b.syy_low = syy.hi > 0 ? syy.lo : 0;
-        b.min_x = *std::min_element(xs, xs + n), b.max_x = *std::max_element(xs, xs + n);
-        b.min_y = *std::min_element(ys, ys + n), b.max_y = *std::max_element(ys, ys + n);
     }
 
     double xs[batch], ys[batch], ws[batch];

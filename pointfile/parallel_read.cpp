@@ -81,10 +81,26 @@ public:
     Part_pipeline(const Part_pipeline&) = delete;
     Part_pipeline& operator=(const Part_pipeline&) = delete;
 
-    bool full() const { return handed - merged == parts.size(); }
+    // Parts handed over and not merged are at most the slots, and for a
+    // text read in blocks, whose parts hold their bytes, at most
+    // blocks_in_flight.
+    bool full() const { return handed - merged == (source || !holds_bytes ? parts.size() : blocks_in_flight); }
+    void hold_bytes(std::size_t most)
+    {
+        holds_bytes = true;
+        blocks_in_flight = std::min(most, parts.size());
+    }
     bool empty() const { return handed == merged; }
     // The part to fill next, before hand_over().
-    Part& next() { return parts[handed % parts.size()]; }
+    Part& next()
+    {
+        Part& p = parts[handed % parts.size()];
+        if (p.buffer.empty() && !spare.empty()) {
+            p.buffer = std::move(spare.back());
+            spare.pop_back();
+        }
+        return p;
+    }
     std::size_t next_slot() const { return handed % parts.size(); }
     void hand_over()
     {
@@ -115,6 +131,10 @@ public:
         Part& p = parts[merged % parts.size()];
         p.result = Point_file_result{};
         p.failure = nullptr;
+        // The bytes' buffer serves the next part filled, whichever its slot.
+        if (!p.buffer.empty())
+            spare.push_back(std::move(p.buffer));
+        p.buffer = {};
         std::lock_guard<std::mutex> lock(mutex);
         p.done = false;
         ++merged;
@@ -221,6 +241,9 @@ private:
     const Positioned_source* source = nullptr;
     std::uint64_t size = 0;
     std::size_t block = 0;
+    bool holds_bytes = false;
+    std::size_t blocks_in_flight = 0;
+    std::vector<std::vector<char>> spare; // buffers of parts merged
     std::vector<std::thread> workers;
     std::mutex mutex;
     std::condition_variable work_ready, part_done;
@@ -237,10 +260,19 @@ private:
 template <class Produce>
 Point_file_result read_parts(const Line_form& form, Point_file_result whole, std::size_t first_line, std::size_t done,
                              const Parallel_sink& sink, const Parallel_read_options& how, Produce produce,
-                             const Positioned_source* source = nullptr, std::uint64_t size = 0)
+                             const Positioned_source* source = nullptr, std::uint64_t size = 0,
+                             bool holds_bytes = false)
 {
     Part_pipeline pipeline(form, sink, parallel_slots(how), thread_count(how), source, size,
                            std::max<std::size_t>(1, how.block_size));
+    // Blocks in flight: enough to keep the threads busy while the calling
+    // thread reads the next, and at most 16 MiB of them (for a pipe, which
+    // one thread reads at its own pace, more would only hold more).
+    if (holds_bytes) {
+        const std::size_t block = std::max<std::size_t>(1, how.block_size);
+        const std::size_t most = std::max<std::size_t>(2, (std::size_t(16) << 20) / block);
+        pipeline.hold_bytes(std::min(2 * std::size_t(thread_count(how)), most));
+    }
     bool at_end = false;
     bool stopped = false;
     const auto merge_oldest = [&] {
@@ -412,7 +444,11 @@ private:
 
 } // namespace
 
-std::size_t parallel_slots(const Parallel_read_options& how) { return 2 * std::size_t(thread_count(how)); }
+// Parts read wait for the oldest to be merged; a thread that the machine
+// holds back with the oldest part stops the others only once every slot
+// waits. Slots without bytes are cheap (a result and the caller's state);
+// the parts of a text read in blocks, which hold their bytes, are fewer.
+std::size_t parallel_slots(const Parallel_read_options& how) { return 8 * std::size_t(thread_count(how)); }
 
 namespace {
 
@@ -483,7 +519,8 @@ Point_file_result read_in_parallel(const Block_source& source, const Point_file_
                      [&](const Line_form& form, Point_file_result&& result, std::size_t first_line,
                          std::size_t consumed, Block_parts& blocks, std::vector<char>&& rest) {
                          blocks.carry_over(std::move(rest), consumed);
-                         return read_parts(form, std::move(result), first_line, consumed, sink, how, std::ref(blocks));
+                         return read_parts(form, std::move(result), first_line, consumed, sink, how, std::ref(blocks),
+                                           nullptr, 0, true);
                      });
 }
 

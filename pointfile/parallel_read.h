@@ -5,8 +5,9 @@
 // parts are read on a few threads, each into a state of the caller's own,
 // and merged in the text's order, so that the result (rows, errors and
 // their lines, groups, counts, form) is the one the sequential reader gives.
-// At most a fixed number of parts are in flight at once: memory does not
-// grow with the text.
+// At most a fixed number of parts are in flight at once (for a text read
+// in blocks, twice as many as threads and at most 16 MiB of them): memory
+// does not grow with the text.
 #include "pointfile/point_file.h"
 
 #include <cstddef>
