@@ -32,56 +32,61 @@ std::string quoted(Sql_engine engine, std::string_view name)
     return out;
 }
 
+// The quoted part of a table name that starts at table[i], a quote: its text
+// (an inner quote doubled) added to part; the index of its closing quote, or
+// npos when it does not close.
+std::size_t quoted_part(std::string_view table, std::size_t i, std::string& part)
+{
+    const char quote = table[i];
+    for (std::size_t j = i + 1; j < table.size(); ++j) {
+        if (table[j] != quote) {
+            part += table[j];
+        } else if (j + 1 < table.size() && table[j + 1] == quote) {
+            part += quote;
+            ++j;
+        } else {
+            return j;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // The parts of a table name: split at dots outside double quotes and
 // backticks, a quoted part without its quotes (an inner quote doubled).
 bool table_parts(std::string_view table, std::vector<std::string>& parts, std::string& error)
 {
     const std::string shown = "the table name '" + std::string(table) + "'";
     parts.assign(1, std::string());
-    bool quoted_part = false; // the current part was written in quotes
+    bool quoted = false; // the current part was written in quotes
     for (std::size_t i = 0; i < table.size(); ++i) {
         const char c = table[i];
-        if (c == '.') {
-            if (parts.back().empty() && !quoted_part) {
-                error = shown + " has an empty part";
-                return false;
-            }
-            parts.emplace_back();
-            quoted_part = false;
-            continue;
-        }
-        if (quoted_part) {
-            error = shown + " has text after a closing quote";
+        const bool empty = parts.back().empty() && !quoted;
+        if (c == '.' && empty) {
+            error = shown + " has an empty part";
             return false;
         }
-        if ((c == '"' || c == '`') && parts.back().empty()) {
-            std::size_t j = i + 1;
-            for (;; ++j) {
-                if (j >= table.size()) {
-                    error = shown + " has a quote that does not close";
-                    return false;
-                }
-                if (table[j] == c) {
-                    if (j + 1 < table.size() && table[j + 1] == c) {
-                        parts.back() += c;
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-                parts.back() += table[j];
+        if (c == '.') {
+            parts.emplace_back();
+            quoted = false;
+        } else if (quoted) {
+            error = shown + " has text after a closing quote";
+            return false;
+        } else if ((c == '"' || c == '`') && empty) {
+            i = quoted_part(table, i, parts.back());
+            if (i == std::string_view::npos) {
+                error = shown + " has a quote that does not close";
+                return false;
             }
+            quoted = true;
             if (parts.back().empty()) {
                 error = shown + " has an empty part";
                 return false;
             }
-            quoted_part = true;
-            i = j;
-            continue;
+        } else {
+            parts.back() += c;
         }
-        parts.back() += c;
     }
-    if (parts.back().empty() && !quoted_part) {
+    if (parts.back().empty() && !quoted) {
         error = shown + (table.empty() ? " is empty" : " has an empty part");
         return false;
     }

@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(read_as_json(text), json);
     }
 
-    void refuses_data()
+    void refuses_csv_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("error");
@@ -267,6 +267,13 @@ private slots:
                                          << QByteArray("1:1: group: not UTF-8: 'g\\xFF'");
         QTest::newRow("line too long") << QByteArray(65537, ' ') + "3,1,2,4,-5,6"
                                        << QByteArray("1:65537: the line is too long (more than 65536 bytes)");
+    }
+    void refuses_csv() { refuses(); }
+
+    void refuses_json_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("error");
         QTest::newRow("json open") << QByteArray("{")
                                    << QByteArray("1:2: the line ends where a key should be (one object a line)");
         QTest::newRow("json across lines")
@@ -342,6 +349,10 @@ private slots:
             << QByteArray("{\"n\":3,\"mean\":[1,2],\"sxx\":4,\"sxy\":-5,\"syy\":6}\n3,1,2,4,-5,6\n")
             << QByteArray("2:1: expected '{' (a JSON object, as the first line is): '3,1,2,4,-5,6'");
     }
+    void refuses_json() { refuses(); }
+
+private:
+    // The text of the row is refused with its error, the groups unchanged.
     void refuses()
     {
         QFETCH(QByteArray, text);
@@ -356,6 +367,7 @@ private slots:
         QCOMPARE(groups[0].group, std::string("kept"));
     }
 
+private slots:
     // Every finite double, of every kind, and every byte of a group that is
     // UTF-8, read back to the bit.
     void round_trip_to_the_bit()
