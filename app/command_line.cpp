@@ -383,8 +383,7 @@ bool column_text(const QString& text)
 }
 
 // The column options into c.columns, each given once and with a value that
-// names a column; no two naming the same column. For --print-sql, --table,
-// --x and --y are all needed, and --print-sql's engine is one it knows.
+// names a column; no two naming the same column.
 bool column_values(const QCommandLineParser& parser, Command_line& c)
 {
     const std::pair<const QString*, QString*> columns[] = {
@@ -409,6 +408,13 @@ bool column_values(const QCommandLineParser& parser, Command_line& c)
                 return usage_error(
                     c, QStringLiteral("--%1 and --%2 name the same column '%3'").arg(*a->first, *b->first, *a->second));
     c.skip_bad_rows = parser.isSet(skip_bad_rows_option);
+    return true;
+}
+
+// --print-sql's engine, --table and --group-by into c: an engine it knows,
+// and --table, --x and --y all given with a name.
+bool query_values(const QCommandLineParser& parser, Command_line& c)
+{
     if (!single_value(parser, table_option, c.table, c) || !single_value(parser, group_by_option, c.group_by, c))
         return false;
     if (c.mode != Mode::print_sql)
@@ -446,7 +452,8 @@ Command_line parse_command_line(const QStringList& arguments)
         return c;
     }
     c.json = parser.isSet(json_option);
-    if (!mode_of(parser, c) || !options_go_with_mode(parser, c) || !fit_values(parser, c) || !column_values(parser, c))
+    if (!mode_of(parser, c) || !options_go_with_mode(parser, c) || !fit_values(parser, c) || !column_values(parser, c)
+        || !query_values(parser, c))
         return c;
     if (c.mode == Mode::window) {
         c.files = parser.positionalArguments();
