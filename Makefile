@@ -84,12 +84,15 @@ screenshot: deps
 bench: build
 	./$(BUILD)/bench/pca_bench
 
-# The fuzz targets of the point file reader and of the help window's page
-# check, built with clang and libFuzzer in build directories of their own;
-# scripts/fuzz SECONDS and scripts/fuzz-help SECONDS run them.
+# The fuzz targets of the point file reader, of the moments reader and of
+# the help window's page check, built with clang and libFuzzer in build
+# directories of their own; scripts/fuzz SECONDS (the first two) and
+# scripts/fuzz-help SECONDS run them.
 fuzz: deps
 	cmake -S pointfile/fuzz -B $(FUZZBUILD) -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZBUILD) -j $(JOBS)
+	cmake -S app/fuzz -B $(FUZZBUILD)/moments -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZBUILD)/moments -j $(JOBS)
 	cmake -S help_viewer/fuzz -B $(FUZZBUILD)/help -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZBUILD)/help -j $(JOBS)
 

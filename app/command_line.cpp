@@ -1,11 +1,9 @@
 #include "app/command_line.h"
 
-#include "app/point_file_io.h"
-#include "app/point_store.h"
-#include "app/store_cache.h"
-#include "kernel/bootstrap_angle.h"
-#include "kernel/direction_test.h"
-#include "kernel/fit_statistics.h"
+#include "app/command_output.h"
+#include "app/fit_commands.h"
+#include "app/moments_commands.h"
+#include "app/sql_query.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -14,11 +12,9 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <string>
-#include <thread>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #ifndef PCA_DEMO_VERSION
@@ -28,18 +24,34 @@
 namespace {
 
 const QString fit_option = QStringLiteral("fit");
+const QString emit_moments_option = QStringLiteral("emit-moments");
+const QString moments_option = QStringLiteral("moments");
+const QString print_sql_option = QStringLiteral("print-sql");
 const QString json_option = QStringLiteral("json");
 const QString reset_settings_option = QStringLiteral("reset-settings");
 const QString alpha_option = QStringLiteral("alpha");
 const QString bootstrap_option = QStringLiteral("bootstrap");
 const QString seed_option = QStringLiteral("seed");
+const QString x_option = QStringLiteral("x");
+const QString y_option = QStringLiteral("y");
+const QString weights_option = QStringLiteral("weights");
+const QString sx_option = QStringLiteral("sx");
+const QString sy_option = QStringLiteral("sy");
+const QString excluded_option = QStringLiteral("excluded");
+const QString skip_bad_rows_option = QStringLiteral("skip-bad-rows");
+const QString table_option = QStringLiteral("table");
+const QString group_by_option = QStringLiteral("group-by");
 
 const char* const program_description =
     "Fits a line to planar points by least squares (principal component analysis).\n"
     "Without options, opens a window; with FILE arguments, starts with their points.\n"
     "\n"
-    "Point files are delimited text: two numbers per line, separated by commas,\n"
-    "semicolons, tabs or blanks, with an optional header line naming x and y.\n"
+    "Point files are delimited text: numbers separated by commas, semicolons, tabs\n"
+    "or blanks, one point a line, with an optional header line. The columns named\n"
+    "x and y are read, or else the first two; --x and --y choose others, by the\n"
+    "header's name or by field number. A column named weight (or chosen with\n"
+    "--weights) weighs each point, one named excluded (0 or 1) leaves rows out of\n"
+    "the fit, and columns sx and sy, the uncertainties of x and y, are checked.\n"
     "\n"
     "--fit prints one key a line (or one JSON object with --json): n; centroid;\n"
     "direction, a unit vector; angle_deg, its angle in (-90, 90]; angle_stderr_deg,\n"
@@ -53,6 +65,13 @@ const char* const program_description =
     "--bootstrap, the bootstrap's replicates, seed and angle_ci_deg. A value that\n"
     "does not exist is undefined (null in JSON): fewer than two distinct points\n"
     "have no direction and no angle.\n"
+    "\n"
+    "The fit needs only the sums of the points: their number, means and centred\n"
+    "sums of squares and products. A text beyond 16 MiB is read in blocks on every\n"
+    "core and fitted from its sums. --emit-moments prints them as one JSON object;\n"
+    "--moments reads such objects, or CSV lines count,avgx,avgy,sxx,sxy,syy as the\n"
+    "query of --print-sql gives them from a database, merges them and prints the\n"
+    "fit as --fit does, one fit per group when the lines have groups.\n"
     "\n"
     "Exit status: 0 on success, 1 on bad data, a file that cannot be read or\n"
     "output that cannot be written, 2 on wrong usage.";
@@ -126,168 +145,6 @@ QStringList without_toolkit_options(const QStringList& arguments)
     return out;
 }
 
-// Writes bytes to stream and flushes it; false, with errno telling why, when
-// any of it was not written.
-bool write_all(std::FILE* stream, const char* bytes, std::size_t size)
-{
-    errno = 0;
-    const bool written = std::fwrite(bytes, 1, size, stream) == size;
-    const int write_error = errno;
-    if (std::fflush(stream) != 0 || !written || std::ferror(stream)) {
-        if (errno == 0)
-            errno = write_error;
-        return false;
-    }
-    return true;
-}
-
-bool print(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    return write_all(stream, bytes.constData(), std::size_t(bytes.size()));
-}
-
-// "standard output: No space left on device", for a write to out that failed.
-QString write_error(std::FILE* out)
-{
-    const int code = errno;
-    const QString what = out == stdout ? QStringLiteral("standard output") : QStringLiteral("output");
-    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code != 0 ? code : EIO));
-}
-
-// The shortest text that reads back as v; no sign on a zero, as -0 and 0
-// are the same coordinate and the same coefficient; "null" for a value that
-// is not a finite number.
-std::string number(double v)
-{
-    if (!std::isfinite(v))
-        return "null";
-    std::string out;
-    VELK::append_number(out, v + 0.0);
-    return out;
-}
-
-using Fit = VELK::Fit_statistics<Rep>;
-
-std::string pair(double x, double y, const char* open, const char* separator, const char* close)
-{
-    return open + number(x) + separator + number(y) + close;
-}
-
-std::string optional_number(const std::optional<double>& v, const char* none)
-{
-    return v ? number(*v) : std::string(none);
-}
-
-// The fit with its verdict, and the bootstrap's interval when one was asked for.
-struct Fit_report {
-    const Fit& f;
-    VELK::Direction_verdict verdict;
-    std::optional<VELK::Bootstrap_interval> bootstrap;
-
-    // Fewer than two distinct points have neither a direction nor an angle.
-    bool has_direction() const { return verdict.kind != VELK::Direction_kind::none; }
-};
-
-// Either [lo, hi] or null, in JSON; "lo hi" or none in text.
-std::string interval(bool present, double lo, double hi, bool json, const char* none)
-{
-    if (!present)
-        return none;
-    return json ? pair(lo, hi, "[", ",", "]") : pair(lo, hi, "", " ", "");
-}
-
-std::string spread_interval(const std::optional<VELK::Spread_interval>& i, bool json, const char* none)
-{
-    return interval(bool(i), i ? i->lo : 0, i ? i->hi : 0, json, none);
-}
-
-std::string angle_interval(const VELK::Direction_verdict& v, bool json, const char* none)
-{
-    return interval(bool(v.angle), v.angle ? v.angle->lo_degrees : 0, v.angle ? v.angle->hi_degrees : 0, json, none);
-}
-
-// The bootstrap's interval, when it ran (only for a determined direction).
-std::string bootstrap_interval(const VELK::Bootstrap_interval& b, bool json, const char* none)
-{
-    return interval(b.replicates > 0, b.lo_degrees, b.hi_degrees, json, none);
-}
-
-std::string json_text(const Fit_report& r)
-{
-    const Fit& f = r.f;
-    const VELK::Direction_verdict& v = r.verdict;
-    const bool direction = r.has_direction();
-    std::string out = "{\"n\":" + std::to_string(f.n);
-    out += ",\"centroid\":" + pair(f.centroid.x(), f.centroid.y(), "[", ",", "]");
-    out += ",\"direction\":" + (direction ? pair(f.direction.x(), f.direction.y(), "[", ",", "]") : "null");
-    out += ",\"angle_deg\":" + (direction ? number(f.angle_degrees) : "null");
-    out += ",\"angle_stderr_deg\":" + optional_number(f.angle_stderr_degrees, "null");
-    out += ",\"line\":[" + number(f.line.a()) + ',' + number(f.line.b()) + ',' + number(f.line.c()) + ']';
-    out += ",\"eigenvalues\":" + pair(f.l1, f.l2, "[", ",", "]");
-    out += ",\"quality\":" + number(f.quality);
-    out += ",\"rms_residual\":" + number(f.rms_residual);
-    out += std::string(",\"determined\":") + (v.determined() ? "true" : "false");
-    out += ",\"isotropy_p\":" + optional_number(v.isotropy_p, "null");
-    out += ",\"alpha\":" + number(v.alpha);
-    out += ",\"angle_ci_deg\":" + angle_interval(v, true, "null");
-    out +=
-        ",\"eigenvalues_ci\":[" + spread_interval(v.l1, true, "null") + ',' + spread_interval(v.l2, true, "null") + ']';
-    out += ",\"divisor\":\"n\"";
-    if (r.bootstrap) {
-        const VELK::Bootstrap_interval& b = *r.bootstrap;
-        out += ",\"bootstrap\":{\"replicates\":" + std::to_string(b.replicates);
-        out += ",\"seed\":" + std::to_string(b.seed);
-        out += ",\"angle_ci_deg\":" + bootstrap_interval(b, true, "null") + '}';
-    }
-    out += "}\n";
-    return out;
-}
-
-std::string plain_text(const Fit_report& r)
-{
-    const Fit& f = r.f;
-    const VELK::Direction_verdict& v = r.verdict;
-    const bool direction = r.has_direction();
-    std::string out = "n: " + std::to_string(f.n) + '\n';
-    out += "centroid: " + pair(f.centroid.x(), f.centroid.y(), "", " ", "\n");
-    out += "direction: " + (direction ? pair(f.direction.x(), f.direction.y(), "", " ", "") : "undefined") + '\n';
-    out += "angle_deg: " + (direction ? number(f.angle_degrees) : "undefined") + '\n';
-    out += "angle_stderr_deg: " + optional_number(f.angle_stderr_degrees, "undefined") + '\n';
-    out += "line: " + number(f.line.a()) + ' ' + number(f.line.b()) + ' ' + number(f.line.c()) + '\n';
-    out += "eigenvalues: " + pair(f.l1, f.l2, "", " ", "\n");
-    out += "quality: " + number(f.quality) + '\n';
-    out += "rms_residual: " + number(f.rms_residual) + '\n';
-    out += std::string("determined: ") + (v.determined() ? "true" : "false") + '\n';
-    out += "isotropy_p: " + optional_number(v.isotropy_p, "undefined") + '\n';
-    out += "alpha: " + number(v.alpha) + '\n';
-    out += "angle_ci_deg: " + angle_interval(v, false, "undefined") + '\n';
-    out += "eigenvalues_ci: " + spread_interval(v.l1, false, "undefined undefined") + ' '
-           + spread_interval(v.l2, false, "undefined undefined") + '\n';
-    out += "divisor: n\n";
-    if (r.bootstrap) {
-        const VELK::Bootstrap_interval& b = *r.bootstrap;
-        out += "bootstrap_replicates: " + std::to_string(b.replicates) + '\n';
-        out += "bootstrap_seed: " + std::to_string(b.seed) + '\n';
-        out += "bootstrap_angle_ci_deg: " + bootstrap_interval(b, false, "undefined") + '\n';
-    }
-    return out;
-}
-
-// The bootstrap of the fit's angle on every processor: replicate b's draws
-// depend on the seed and b alone, so the interval is the same for any
-// number of threads.
-VELK::Bootstrap_interval bootstrap(const std::vector<Plain_point>& points, const Fit& f,
-                                   const VELK::Direction_verdict& v, const Fit_options& options)
-{
-    if (!v.determined())
-        return VELK::Bootstrap_interval{0, 0, 0, options.seed, v.level};
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<double> angles = VELK::bootstrap_angles_on_threads<std::vector<Plain_point>::const_iterator, Rep>(
-        points.cbegin(), points.size(), options.seed, options.bootstrap, threads);
-    return VELK::bootstrap_interval(std::move(angles), f.angle_degrees, options.seed, v.level);
-}
-
 } // namespace
 
 void add_options(QCommandLineParser& parser)
@@ -295,36 +152,72 @@ void add_options(QCommandLineParser& parser)
     parser.setApplicationDescription(QString::fromUtf8(program_description));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption(QCommandLineOption(fit_option,
-                                        QStringLiteral("Print the fit of the points of <FILE> (- for standard input) "
-                                                       "and exit, without a window."),
-                                        QStringLiteral("FILE")));
-    parser.addOption(QCommandLineOption(json_option, QStringLiteral("With --fit: print the fit as one JSON object.")));
-    parser.addOption(QCommandLineOption(alpha_option,
-                                        QStringLiteral("With --fit: the level <A> of the test whether the points fix a "
-                                                       "direction, and 1 - A the confidence of the intervals; "
-                                                       "0 < A < 1, 0.05 by default."),
-                                        QStringLiteral("A")));
+    const auto add = [&parser](const QString& name, const char* description, const char* value = nullptr) {
+        parser.addOption(value ? QCommandLineOption(name, QString::fromUtf8(description), QString::fromUtf8(value))
+                               : QCommandLineOption(name, QString::fromUtf8(description)));
+    };
+    add(fit_option, "Print the fit of the points of <FILE> (- for standard input) and exit, without a window.", "FILE");
+    add(json_option, "With --fit or --moments: print the fit as one JSON object.");
+    add(alpha_option,
+        "With --fit or --moments: the level <A> of the test whether the points fix a direction, and 1 - A the "
+        "confidence of the intervals; 0 < A < 1, 0.05 by default.",
+        "A");
     parser.addOption(QCommandLineOption(bootstrap_option,
                                         QStringLiteral("With --fit: also the bootstrap's percentile interval of the "
                                                        "angle from <N> resamples of the points (1 to %1), when the "
-                                                       "direction is determined.")
+                                                       "direction is determined. With --moments it is said to "
+                                                       "need the points, which sums do not give.")
                                             .arg(max_bootstrap),
                                         QStringLiteral("N")));
-    parser.addOption(
-        QCommandLineOption(seed_option,
-                           QStringLiteral("With --bootstrap: the seed <S> of its draws, an integer from 0 "
-                                          "to 18446744073709551615; the same seed gives the same interval. "
-                                          "Without it a fresh seed, printed with the interval."),
-                           QStringLiteral("S")));
-    parser.addOption(QCommandLineOption(reset_settings_option,
-                                        QStringLiteral("Start as on the first run: forget the window's place and size, "
-                                                       "the last folder and the menus' toggles.")));
+    add(seed_option,
+        "With --bootstrap: the seed <S> of its draws, an integer from 0 to 18446744073709551615; the same seed "
+        "gives the same interval. Without it a fresh seed, printed with the interval.",
+        "S");
+    add(x_option,
+        "With --fit or --emit-moments: read x from column <COL>, a name of the header line or a field number "
+        "from 1. With --print-sql: the table's column of x.",
+        "COL");
+    add(y_option, "The same for y.", "COL");
+    add(weights_option,
+        "With --fit or --emit-moments: the column of the points' weights (finite, not negative), which weigh "
+        "the sums of the fit; by default the column named weight, if any.",
+        "COL");
+    add(sx_option,
+        "With --fit or --emit-moments: the column of the uncertainties of x (finite, not negative), checked "
+        "but not used by the fit; by default the column named sx, if any.",
+        "COL");
+    add(sy_option, "The same for the uncertainties of y; by default the column named sy, if any.", "COL");
+    add(excluded_option,
+        "With --fit or --emit-moments: the column whose 1 leaves a row out of the fit (0 keeps it in); by "
+        "default the column named excluded, if any.",
+        "COL");
+    add(skip_bad_rows_option,
+        "With --fit or --emit-moments: skip the rows that do not read, say how many and the first 20 on the "
+        "standard error, and fit the rest.");
+    add(emit_moments_option,
+        "Print the sums that fix the fit of the points of <FILE> (- for standard input), read as --fit reads "
+        "them, as one JSON object on one line, and exit.",
+        "FILE");
+    add(moments_option,
+        "Print the fit from the sums in <FILE> (- for standard input): JSON objects as --emit-moments prints "
+        "them, or CSV lines as the query of --print-sql gives them; lines of one group are merged, and each "
+        "group has its fit.",
+        "FILE");
+    add(print_sql_option,
+        "Print the query for <ENGINE> (postgresql, duckdb, spark or bigquery) whose result --moments reads: "
+        "the sums of the columns --x and --y of --table.",
+        "ENGINE");
+    add(table_option, "With --print-sql: the table <T> (or schema.table) that holds the points.", "T");
+    add(group_by_option, "With --print-sql: one line of sums, and so one fit, per value of column <G>.", "G");
+    add(reset_settings_option,
+        "Start as on the first run: forget the window's place and size, the last folder and the menus' toggles.");
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Point files to start with."),
                                  QStringLiteral("[FILE...]"));
 }
 
 namespace {
+
+using Mode = Command_line::Mode;
 
 // The one value of an option, when it was given once; otherwise a usage
 // error in c.
@@ -332,7 +225,7 @@ bool single_value(const QCommandLineParser& parser, const QString& name, QString
 {
     const QStringList values = parser.values(name);
     if (values.size() > 1) {
-        c.mode = Command_line::Mode::usage_error;
+        c.mode = Mode::usage_error;
         c.error = QStringLiteral("--%1 is given more than once").arg(name);
         return false;
     }
@@ -342,7 +235,7 @@ bool single_value(const QCommandLineParser& parser, const QString& name, QString
 
 bool usage_error(Command_line& c, const QString& error)
 {
-    c.mode = Command_line::Mode::usage_error;
+    c.mode = Mode::usage_error;
     c.error = error;
     return false;
 }
@@ -371,18 +264,84 @@ std::optional<std::uint64_t> unsigned_value(const QString& text)
     return v;
 }
 
-// --alpha, --bootstrap and --seed into c, each checked, and each only with
-// the option it goes with; false, with a usage error in c, when one is wrong.
+// The options that choose what the program does without a window, and the
+// mode each gives.
+const std::pair<const QString*, Mode> mode_options[] = {{&fit_option, Mode::fit},
+                                                        {&emit_moments_option, Mode::emit_moments},
+                                                        {&moments_option, Mode::moments},
+                                                        {&print_sql_option, Mode::print_sql}};
+
+// What the value of a mode's option is: a file, or an engine's name.
+QString mode_value_word(Mode mode)
+{
+    return mode == Mode::print_sql ? QStringLiteral("engine") : QStringLiteral("file");
+}
+
+// The mode and its option's value into c; false, with a usage error in c,
+// when two modes are asked for or one has more or fewer values than one.
+bool mode_of(const QCommandLineParser& parser, Command_line& c)
+{
+    const QString* chosen = nullptr;
+    for (const auto& [name, mode] : mode_options) {
+        if (!parser.isSet(*name))
+            continue;
+        if (chosen)
+            return usage_error(c, QStringLiteral("--%1 and --%2 go one at a time").arg(*chosen, *name));
+        chosen = name;
+        c.mode = mode;
+    }
+    if (!chosen)
+        return true;
+    const QStringList values = parser.values(*chosen);
+    if (values.size() > 1 || !parser.positionalArguments().isEmpty())
+        return usage_error(c, QStringLiteral("--%1 takes exactly one %2").arg(*chosen, mode_value_word(c.mode)));
+    c.fit_file = values.first();
+    return true;
+}
+
+// The options that go with some modes only, and the words that name them.
+struct Option_use {
+    const QString* name;
+    std::initializer_list<Mode> modes;
+    const char* with;
+};
+
+const Option_use option_uses[] = {
+    {&json_option, {Mode::fit, Mode::moments}, "--fit or --moments"},
+    {&alpha_option, {Mode::fit, Mode::moments}, "--fit or --moments"},
+    {&bootstrap_option, {Mode::fit, Mode::moments}, "--fit or --moments"},
+    {&x_option, {Mode::fit, Mode::emit_moments, Mode::print_sql}, "--fit, --emit-moments or --print-sql"},
+    {&y_option, {Mode::fit, Mode::emit_moments, Mode::print_sql}, "--fit, --emit-moments or --print-sql"},
+    {&weights_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
+    {&sx_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
+    {&sy_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
+    {&excluded_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
+    {&skip_bad_rows_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
+    {&table_option, {Mode::print_sql}, "--print-sql"},
+    {&group_by_option, {Mode::print_sql}, "--print-sql"},
+};
+
+// Every option given goes with the mode chosen; false, with a usage error
+// in c, for the first that does not.
+bool options_go_with_mode(const QCommandLineParser& parser, Command_line& c)
+{
+    for (const Option_use& use : option_uses) {
+        if (!parser.isSet(*use.name) || std::find(use.modes.begin(), use.modes.end(), c.mode) != use.modes.end())
+            continue;
+        return usage_error(c, QStringLiteral("--%1 goes with %2").arg(*use.name, QString::fromUtf8(use.with)));
+    }
+    return true;
+}
+
+// --alpha, --bootstrap and --seed into c, each checked; false, with a usage
+// error in c, when one is wrong.
 bool fit_values(const QCommandLineParser& parser, Command_line& c)
 {
     QString alpha, bootstrap, seed;
     if (!single_value(parser, alpha_option, alpha, c) || !single_value(parser, bootstrap_option, bootstrap, c)
         || !single_value(parser, seed_option, seed, c))
         return false;
-    const bool fit = parser.isSet(fit_option);
     if (parser.isSet(alpha_option)) {
-        if (!fit)
-            return usage_error(c, QStringLiteral("--alpha goes with --fit"));
         const std::optional<double> a = level_value(alpha);
         if (!a)
             return usage_error(
@@ -390,8 +349,6 @@ bool fit_values(const QCommandLineParser& parser, Command_line& c)
         c.alpha = *a;
     }
     if (parser.isSet(bootstrap_option)) {
-        if (!fit)
-            return usage_error(c, QStringLiteral("--bootstrap goes with --fit"));
         const std::optional<std::uint64_t> n = unsigned_value(bootstrap);
         if (!n || *n < 1 || *n > max_bootstrap)
             return usage_error(c, QStringLiteral("--bootstrap takes a number of replicates from 1 to %1, not '%2'")
@@ -402,11 +359,75 @@ bool fit_values(const QCommandLineParser& parser, Command_line& c)
     if (parser.isSet(seed_option)) {
         if (!parser.isSet(bootstrap_option))
             return usage_error(c, QStringLiteral("--seed goes with --bootstrap"));
+        // Sums are not resampled: no draws for a seed to fix.
+        if (c.mode == Mode::moments)
+            return usage_error(c, QStringLiteral("--seed goes with --fit: sums are not resampled"));
         c.seed = unsigned_value(seed);
         if (!c.seed)
             return usage_error(
                 c, QStringLiteral("--seed takes an integer from 0 to 18446744073709551615, not '%1'").arg(seed));
     }
+    return true;
+}
+
+// Whether text chooses a column of a point file: a name, or a field number
+// from 1 that a size_t holds.
+bool column_text(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    if (!std::all_of(text.begin(), text.end(), [](QChar d) { return d >= QLatin1Char('0') && d <= QLatin1Char('9'); }))
+        return true;
+    const std::optional<std::uint64_t> n = unsigned_value(text);
+    return n && *n >= 1 && *n <= std::uint64_t(std::size_t(-1) - 1);
+}
+
+// The column options into c.columns, each given once and with a value that
+// names a column; no two naming the same column.
+bool column_values(const QCommandLineParser& parser, Command_line& c)
+{
+    const std::pair<const QString*, QString*> columns[] = {
+        {&x_option, &c.columns.x},   {&y_option, &c.columns.y},   {&weights_option, &c.columns.weights},
+        {&sx_option, &c.columns.sx}, {&sy_option, &c.columns.sy}, {&excluded_option, &c.columns.excluded},
+    };
+    for (const auto& [name, value] : columns) {
+        if (!single_value(parser, *name, *value, c))
+            return false;
+        if (!parser.isSet(*name))
+            continue;
+        if (c.mode == Mode::print_sql && value->isEmpty())
+            return usage_error(c, QStringLiteral("--%1 takes a column's name, not ''").arg(*name));
+        if (c.mode != Mode::print_sql && !column_text(*value))
+            return usage_error(c,
+                               QStringLiteral("--%1 takes a name of the header line or a field number from 1, not '%2'")
+                                   .arg(*name, *value));
+    }
+    for (auto a = std::begin(columns); a != std::end(columns); ++a)
+        for (auto b = a + 1; b != std::end(columns); ++b)
+            if (!a->second->isEmpty() && *a->second == *b->second)
+                return usage_error(
+                    c, QStringLiteral("--%1 and --%2 name the same column '%3'").arg(*a->first, *b->first, *a->second));
+    c.skip_bad_rows = parser.isSet(skip_bad_rows_option);
+    return true;
+}
+
+// --print-sql's engine, --table and --group-by into c: an engine it knows,
+// and --table, --x and --y all given with a name.
+bool query_values(const QCommandLineParser& parser, Command_line& c)
+{
+    if (!single_value(parser, table_option, c.table, c) || !single_value(parser, group_by_option, c.group_by, c))
+        return false;
+    if (c.mode != Mode::print_sql)
+        return true;
+    c.sql_engine = c.fit_file;
+    c.fit_file.clear();
+    if (!sql_engine_known(c.sql_engine))
+        return usage_error(c, QStringLiteral("--print-sql takes an engine of %1, not '%2'")
+                                  .arg(QString::fromUtf8(sql_engine_names), c.sql_engine));
+    if (c.table.isEmpty() || c.columns.x.isEmpty() || c.columns.y.isEmpty())
+        return usage_error(c, QStringLiteral("--print-sql needs --table, --x and --y, each with a name"));
+    if (parser.isSet(group_by_option) && c.group_by.isEmpty())
+        return usage_error(c, QStringLiteral("--group-by takes a column's name, not ''"));
     return true;
 }
 
@@ -418,87 +439,27 @@ Command_line parse_command_line(const QStringList& arguments)
     add_options(parser);
     Command_line c;
     if (!parser.parse(without_toolkit_options(arguments))) {
-        c.mode = Command_line::Mode::usage_error;
+        c.mode = Mode::usage_error;
         c.error = parser.errorText();
         return c;
     }
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
-        c.mode = Command_line::Mode::help;
+        c.mode = Mode::help;
         return c;
     }
     if (parser.isSet(QStringLiteral("version"))) {
-        c.mode = Command_line::Mode::version;
+        c.mode = Mode::version;
         return c;
     }
     c.json = parser.isSet(json_option);
-    if (!fit_values(parser, c))
+    if (!mode_of(parser, c) || !options_go_with_mode(parser, c) || !fit_values(parser, c) || !column_values(parser, c)
+        || !query_values(parser, c))
         return c;
-    if (parser.isSet(fit_option)) {
-        const QStringList values = parser.values(fit_option);
-        if (values.size() > 1 || !parser.positionalArguments().isEmpty()) {
-            c.mode = Command_line::Mode::usage_error;
-            c.error = QStringLiteral("--fit takes exactly one file");
-            return c;
-        }
-        c.mode = Command_line::Mode::fit;
-        c.fit_file = values.first();
-        return c;
+    if (c.mode == Mode::window) {
+        c.files = parser.positionalArguments();
+        c.reset_settings = parser.isSet(reset_settings_option);
     }
-    if (c.json) {
-        c.mode = Command_line::Mode::usage_error;
-        c.error = QStringLiteral("--json goes with --fit");
-        return c;
-    }
-    c.files = parser.positionalArguments();
-    c.reset_settings = parser.isSet(reset_settings_option);
     return c;
-}
-
-namespace {
-
-// About how many points text holds, from the lines of its first 64 KiB and
-// an eighth more, so that a file of even lines needs no second allocation.
-// Never more points than the text has bytes / sizeof(Plain_point): a text of
-// blank lines or very short ones grows its array instead.
-std::size_t estimated_points(const char* text, std::size_t size)
-{
-    const std::size_t sample = std::min<std::size_t>(size, 64 * 1024);
-    std::size_t lines = 0;
-    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(text + sample - p))));
-         ++p)
-        ++lines;
-    if (sample == 0)
-        return 0;
-    const double estimate = double(lines + 1) * (double(size) / double(sample)) * 1.125;
-    return std::min(std::size_t(estimate), size / sizeof(Plain_point) + 1);
-}
-
-} // namespace
-
-int print_fit(const QByteArray& bytes, const QString& name, const Fit_options& options, std::FILE* out, std::FILE* err,
-              const QString& program)
-{
-    const std::size_t size = std::size_t(bytes.size());
-    std::vector<Plain_point> points;
-    points.reserve(estimated_points(bytes.constData(), size));
-    const VELK::Point_file_result result =
-        VELK::read_points_into(std::string_view(bytes.constData(), size), [&points](double x, double y) {
-            points.push_back({x, y});
-        });
-    if (!result.ok()) {
-        print(err, error_lines(name, result) + QLatin1Char('\n'));
-        return exit_bad_data;
-    }
-    const Fit f = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(points.cbegin(), points.cend());
-    Fit_report report{f, VELK::direction_verdict(f, options.alpha), std::nullopt};
-    if (options.bootstrap > 0)
-        report.bootstrap = bootstrap(points, f, report.verdict, options);
-    const std::string text = options.json ? json_text(report) : plain_text(report);
-    if (!write_all(out, text.data(), text.size())) {
-        print(err, program + QStringLiteral(": ") + write_error(out) + QLatin1Char('\n'));
-        return exit_bad_data;
-    }
-    return exit_ok;
 }
 
 QString started_name(const QStringList& arguments)
@@ -521,8 +482,9 @@ int run_command_line(const Command_line& command, std::FILE* out, std::FILE* err
         print(err, program + QStringLiteral(": ") + write_error(out) + QLatin1Char('\n'));
         return int(exit_bad_data);
     };
+    const Command_streams streams{out, err, in, program};
     switch (command.mode) {
-    case Command_line::Mode::help: {
+    case Mode::help: {
         QCommandLineParser parser;
         add_options(parser);
         // The toolkit's usage line names the program by the whole path it
@@ -531,28 +493,26 @@ int run_command_line(const Command_line& command, std::FILE* out, std::FILE* err
         const QString usage = QStringLiteral("Usage: ");
         if (!arguments.isEmpty() && text.startsWith(usage + arguments.first() + QLatin1Char(' ')))
             text.replace(usage.size(), arguments.first().size(), program);
+        // The toolkit lists an option of one letter as a short one (-x);
+        // it is given as --x, as the other column options are.
+        for (const QString* name : {&x_option, &y_option})
+            text.replace(QStringLiteral("\n  -%1 <COL> ").arg(*name), QStringLiteral("\n  --%1 <COL>").arg(*name));
         return print_out(text);
     }
-    case Command_line::Mode::version:
+    case Mode::version:
         return print_out(program + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
-    case Command_line::Mode::usage_error:
+    case Mode::usage_error:
         print(err, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(program, command.error));
         return exit_usage;
-    case Command_line::Mode::fit: {
-        QByteArray bytes;
-        QString error;
-        const bool from_stdin = command.fit_file == QLatin1String("-");
-        const bool read =
-            from_stdin ? read_stream_bytes(in, bytes, error) : read_file_bytes(command.fit_file, bytes, error);
-        if (!read) {
-            print(err, program + QStringLiteral(": ") + error + QLatin1Char('\n'));
-            return exit_bad_data;
-        }
-        const Fit_options options{command.json, command.alpha, command.bootstrap,
-                                  command.seed ? *command.seed : VELK::fresh_seed()};
-        return print_fit(bytes, from_stdin ? QStringLiteral("<stdin>") : command.fit_file, options, out, err, program);
-    }
-    case Command_line::Mode::window:
+    case Mode::fit:
+        return run_fit(command, streams);
+    case Mode::emit_moments:
+        return run_emit_moments(command, streams);
+    case Mode::moments:
+        return run_moments(command, streams);
+    case Mode::print_sql:
+        return run_print_sql(command, streams);
+    case Mode::window:
         break;
     }
     return exit_usage;

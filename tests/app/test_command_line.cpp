@@ -165,8 +165,9 @@ void Test_command_line::exit_statuses_data()
         << QStringList{"--fit", "-", "--json"} << QByteArray("1,1\n3,3\n") << 0 << R"(^\{"n":2,"centroid":\[2,2\],)"
         << "^$";
     QTest::newRow("bad data") << QStringList{"--fit", bad} << QByteArray() << 1 << "^$"
-                              << "^" + QRegularExpression::escape(bad) + ":3:3: not a number: 'oops'\n"
-                                     + QRegularExpression::escape(bad) + ":4:1: not a finite number: 'nan'\n$";
+                              << "^" + QRegularExpression::escape(bad) + ":3: field 2 \\('y'\\): not a number: 'oops'\n"
+                                     + QRegularExpression::escape(bad)
+                                     + ":4: field 1 \\('x'\\): not a finite number: 'nan'\n$";
     QTest::newRow("bad standard input") << QStringList{"--fit", "-"} << QByteArray("") << 1 << "^$"
                                         << "^<stdin>:1:1: the file is empty\n$";
     QTest::newRow("missing file") << QStringList{"--fit", dir.filePath("none.csv")} << QByteArray() << 1 << "^$"
@@ -180,7 +181,7 @@ void Test_command_line::exit_statuses_data()
     QTest::newRow("a folder") << QStringList{"--fit", dir.path()} << QByteArray() << 1 << "^$"
                               << "not a regular file";
     QTest::newRow("json without fit") << QStringList{"--json"} << QByteArray() << 2 << "^$"
-                                      << "^pca_demo: --json goes with --fit\n";
+                                      << "^pca_demo: --json goes with --fit or --moments\n";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << QByteArray() << 2 << "^$"
                                     << "^pca_demo: Unknown option 'bogus'";
     QTest::newRow("two files to fit") << QStringList{"--fit", good, good} << QByteArray() << 2 << "^$"

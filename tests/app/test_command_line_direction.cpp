@@ -92,13 +92,13 @@ private slots:
         refused("alpha empty", fit + QStringList{"--alpha="}, level.arg(""));
         refused("alpha twice", fit + QStringList{"--alpha", "0.1", "--alpha", "0.2"},
                 "^--alpha is given more than once$");
-        refused("alpha without fit", {"--alpha", "0.1"}, "^--alpha goes with --fit$");
+        refused("alpha without fit", {"--alpha", "0.1"}, "^--alpha goes with --fit or --moments$");
         const QString count = "^--bootstrap takes a number of replicates from 1 to 1000000, not '%1'$";
         refused("bootstrap 0", fit + QStringList{"--bootstrap", "0"}, count.arg("0"));
         refused("bootstrap too many", fit + QStringList{"--bootstrap", "1000001"}, count.arg("1000001"));
         refused("bootstrap negative", fit + QStringList{"--bootstrap=-5"}, count.arg("-5"));
         refused("bootstrap in exponent form", fit + QStringList{"--bootstrap", "1e3"}, count.arg("1e3"));
-        refused("bootstrap without fit", {"--bootstrap", "9"}, "^--bootstrap goes with --fit$");
+        refused("bootstrap without fit", {"--bootstrap", "9"}, "^--bootstrap goes with --fit or --moments$");
         const QString seed = "^--seed takes an integer from 0 to 18446744073709551615, not '%1'$";
         refused("seed beyond 64 bits", fit + QStringList{"--bootstrap", "9", "--seed", "18446744073709551616"},
                 seed.arg("18446744073709551616"));

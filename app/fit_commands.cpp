@@ -1,0 +1,160 @@
+#include "app/fit_commands.h"
+
+#include "app/command_output.h"
+#include "app/fit_input.h"
+#include "app/fit_report_text.h"
+#include "app/moments_text.h"
+#include "app/point_store.h"
+#include "app/read_messages.h"
+#include "kernel/bootstrap_angle.h"
+#include "kernel/direction_test.h"
+#include "kernel/fit_from_moments.h"
+#include "kernel/fit_statistics.h"
+#include "kernel/moments_2.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Fit = VELK::Fit_statistics<Rep>;
+
+// The bootstrap of the fit's angle on every processor: replicate b's draws
+// depend on the seed and b alone, so the interval is the same for any
+// number of threads.
+VELK::Bootstrap_interval bootstrap(const std::vector<Plain_point>& points, const Fit& f,
+                                   const VELK::Direction_verdict& v, std::size_t replicates, std::uint64_t seed)
+{
+    if (!v.determined())
+        return VELK::Bootstrap_interval{0, 0, 0, seed, v.level};
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<double> angles = VELK::bootstrap_angles_on_threads<std::vector<Plain_point>::const_iterator, Rep>(
+        points.cbegin(), points.size(), seed, replicates, threads);
+    return VELK::bootstrap_interval(std::move(angles), f.angle_degrees, seed, v.level);
+}
+
+// The reader's options from the command line's columns and --skip-bad-rows.
+VELK::Point_file_options point_file_options(const Command_line& command)
+{
+    const auto choice = [](const QString& text) {
+        return text.isEmpty() ? VELK::Column_choice{} : VELK::column_choice(text.toLocal8Bit().toStdString());
+    };
+    const Column_names& c = command.columns;
+    VELK::Point_file_options o;
+    o.x = choice(c.x);
+    o.y = choice(c.y);
+    o.weight = choice(c.weights);
+    o.sx = choice(c.sx);
+    o.sy = choice(c.sy);
+    o.excluded = choice(c.excluded);
+    o.skip_bad_rows = command.skip_bad_rows;
+    return o;
+}
+
+bool xy_chosen(const Column_names& c) { return !c.x.isEmpty() || !c.y.isEmpty(); }
+
+// Prints the lines of text that are not empty on err, each with its line end.
+void say(const Command_streams& s, std::initializer_list<QString> texts)
+{
+    QString all;
+    for (const QString& t : texts)
+        if (!t.isEmpty())
+            all += t + QLatin1Char('\n');
+    if (!all.isEmpty())
+        print(s.err, all);
+}
+
+// What reading said beside the points: the columns read, the rows skipped
+// and those left out.
+void report_reading(const QString& name, const VELK::Point_file_result& result, std::size_t fitted,
+                    const Command_line& command, const Command_streams& s)
+{
+    const std::size_t excluded = result.rows - result.skipped - std::min(fitted, result.rows - result.skipped);
+    say(s, {columns_note(name, result.format, xy_chosen(command.columns)), skipped_rows(name, result),
+            excluded_rows(name, excluded, result.rows)});
+}
+
+// Reads the input as --fit and --emit-moments read it, the points held
+// when hold_points; false, with the message said on err, when it cannot be
+// read or holds errors. Says what reading found beside the points.
+bool read_input(const Command_line& command, const Command_streams& s, bool hold_points, Fit_input& input)
+{
+    QString error;
+    if (!read_fit_input(command.fit_file, s.in, point_file_options(command), hold_points, input, error)) {
+        say_error(s, error);
+        return false;
+    }
+    const QString name = input_name(command.fit_file);
+    if (!input.result.ok()) {
+        print(s.err, refusal(name, input.result) + QLatin1Char('\n'));
+        return false;
+    }
+    report_reading(name, input.result, input.moments.rows, command, s);
+    return true;
+}
+
+int print_report(const Fit_report& report, const Command_line& command, const Command_streams& s)
+{
+    return print_output(command.json ? fit_json(report) : fit_text(report), s);
+}
+
+// The fit of points held, with the bootstrap when it is asked for: the
+// window's two-pass fit, or that of the sums when the points have weights.
+int print_held_fit(const Fit_input& input, const Command_line& command, const Command_streams& s)
+{
+    // A resample draws points one by one, each as likely as the next.
+    if (input.weighted && command.bootstrap > 0) {
+        print(s.err, QStringLiteral("%1: --bootstrap resamples points of weight 1: the weights of %2 are not all 1\n")
+                         .arg(input_name(command.fit_file),
+                              column_words(input.result.format, input.result.format.weight_column)));
+        return exit_bad_data;
+    }
+    if (input.weighted)
+        return print_sums_fit(input.moments, std::nullopt, command, s);
+    const std::vector<Plain_point>& points = input.points;
+    const Fit f = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(points.cbegin(), points.cend());
+    Fit_report report{f, VELK::direction_verdict(f, command.alpha), std::nullopt, std::nullopt};
+    if (command.bootstrap > 0)
+        report.bootstrap =
+            bootstrap(points, f, report.verdict, command.bootstrap, command.seed ? *command.seed : VELK::fresh_seed());
+    return print_report(report, command, s);
+}
+
+} // namespace
+
+int print_sums_fit(const VELK::Moments_2& m, const std::optional<std::string>& group, const Command_line& command,
+                   const Command_streams& s)
+{
+    const Fit f = VELK::fit_statistics_from_moments<Rep>(m);
+    // Only the points can be resampled; --fit holds them for it.
+    const bool bootstrap_asked = command.mode == Command_line::Mode::moments && command.bootstrap > 0;
+    return print_report(Fit_report{f, VELK::direction_verdict(f, command.alpha), std::nullopt, group, bootstrap_asked},
+                        command, s);
+}
+
+int run_fit(const Command_line& command, const Command_streams& s)
+{
+    // The bootstrap resamples the points: they are held.
+    Fit_input input;
+    if (!read_input(command, s, command.bootstrap > 0, input))
+        return exit_bad_data;
+    // As a file without points is refused, so is one whose every row is
+    // left out.
+    if (input.moments.rows == 0) {
+        print(s.err, input_name(command.fit_file) + QStringLiteral(": every row is excluded: no points to fit\n"));
+        return exit_bad_data;
+    }
+    if (input.held)
+        return print_held_fit(input, command, s);
+    return print_sums_fit(input.moments, std::nullopt, command, s);
+}
+
+int run_emit_moments(const Command_line& command, const Command_streams& s)
+{
+    Fit_input input;
+    if (!read_input(command, s, false, input))
+        return exit_bad_data;
+    return print_output(moments_json(Group_moments{{}, input.moments, false}), s);
+}
