@@ -290,11 +290,4 @@ void Store_cache::fit_weighted()
         total.merge(m);
     total.merge(sums_of(whole * block_size, n));
     fit = VELK::fit_statistics_from_moments<Rep>(total);
-    // The standard error of the angle falls with the square root of the
-    // number of points, which for weights that count points is their sum.
-    if (fit.angle_stderr_radians && total.weight > 0) {
-        const double f = std::sqrt(double(total.rows) / total.weight);
-        fit.angle_stderr_radians = *fit.angle_stderr_radians * f;
-        fit.angle_stderr_degrees = *fit.angle_stderr_degrees * f;
-    }
 }

@@ -30,8 +30,9 @@ inline double spread_across_from_sums(const Two_doubles& xx, const Two_doubles& 
 // The statistics of the set whose sums are m, the same numbers
 // fit_statistics_2 gives for its points, with these differences, all from
 // what the sums cannot tell:
-// - n is m.rows, and the variances, eigenvalues and spreads divide by the
-//   sum of weights (the two are the same when every weight is 1);
+// - n is m.rows, and the variances, eigenvalues, spreads and the angle's
+//   standard error take the sum of weights as the number of points (the two
+//   are the same when every weight is 1);
 // - the spread across the line (l2, rms_residual, the angle's standard
 //   error) comes from the determinant of the sums instead of the points'
 //   distances to the line: as exact as the sums are (to about 1e-30 of the
@@ -128,7 +129,8 @@ Fit_statistics<K> fit_statistics_from_moments(const Moments_2& m)
     const FT ratio = l2 / l1;
     const FT root_ratio = std::sqrt(l2 / l1);
     if (s.n >= 3 && l1 > 0 && ratio < 1) {
-        const FT radians = root_ratio / (std::sqrt(FT(s.n)) * (1 - ratio));
+        // Weights count points: the error falls with the root of their sum.
+        const FT radians = root_ratio / (std::sqrt(n) * (1 - ratio));
         s.angle_stderr_radians = radians;
         s.angle_stderr_degrees = radians * degrees;
     }

@@ -4,6 +4,7 @@
 // layer that counts its draws, and colour tests on what a canvas shows.
 #include "app/my_window.h"
 #include "app/point_edit.h"
+#include "app/point_extras.h"
 #include "app/point_store.h"
 #include "app/store_cache.h"
 #include "app/tools_toolbar.h"
@@ -89,6 +90,9 @@ inline int history_size(MyWindow& w) { return int(w.get_standard_toolbar()->hist
 inline void reset_shared_state()
 {
     point_store.clear();
+    point_extras.clear();
+    excluded_points.clear();
+    point_source.reset();
     point_edit::forget_steps();
     change_count = 0;
 }

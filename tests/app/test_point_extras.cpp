@@ -189,12 +189,7 @@ class Test_point_extras : public QObject {
             }
         }
         sums.merge(part.sums());
-        Fit_stats fresh = VELK::fit_statistics_from_moments<Rep>(sums);
-        if (fresh.angle_stderr_radians) {
-            const double k = std::sqrt(double(sums.rows) / sums.weight);
-            fresh.angle_stderr_radians = *fresh.angle_stderr_radians * k;
-            fresh.angle_stderr_degrees = *fresh.angle_stderr_degrees * k;
-        }
+        const Fit_stats fresh = VELK::fit_statistics_from_moments<Rep>(sums);
         if (!same_bits(values(f), values(fresh)))
             return fail("the weighted fit is not the fit of the included points' sums");
         const Weighted w = weighted_fit(m);
