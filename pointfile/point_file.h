@@ -5,16 +5,25 @@
 // Reading takes comma, semicolon, tab or runs of blanks as the delimiter,
 // told apart from the first data line; an optional header line (no field a
 // number) whose columns named x and y, in any case, are the ones read,
-// otherwise the first two; further columns are ignored. Blank lines and lines
-// starting with '#' are skipped; LF and CRLF line ends, a UTF-8 byte-order
-// mark and fields in double quotes are accepted. With semicolons or tabs as
-// delimiters a decimal comma reads as a decimal point, as spreadsheets write
-// numbers in many locales. Numbers are parsed exactly (std::from_chars); the
-// value must be finite.
+// otherwise the first two; further columns are kept as they are, but a row
+// may not have more fields holding something than the header has. Blank
+// lines and lines starting with '#' are skipped; LF and CRLF line ends, a
+// UTF-8 byte-order mark and fields in double quotes are accepted. With
+// semicolons or tabs as delimiters a decimal comma reads as a decimal point,
+// as spreadsheets write numbers in many locales. Numbers are parsed exactly
+// (std::from_chars); the value must be finite.
+//
+// Options (Point_file_options) choose the columns by header name or field
+// number, force the delimiter, the decimal mark or the header, and let bad
+// rows be skipped. Optional columns named weight, sx, sy and excluded (in
+// any case, or chosen) give each row a weight and uncertainties (finite,
+// not negative) and leave it out of the fit (0 or 1); an empty field there
+// reads as the default: weight 1, no uncertainty, not excluded.
 //
 // Reading is all or nothing: a text with any error yields no points. The
 // reader reports the form it found (Point_file_format), so that a writer
-// can give the file back in the same form.
+// can give the file back in the same form, and Row_layout a file read with
+// its other columns.
 #include <cstddef>
 #include <functional>
 #include <limits>

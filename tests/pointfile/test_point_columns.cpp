@@ -69,11 +69,33 @@ QString columns_text(const VELK::Point_file_format& f)
 
 class Test_point_columns : public QObject {
     Q_OBJECT
+    // The columns of the tables of texts read: text, options, what is read
+    // (rows, or the errors), and the columns used.
+    static void read_columns()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QStringList>("read");
+        QTest::addColumn<QString>("columns");
+    }
+    static void check_read();
+
 private slots:
     void column_choice_data();
     void column_choice();
-    void reads_data();
-    void reads();
+    // Columns chosen by name or number, or as the header names them.
+    void chosen_columns_data();
+    void chosen_columns() { check_read(); }
+    // Rows with too many fields, bad rows refused or skipped.
+    void rows_data();
+    void rows() { check_read(); }
+    // Weights, uncertainties and the excluded column.
+    void optional_columns_data();
+    void optional_columns() { check_read(); }
+    // Columns asked for that are not there; delimiter, decimal mark and
+    // header forced.
+    void forms_data();
+    void forms() { check_read(); }
     void every_row_fails_data();
     void every_row_fails();
     void columns_need_choosing_data();
@@ -115,13 +137,9 @@ void Test_point_columns::column_choice()
     QCOMPARE(c.given(), !text.isEmpty());
 }
 
-void Test_point_columns::reads_data()
+void Test_point_columns::chosen_columns_data()
 {
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("options");
-    QTest::addColumn<QStringList>("read"); // rows, or the errors
-    QTest::addColumn<QString>("columns");
-
+    read_columns();
     QTest::newRow("named x and y") << QByteArray("x,y\n1,2\n") << "" << QStringList{"1 2"} << "x 1 y 2 named";
     QTest::newRow("named in capitals, other columns")
         << QByteArray("id,Y,note,X\n1,2,a,3\n") << "" << QStringList{"3 2"} << "x 4 y 2 named";
@@ -152,6 +170,11 @@ void Test_point_columns::reads_data()
                                             << "x=X (mm)|y=y (MM)" << QStringList{"0.5 1.5"} << "x 3 y 4";
     QTest::newRow("text columns") << QByteArray("name,x,y\nfoo,1,2\n\"b,r\",3,4\n") << "" << QStringList{"1 2", "3 4"}
                                   << "x 2 y 3 named";
+}
+
+void Test_point_columns::rows_data()
+{
+    read_columns();
     QTest::newRow("more fields than the header")
         << QByteArray("x,y\n1,2\n1.0,2.0,3.0\n") << "" << QStringList{"3: field 3: more fields than the header: '3.0'"}
         << "x 1 y 2 named";
@@ -181,6 +204,11 @@ void Test_point_columns::reads_data()
         << "x 1 y 2 named";
     QTest::newRow("every row skipped") << QByteArray("x,y\na,1\nb,2\n") << "skip"
                                        << QStringList{"2:1: every row was skipped: none reads"} << "x 1 y 2 named";
+}
+
+void Test_point_columns::optional_columns_data()
+{
+    read_columns();
     QTest::newRow("weights") << QByteArray("x,y,weight\n1,2,3\n4,5,0\n") << "" << QStringList{"1 2 w=3", "4 5 w=0"}
                              << "x 1 y 2 weight 3 named";
     QTest::newRow("weights named in capitals, empty is 1")
@@ -219,6 +247,11 @@ void Test_point_columns::reads_data()
         << "x 1 y 2 weight 3 named";
     QTest::newRow("x chosen as a column named weight: not a weight too")
         << QByteArray("weight,y\n1,2\n") << "x=weight" << QStringList{"1 2"} << "x 1 y 2";
+}
+
+void Test_point_columns::forms_data()
+{
+    read_columns();
     QTest::newRow("weights chosen first: x and y the first two left")
         << QByteArray("n,a,b\n2,3,4\n") << "weight=1" << QStringList{"3 4 w=2"} << "x 2 y 3 weight 1";
     QTest::newRow("a column chosen twice") << QByteArray("a,b,c\n1,2,3\n") << "x=b|weight=2"
@@ -261,7 +294,7 @@ void Test_point_columns::reads_data()
         << QStringList{"1:1: no field 30 in the header (3 fields: 10, 20, 30)"} << "x 1 y 2";
 }
 
-void Test_point_columns::reads()
+void Test_point_columns::check_read()
 {
     QFETCH(QByteArray, text);
     QFETCH(QString, options);
