@@ -1,5 +1,7 @@
 #include "app/point_document.h"
 
+#include "app/import_dialog.h"
+#include "app/point_data_file.h"
 #include "app/point_edit.h"
 #include "app/point_file_io.h"
 #include "app/point_store.h"
@@ -18,6 +20,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -50,8 +55,7 @@ QString dialog_file(QWidget* parent, const QString& caption, const QString& filt
 Narrow_answer dialog_narrow(QWidget* parent, const QString& file, const QString& left_out)
 {
     QMessageBox box(QMessageBox::Warning, demo_title,
-                    QStringLiteral("Saving over %1 would leave out %2: only the points' x and y are saved.")
-                        .arg(QFileInfo(file).fileName(), left_out),
+                    QStringLiteral("Saving over %1 would leave out %2.").arg(QFileInfo(file).fileName(), left_out),
                     QMessageBox::NoButton, parent);
     box.setInformativeText(QStringLiteral("Save the points to another file to keep this one as it is."));
     QPushButton* save_as = box.addButton(QStringLiteral("Save &As..."), QMessageBox::AcceptRole);
@@ -110,14 +114,14 @@ Discard_answer dialog_discard(QWidget* parent)
     }
 }
 
-// Reads bytes, appending their points to points when they hold no error;
-// a long file under a progress dialog. False when the user cancelled.
-bool read_points_shown(QWidget* parent, const QByteArray& bytes, std::list<Point>& points,
-                       VELK::Point_file_result& result)
+// Reads text with options into data when it holds no error; a long text
+// under a progress dialog. False when the user cancelled.
+bool read_text_shown(QWidget* parent, std::string_view text, const VELK::Point_file_options& options, Point_data& data,
+                     VELK::Point_file_result& result)
 {
-    const qsizetype lines = std::count(bytes.begin(), bytes.end(), '\n');
+    const qsizetype lines = std::count(text.begin(), text.end(), '\n');
     if (lines <= progress_dialog_lines) {
-        result = parse_points(bytes, points);
+        result = parse_point_data(text, options, data);
         return true;
     }
     // Application-modal: no window changes the points while they are read.
@@ -127,7 +131,7 @@ bool read_points_shown(QWidget* parent, const QByteArray& bytes, std::list<Point
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setMinimumDuration(0);
     dialog.setValue(0);
-    result = parse_points(bytes, points, [&dialog](std::size_t done, std::size_t total) {
+    result = parse_point_data(text, options, data, [&dialog](std::size_t done, std::size_t total) {
         dialog.setValue(int(double(done) / double(total) * 1000));
         QCoreApplication::processEvents();
         return !dialog.wasCanceled();
@@ -135,30 +139,166 @@ bool read_points_shown(QWidget* parent, const QByteArray& bytes, std::list<Point
     return !result.cancelled;
 }
 
-// Reads file block after block, appending its points to points when it
-// holds no error; a long file under a progress dialog. False with error
-// when the file could not be read; result.cancelled when the user
-// cancelled.
-bool read_file_shown(QWidget* parent, const QString& file, std::list<Point>& points, VELK::Point_file_result& result,
-                     QString& error)
+// Reads file block after block with options into data when it holds no
+// error; a long file under a progress dialog. False with error when the
+// file could not be read; result.cancelled when the user cancelled.
+bool read_file_shown(QWidget* parent, const QString& file, const VELK::Point_file_options& options, bool keep_source,
+                     Point_data& data, VELK::Point_file_result& result, QString& error)
 {
     std::unique_ptr<QProgressDialog> dialog;
-    return read_point_file(file, points, result, error, [&](qint64 done, qint64 total, qint64 lines) {
-        if (!dialog) {
-            if (lines <= progress_dialog_lines)
-                return true;
-            // Application-modal: no window changes the points while they are read.
-            dialog = std::make_unique<QProgressDialog>(QStringLiteral("Reading points..."), QStringLiteral("Cancel"), 0,
-                                                       1000, parent);
-            dialog->setObjectName(QStringLiteral("point file progress"));
-            dialog->setWindowTitle(demo_title);
-            dialog->setWindowModality(Qt::ApplicationModal);
-            dialog->setMinimumDuration(0);
+    return read_point_data(file, options, keep_source, data, result, error,
+                           [&](qint64 done, qint64 total, qint64 lines) {
+                               if (!dialog) {
+                                   if (lines <= progress_dialog_lines)
+                                       return true;
+                                   // Application-modal: no window changes the points while they are read.
+                                   dialog = std::make_unique<QProgressDialog>(
+                                       QStringLiteral("Reading points..."), QStringLiteral("Cancel"), 0, 1000, parent);
+                                   dialog->setObjectName(QStringLiteral("point file progress"));
+                                   dialog->setWindowTitle(demo_title);
+                                   dialog->setWindowModality(Qt::ApplicationModal);
+                                   dialog->setMinimumDuration(0);
+                               }
+                               dialog->setValue(int(double(done) / double(std::max<qint64>(total, 1)) * 1000));
+                               QCoreApplication::processEvents();
+                               return !dialog->wasCanceled();
+                           });
+}
+
+// The form of a text as its head shows it, read with options.
+VELK::Point_file_format head_format(const std::string& head, const VELK::Point_file_options& options = {})
+{
+    return VELK::read_rows(head, {}, options).format;
+}
+
+// What a column choice is remembered by: the header line, or for a file
+// without one its number of fields (no header line holds a line end).
+std::string columns_key(const VELK::Point_file_format& format)
+{
+    if (!format.header_line.empty())
+        return format.header_line;
+    return "\nfields " + std::to_string(format.fields);
+}
+
+// The import dialog, told why it is shown when that is not the header.
+bool dialog_columns(QWidget* parent, const QString& name, const std::string& head, VELK::Point_file_options& options,
+                    const QString& reason)
+{
+    Import_dialog dialog(name, head, options, parent);
+    if (!reason.isEmpty())
+        dialog.set_reason(reason);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    options = dialog.options();
+    return true;
+}
+
+// Asks for the columns of a text whose head is head (name: its file, or
+// "clipboard"), offering the choice remembered for its header; the choice
+// made is remembered. False when the user cancelled.
+bool ask_columns(QWidget* parent, const QString& name, const std::string& head, VELK::Point_file_options& options,
+                 const QString& reason = {})
+{
+    const std::string key = columns_key(head_format(head));
+    if (const std::optional<VELK::Point_file_options> kept = remembered_columns(key))
+        options = *kept;
+    const QString shown = QFileInfo(name).fileName().isEmpty() ? name : QFileInfo(name).fileName();
+    const bool chosen = prompts().choose_columns ? prompts().choose_columns(parent, shown, head, options)
+                                                 : dialog_columns(parent, shown, head, options, reason);
+    if (chosen)
+        remember_columns(key, options);
+    return chosen;
+}
+
+// Why the import dialog is offered for a text that did not read with the
+// columns it was read by: every row fails in the same fields (every), or
+// some rows do not read while others do, which the dialog can skip. Empty
+// when the dialog cannot help: a text that is not text, or has no rows.
+QString why_choose_again(const QString& name, const VELK::Point_file_result& result, const QString& every)
+{
+    for (const VELK::Point_file_error& e : result.errors)
+        if (e.field == 0 && e.message.rfind("NUL byte", 0) == 0)
+            return {};
+    if (!every.isEmpty())
+        return every + QLatin1Char('.');
+    if (result.rows == 0 || result.error_count >= result.rows || result.errors.empty())
+        return {};
+    const QString first = name + QLatin1Char(':') + QString::fromStdString(VELK::describe(result.errors.front()));
+    if (result.error_count == 1)
+        return QStringLiteral("1 row of %1 does not read: %2.").arg(result.rows).arg(first);
+    return QStringLiteral("%1 rows of %2 do not read, the first: %3.")
+        .arg(result.error_count)
+        .arg(result.rows)
+        .arg(first);
+}
+
+// How a load went for one text.
+enum class Read_outcome { read, failed, cancelled };
+
+// Reads one text (a file, or with bytes the clipboard's) into data with its
+// columns chosen: at once when its header names x and y, else as the
+// import dialog chooses; when every row fails in the same fields the dialog
+// is offered once more. Errors and skipped rows go to the lists.
+Read_outcome read_chosen(QWidget* parent, const QString& name, const QByteArray* bytes, bool keep_source,
+                         Point_data& data, QStringList& errors, QStringList& full, QStringList& skipped,
+                         QStringList& skipped_full)
+{
+    std::string head;
+    QString error;
+    if (bytes) {
+        const std::size_t size = std::min<std::size_t>(std::size_t(bytes->size()), point_file_head_bytes);
+        head.assign(bytes->constData(), size);
+        head.resize(whole_lines(head, size < std::size_t(bytes->size())));
+    } else if (!read_file_head(name, head, error)) {
+        errors << error;
+        full << error;
+        return Read_outcome::failed;
+    }
+    VELK::Point_file_options options;
+    bool asked = false;
+    if (VELK::columns_need_choosing(head_format(head))) {
+        if (!ask_columns(parent, name, head, options))
+            return Read_outcome::cancelled;
+        asked = true;
+    }
+    for (;;) {
+        VELK::Point_file_result result;
+        const bool keep = keep_source && keeps_source(head_format(head, options));
+        if (bytes) {
+            if (!read_text_shown(parent, std::string_view(bytes->constData(), std::size_t(bytes->size())), options,
+                                 data, result))
+                return Read_outcome::cancelled;
+        } else if (!read_file_shown(parent, name, options, keep, data, result, error)) {
+            errors << error;
+            full << error;
+            return Read_outcome::failed;
         }
-        dialog->setValue(int(double(done) / double(std::max<qint64>(total, 1)) * 1000));
-        QCoreApplication::processEvents();
-        return !dialog->wasCanceled();
-    });
+        if (result.cancelled)
+            return Read_outcome::cancelled;
+        const QString every = every_row_fails_line(name, result, QStringLiteral(" in the import dialog"));
+        const QString why = result.ok() || asked ? QString() : why_choose_again(name, result, every);
+        if (!why.isEmpty()) {
+            // Every row fails in the same fields (the columns read are not
+            // the ones meant), or some rows do not read: the dialog offers
+            // the choice of the columns and skipping, once.
+            asked = true;
+            if (ask_columns(parent, name, head, options, why))
+                continue;
+        }
+        if (!result.ok()) {
+            if (!every.isEmpty())
+                errors << every;
+            errors << error_summary(name, result);
+            full << error_lines(name, result);
+            return Read_outcome::failed;
+        }
+        const QString skips = skipped_lines(name, result);
+        if (!skips.isEmpty()) {
+            skipped << skips.section(QLatin1Char('\n'), 0, 0);
+            skipped_full << skips;
+        }
+        return Read_outcome::read;
+    }
 }
 
 } // namespace
@@ -216,6 +356,18 @@ void show_error(QWidget* parent, const QString& title, const QString& text, cons
         QGuiApplication::clipboard()->setText(full_list);
 }
 
+void show_note(QWidget* parent, const QString& title, const QString& text, const QString& full_list)
+{
+    if (prompts().show_note) {
+        prompts().show_note(parent, title, text, full_list);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("note list"));
+    box.setDetailedText(full_list);
+    box.exec();
+}
+
 Point_document& Point_document::instance()
 {
     static Point_document* document = new Point_document; // lives as long as the process
@@ -233,7 +385,11 @@ Point_document::Point_document()
 
 QString Point_document::file() const { return point_edit::document_file(); }
 
-bool Point_document::modified() const { return point_edit::changed_since_saved() && !point_store.empty(); }
+bool Point_document::modified() const
+{
+    // Points left out of the fit are points to lose too.
+    return point_edit::changed_since_saved() && all_points_count() != 0;
+}
 
 void Point_document::set_file(const QString& file)
 {
@@ -246,42 +402,53 @@ void Point_document::forget_file() { set_file({}); }
 bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
 {
     const QString step = add ? QStringLiteral("Add Points from File") : QStringLiteral("Open Points");
-    std::list<Point> points;
+    // Only one file opened is a file to save back to by its rows.
+    const bool keep_source = !add && files.size() == 1;
+    Point_data all;
     QStringList errors;
     QStringList full; // every error kept, for the dialog's Copy
+    QStringList skipped, skipped_full;
+    bool first = true;
     for (const QString& file : files) {
-        QString error;
-        VELK::Point_file_result result;
-        if (!read_file_shown(parent, file, points, result, error)) {
-            errors << error;
-            full << error;
-            continue;
-        }
-        if (result.cancelled) {
-            points.clear();
+        Point_data data;
+        const Read_outcome outcome =
+            read_chosen(parent, file, nullptr, keep_source, data, errors, full, skipped, skipped_full);
+        if (outcome == Read_outcome::cancelled) {
+            all = Point_data();
             give_memory_back();
             return false; // cancelled: nothing changes, nothing to report
         }
-        if (!result.ok()) {
-            errors << error_summary(file, result);
-            full << error_lines(file, result);
-        }
+        if (outcome != Read_outcome::read || !errors.isEmpty())
+            continue;
+        if (first)
+            all = std::move(data);
+        else
+            append_point_data(all, std::move(data));
+        first = false;
     }
     if (!errors.isEmpty()) {
-        points.clear();
+        all = Point_data();
         give_memory_back();
         const QString text =
             QStringLiteral("Nothing was read; the points are as they were.\n\n") + errors.join(QLatin1Char('\n'));
         show_error(parent, step, text, full.join(QLatin1Char('\n')));
         return false;
     }
-    if (points.empty())
+    if (all.points.empty() && all.excluded.empty())
         return false;
-    if (add)
-        return point_edit::add_points(std::move(points), step);
-    // Several files together have no one file to be saved to.
-    return point_edit::replace_points(std::move(points), step,
-                                      files.size() == 1 ? QFileInfo(files.constFirst()).absoluteFilePath() : QString());
+    bool changed;
+    if (add) {
+        changed = point_edit::add_points(std::move(all), step);
+    } else {
+        // Several files together have no one file to be saved to.
+        const QString file = files.size() == 1 ? QFileInfo(files.constFirst()).absoluteFilePath() : QString();
+        changed = point_edit::replace_points(std::move(all), step, file);
+    }
+    if (!skipped.isEmpty())
+        show_note(parent, step,
+                  QStringLiteral("Rows that did not read were skipped.\n\n") + skipped.join(QLatin1Char('\n')),
+                  skipped_full.join(QLatin1Char('\n')));
+    return changed;
 }
 
 bool Point_document::paste(QWidget* parent)
@@ -297,33 +464,58 @@ bool Point_document::paste(QWidget* parent)
         show_error(parent, step, QStringLiteral("The clipboard's text is too large to be points."));
         return false;
     }
-    std::list<Point> points;
-    VELK::Point_file_result result;
-    if (!read_points_shown(parent, bytes, points, result))
+    Point_data data;
+    QStringList errors, full, skipped, skipped_full;
+    const Read_outcome outcome =
+        read_chosen(parent, QStringLiteral("clipboard"), &bytes, false, data, errors, full, skipped, skipped_full);
+    if (outcome == Read_outcome::cancelled)
         return false;
-    if (!result.ok()) {
+    if (outcome == Read_outcome::failed) {
         show_error(parent, step,
                    QStringLiteral("Nothing was pasted; the points are as they were.\n\n")
-                       + error_summary(QStringLiteral("clipboard"), result),
-                   error_lines(QStringLiteral("clipboard"), result));
+                       + errors.join(QLatin1Char('\n')),
+                   full.join(QLatin1Char('\n')));
         return false;
     }
-    return point_edit::add_points(std::move(points), step);
+    const bool changed = point_edit::add_points(std::move(data), step);
+    if (!skipped.isEmpty())
+        show_note(parent, step,
+                  QStringLiteral("Rows that did not read were skipped.\n\n") + skipped.join(QLatin1Char('\n')),
+                  skipped_full.join(QLatin1Char('\n')));
+    return changed;
 }
 
 bool Point_document::save(QWidget* parent, const QString& file)
 {
     const QString step = QStringLiteral("Save Points");
-    if (point_store.empty()) {
+    if (all_points_count() == 0) {
         show_error(parent, step, QStringLiteral("There are no points to save."));
         return false;
     }
+    const QString current = Point_document::file();
+    const bool over_own = !current.isEmpty() && QFileInfo(file) == QFileInfo(current);
+    const VELK::Point_file_layout layout = layout_for(file, current);
+    const Row_save rows = plan_row_save(layout);
     // Over the file the points came from, nothing else it holds goes
     // without a question.
-    const QString current = Point_document::file();
-    if (!current.isEmpty() && QFileInfo(file) == QFileInfo(current)) {
+    if (over_own) {
+        // The rows skipped when the file was read are not in the points.
+        const std::size_t skipped = skipped_rows(file);
+        QStringList parts;
+        if (skipped > 0)
+            parts << (skipped == 1 ? QStringLiteral("the row that did not read")
+                                   : QStringLiteral("the %1 rows that did not read").arg(skipped));
         VELK::Point_file_format format;
-        const QString left_out = point_file_format(file, format) ? left_out_by_saving(format) : QString();
+        const bool known = point_file_format(file, format);
+        if (rows.rows) {
+            // Rows keep every column; the file's comment lines they do not.
+            if (known && format.comments)
+                parts << QStringLiteral("the comment lines");
+            parts << rows.left_out;
+        } else if (known && !left_out_by_saving(format).isEmpty()) {
+            parts << left_out_by_saving(format);
+        }
+        const QString left_out = parts.join(QStringLiteral(" and "));
         if (!left_out.isEmpty()) {
             const Narrow_answer answer = prompts().ask_narrow ? prompts().ask_narrow(parent, file, left_out)
                                                               : dialog_narrow(parent, file, left_out);
@@ -338,10 +530,13 @@ bool Point_document::save(QWidget* parent, const QString& file)
         }
     }
     QString error;
-    if (!save_points(file, point_store, layout_for(file, current), error)) {
+    const bool saved = rows.rows ? save_point_rows(file, rows, error) : save_points(file, point_store, layout, error);
+    if (!saved) {
         show_error(parent, step, QStringLiteral("The points were not saved.\n\n") + error);
         return false;
     }
+    if (rows.rows)
+        remember_written_form(file);
     set_file(QFileInfo(file).absoluteFilePath());
     return true;
 }

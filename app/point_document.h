@@ -6,11 +6,14 @@
 //
 // The questions and messages these steps show go through Document_prompts,
 // which tests replace to answer without a person.
+#include "pointfile/point_file.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -32,6 +35,17 @@ struct Document_prompts {
     std::function<Narrow_answer(QWidget* parent, const QString& file, const QString& left_out)> ask_narrow;
     // Whether changed points should be saved before they are lost.
     std::function<Discard_answer(QWidget* parent)> ask_discard;
+    // The columns to read from a file (name as the messages give it) whose
+    // header does not name x and y: the import dialog, shown with head (the
+    // file's first whole lines) and options (the choice offered: the one
+    // remembered for the header, else the reader's defaults), which it
+    // changes to the user's choice. False when the user cancelled.
+    std::function<bool(QWidget* parent, const QString& name, const std::string& head,
+                       VELK::Point_file_options& options)>
+        choose_columns;
+    // A note the user should read, with the full list it sums up (the rows
+    // skipped while reading).
+    std::function<void(QWidget* parent, const QString& title, const QString& text, const QString& full_list)> show_note;
     // An error the user must read.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> show_error;
     // The same with the full list of errors that text sums up, which the
@@ -52,6 +66,9 @@ void show_error(QWidget* parent, const QString& title, const QString& text);
 // An error whose text sums up full_list: the dialog shows the list on
 // request and copies it with its Copy button.
 void show_error(QWidget* parent, const QString& title, const QString& text, const QString& full_list);
+
+// A note whose text sums up full_list, which the dialog shows on request.
+void show_note(QWidget* parent, const QString& title, const QString& text, const QString& full_list);
 
 // The file dialogs' filter of point files.
 QString point_file_filter();
@@ -77,18 +94,27 @@ public:
 
     // Reads the files, all or nothing: with add false their points replace
     // the store ("Open Points"), otherwise they are appended ("Add Points
-    // from File"). Errors are shown and change nothing. Returns true when
-    // the store changed.
+    // from File"). Errors are shown and change nothing. A file whose header
+    // does not name x and y (or that has none and more than two fields) is
+    // read as the import dialog chooses, offering the choice last made for
+    // the same header; cancelling it changes nothing. Rows skipped (as the
+    // dialog may choose) are reported once the points are read. Returns
+    // true when the store changed.
     bool load(QWidget* parent, const QStringList& files, bool add);
     // The clipboard's text, read as a point file and appended ("Paste
-    // Points").
+    // Points"), its columns chosen as a file's are.
     bool paste(QWidget* parent);
     // Writes the points to file; on failure shows the error and leaves
     // file as it was. Returns true when saved. The file gets the form of
     // the file the points were opened from (delimiter, decimal mark, line
     // ends, header); a name ending in .tsv gets tabs, one in .csv commas
-    // unless semicolons. Saving over the document's own file when that holds
-    // more than the points (other columns, comment lines) asks first.
+    // unless semicolons. Points read from a file with other columns or the
+    // optional ones are written back by its rows: its header and other
+    // fields kept, rows unchanged since they were read as they stood, the
+    // excluded points marked in its excluded column (added when it has
+    // none). Saving over the document's own file when that holds what the
+    // save cannot keep (comment lines; columns besides x and y when they
+    // are not written by rows) asks first.
     bool save(QWidget* parent, const QString& file);
     // Save to the document's file, or ask for one.
     bool save_or_ask(QWidget* parent);

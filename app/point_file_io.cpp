@@ -83,6 +83,7 @@ struct File_identity {
 struct Known_form {
     File_identity identity;
     VELK::Point_file_format format;
+    std::size_t skipped = 0; // rows that did not read, passed over
 };
 
 std::map<QString, Known_form>& known_forms()
@@ -98,12 +99,13 @@ QString form_key(const QString& path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-void remember_form(const QString& path, const struct stat& st, const VELK::Point_file_format& format)
+void remember_form(const QString& path, const struct stat& st, const VELK::Point_file_format& format,
+                   std::size_t skipped = 0)
 {
     auto& forms = known_forms();
     const QString key = form_key(path);
     forms.erase(key);
-    forms.emplace(key, Known_form{File_identity(st), format});
+    forms.emplace(key, Known_form{File_identity(st), format, skipped});
 }
 
 // The form a file written in layout reads back as: its header read with
@@ -226,31 +228,39 @@ bool read_stream_bytes(std::FILE* stream, QByteArray& bytes, QString& error)
     return true;
 }
 
-bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_file_result& result, QString& error,
-                     const Point_file_read_progress& progress)
+bool read_point_rows(const QString& path, const VELK::Point_file_options& options, const VELK::Row_sink& sink,
+                     VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress,
+                     std::string* text, const std::function<void()>& on_failure)
 {
     struct stat st;
     const int fd = open_point_file(path, st, error);
     if (fd < 0)
         return false;
-    std::list<Point> read;
-    bool kept = true; // whether read still holds every point so far
-    VELK::Point_file_reader reader(
-        [&read, &kept](double x, double y) {
-            if (kept)
-                read.emplace_back(x, y);
-        },
-        std::size_t(st.st_size));
+    if (text) {
+        text->clear();
+        text->reserve(std::size_t(st.st_size));
+    }
+    VELK::Point_file_reader reader(sink, std::size_t(st.st_size), options);
     // On the stack: a large block from the heap would first have the C
     // library gather the small chunks a freed point list left.
     std::array<char, point_file_block_bytes> block;
     qint64 done = 0, lines = 0;
-    bool cancelled = false;
+    bool cancelled = false, failed = false;
+    // Nothing of a file with an error is kept: the memory goes at once.
+    const auto drop = [&] {
+        if (failed)
+            return;
+        failed = true;
+        if (text)
+            std::string().swap(*text);
+        if (on_failure)
+            on_failure();
+        give_memory_back();
+    };
     const auto fail = [&](const QString& why) {
         ::close(fd);
         error = QStringLiteral("%1: %2").arg(path, why);
-        read.clear();
-        give_memory_back();
+        drop();
         return false;
     };
     for (;;) {
@@ -265,13 +275,12 @@ bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_
         // The lines of the first block tell about how many the file holds.
         if (done == n)
             lines = std::count(block.data(), block.data() + n, '\n');
+        // Before the block is read: the rows it gives lie in the text.
+        if (text && !failed)
+            text->append(block.data(), std::size_t(n));
         const bool more = reader.feed(std::string_view(block.data(), std::size_t(n)));
-        if (reader.failed() && kept) {
-            // Nothing of a file with an error is kept: the memory goes now.
-            kept = false;
-            std::list<Point>().swap(read);
-            give_memory_back();
-        }
+        if (reader.failed())
+            drop();
         if (!more)
             break;
         const qint64 total = std::max<qint64>(st.st_size, done);
@@ -287,13 +296,65 @@ bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_
     if (cancelled)
         result.cancelled = true;
     if (!result.ok()) {
-        read.clear();
-        give_memory_back();
+        drop();
         return true;
     }
-    points.splice(points.end(), read);
-    remember_form(path, st, result.format);
+    remember_form(path, st, result.format, result.skipped);
     return true;
+}
+
+bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_file_result& result, QString& error,
+                     const Point_file_read_progress& progress)
+{
+    std::list<Point> read;
+    bool kept = true; // whether read still holds every point so far
+    const bool done = read_point_rows(
+        path, {},
+        [&read, &kept](const VELK::Point_row& row) {
+            if (kept)
+                read.emplace_back(row.x, row.y);
+        },
+        result, error, progress, nullptr,
+        [&] {
+            kept = false;
+            std::list<Point>().swap(read);
+        });
+    if (done && result.ok())
+        points.splice(points.end(), read);
+    return done;
+}
+
+bool read_file_head(const QString& path, std::string& head, QString& error)
+{
+    struct stat st;
+    const int fd = open_point_file(path, st, error);
+    if (fd < 0)
+        return false;
+    head.assign(point_file_head_bytes, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = read_some(fd, head.data() + got, head.size() - got);
+        if (n < 0) {
+            error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    head.resize(got);
+    head.resize(whole_lines(head, got == point_file_head_bytes));
+    return true;
+}
+
+std::size_t whole_lines(std::string_view text, bool more)
+{
+    if (!more)
+        return text.size();
+    const std::size_t last = text.rfind('\n');
+    return last == std::string_view::npos ? text.size() : last + 1;
 }
 
 void give_memory_back()
@@ -344,6 +405,25 @@ bool point_file_format(const QString& path, VELK::Point_file_format& format)
     return true;
 }
 
+std::size_t skipped_rows(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    const auto known = known_forms().find(form_key(path));
+    return known != known_forms().end() && known->second.identity == File_identity(st) ? known->second.skipped : 0;
+}
+
+void remember_written_form(const QString& path)
+{
+    std::string head;
+    QString error;
+    struct stat st;
+    if (!read_file_head(path, head, error) || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return;
+    remember_form(path, st, VELK::read_rows(head, {}).format);
+}
+
 QString left_out_by_saving(const VELK::Point_file_format& format)
 {
     QStringList parts;
@@ -375,9 +455,9 @@ VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& 
                                      const VELK::Point_file_progress& progress)
 {
     std::list<Point> read;
-    const VELK::Point_file_result result = VELK::read_points_into(
+    const VELK::Point_file_result result = VELK::read_rows(
         std::string_view(bytes.constData(), std::size_t(bytes.size())),
-        [&read](double x, double y) { read.emplace_back(x, y); }, progress);
+        [&read](const VELK::Point_row& row) { read.emplace_back(row.x, row.y); }, {}, progress);
     if (result.ok())
         points.splice(points.end(), read);
     return result;
@@ -475,17 +555,46 @@ QString error_summary(const QString& name, const VELK::Point_file_result& result
             continue;
         }
         QString line = name + QStringLiteral(": ");
-        if (e.field > 0)
-            line += QStringLiteral("field %1: ").arg(e.field);
+        if (e.field > 0) {
+            line += QStringLiteral("field %1").arg(e.field);
+            if (!e.field_name.empty())
+                line += QStringLiteral(" ('%1')").arg(QString::fromStdString(e.field_name));
+            line += QStringLiteral(": ");
+        }
         line += QStringLiteral("%1 on %2 lines, the first").arg(QString::fromStdString(e.message)).arg(g.count);
         if (!e.text.empty())
             line += QStringLiteral(" '%1'").arg(QString::fromStdString(e.text));
-        line += QStringLiteral(" on line %1, column %2").arg(e.line).arg(e.column);
+        line += QStringLiteral(" on line %1").arg(e.line);
+        // A field names the place well enough; a line's error has its column.
+        if (e.field == 0)
+            line += QStringLiteral(", column %1").arg(e.column);
         lines << line;
     }
     if (shown < result.error_count)
         lines << QStringLiteral("%1: %2 errors in all").arg(name).arg(result.error_count);
     if (result.cancelled)
         lines << QStringLiteral("%1: reading was cancelled").arg(name);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString every_row_fails_line(const QString& name, const VELK::Point_file_result& result, const QString& how)
+{
+    const std::string line = VELK::every_row_fails(result);
+    if (line.empty())
+        return {};
+    return name + QStringLiteral(": ") + QString::fromStdString(line) + how;
+}
+
+QString skipped_lines(const QString& name, const VELK::Point_file_result& result)
+{
+    if (result.skipped == 0)
+        return {};
+    QStringList lines;
+    lines << (result.skipped == 1 ? QStringLiteral("%1: 1 row skipped").arg(name)
+                                  : QStringLiteral("%1: %2 rows skipped").arg(name).arg(result.skipped));
+    for (const VELK::Point_file_error& e : result.skipped_errors)
+        lines << name + QLatin1Char(':') + QString::fromStdString(VELK::describe(e));
+    if (result.skipped > result.skipped_errors.size())
+        lines << QStringLiteral("%1: the first %2 shown").arg(name).arg(result.skipped_errors.size());
     return lines.join(QLatin1Char('\n'));
 }

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <functional>
 #include <list>
+#include <string>
+#include <string_view>
 
 // Larger files are refused before they are read.
 constexpr qint64 max_point_file_bytes = qint64(1) << 30;
@@ -44,6 +46,30 @@ using Point_file_read_progress = std::function<bool(qint64 done, qint64 total, q
 bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_file_result& result, QString& error,
                      const Point_file_read_progress& progress = {});
 
+// Reads the regular file path as read_point_file does, with options,
+// handing each row to sink as it is read. With text, the file's bytes are
+// put there as they are read (a row's line lies in it when the row is
+// handed over). When the file turns out to hold an error (not skipped),
+// cannot be read or is cancelled, text is emptied and on_failure is called
+// once, so that the caller drops what it kept; the file's form is
+// remembered only for a file read whole.
+bool read_point_rows(const QString& path, const VELK::Point_file_options& options, const VELK::Row_sink& sink,
+                     VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress = {},
+                     std::string* text = nullptr, const std::function<void()>& on_failure = {});
+
+// Bytes of a file's head that the import dialog previews and its form is
+// told from.
+constexpr std::size_t point_file_head_bytes = std::size_t(1) << 16;
+
+// The first point_file_head_bytes of the regular file path, cut after its
+// last whole line (a file that short is read whole). False with error
+// ("PATH: cause") when it cannot be read.
+bool read_file_head(const QString& path, std::string& head, QString& error);
+
+// The length of text's whole lines: up to and with its last line end when
+// more text follows, else all of it.
+std::size_t whole_lines(std::string_view text, bool more);
+
 // Returns freed memory to the system where the C library keeps it (after
 // a large list was freed).
 void give_memory_back();
@@ -52,6 +78,15 @@ void give_memory_back();
 // or, when the file changed since, as it is read now. False when path is no
 // point file that reads without an error.
 bool point_file_format(const QString& path, VELK::Point_file_format& format);
+
+// How many rows of the file at path did not read and were passed over
+// when this program last read it (with skip_bad_rows); 0 when none, or when
+// the file changed since.
+std::size_t skipped_rows(const QString& path);
+
+// Remembers the form of the file just written at path as its head shows
+// it, so that point_file_format need not read it whole again.
+void remember_written_form(const QString& path);
 
 // What saving in layout over a file of format would leave out: "the
 // columns id, Name and weight", "the comment lines"; empty when nothing.
@@ -75,13 +110,24 @@ bool save_points(const QString& path, const std::list<Point>& points, const VELK
 // regular file is refused, and on failure the old file is untouched.
 bool save_file_bytes(const QString& path, const std::string& text, QString& error);
 
-// The errors of a result, one per line as "NAME:LINE:COLUMN: message", and
-// the total when there were more than were kept.
+// The line that says every row failed in the same fields (every_row_fails),
+// as "NAME: every row fails in field 3 ('X (mm)'): choose the columns to
+// read" with how appended (" in the import dialog"); empty when not so.
+QString every_row_fails_line(const QString& name, const VELK::Point_file_result& result, const QString& how);
+
+// The rows skipped while reading (options.skip_bad_rows): "NAME: 3 rows
+// skipped" and the errors of the first point_file_max_errors, one a line;
+// empty when none.
+QString skipped_lines(const QString& name, const VELK::Point_file_result& result);
+
+// The errors of a result, one per line as "NAME:LINE: field 3 ('X (mm)'):
+// message: 'text'" (or "NAME:LINE:COLUMN: message" for an error of the
+// whole line), and the total when there were more than were kept.
 QString error_lines(const QString& name, const VELK::Point_file_result& result);
 
 // The errors of a result for a person to read: errors of one message in one
-// field as one line ("NAME: field 3: not a number on 50 lines, the first
-// 'Sample 1' on line 2, column 10"), an error of its own as error_lines
+// field as one line ("NAME: field 3 ('X (mm)'): not a number on 50 lines,
+// the first 'Sample 1' on line 2"), an error of its own as error_lines
 // gives it; at most max_groups lines, then how many errors there were in
 // all.
 QString error_summary(const QString& name, const VELK::Point_file_result& result, int max_groups = 10);

@@ -13,14 +13,17 @@
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 
 const char* const first_window_geometry_key = "first_window/geometry";
 const char* const fit_alpha_key = "fit/alpha";
+const char* const column_choices_key = "import/column_choices";
 
 namespace {
 
@@ -330,3 +333,115 @@ void keep_fit_alpha(double alpha)
 }
 
 void reset_settings() { Settings_file().clear(); }
+
+namespace {
+
+// A header is kept percent-encoded: the settings file holds printable ASCII
+// only, and a header may hold any text.
+constexpr qsizetype max_kept_header = 4096;
+
+// The fields of a choice, named as the kept text names them.
+struct Choice_field {
+    const char* name;
+    long long low, high;
+};
+constexpr Choice_field choice_fields[] = {
+    {"x", 0, 1 << 20},        {"y", 0, 1 << 20},     {"weight", 0, 1 << 20}, {"sx", 0, 1 << 20}, {"sy", 0, 1 << 20},
+    {"excluded", 0, 1 << 20}, {"delimiter", 0, 127}, {"decimal", -1, 1},     {"header", -1, 1},  {"skip", 0, 1},
+};
+
+VELK::Column_choice* column_of(VELK::Point_file_options& o, std::size_t i)
+{
+    VELK::Column_choice* columns[] = {&o.x, &o.y, &o.weight, &o.sx, &o.sy, &o.excluded};
+    return i < std::size(columns) ? columns[i] : nullptr;
+}
+
+QString choice_text(const std::string& header, const VELK::Point_file_options& options)
+{
+    VELK::Point_file_options o = options;
+    long long values[std::size(choice_fields)] = {};
+    for (std::size_t i = 0; i < 6; ++i)
+        values[i] = (long long)(column_of(o, i)->number);
+    values[6] = (unsigned char)(o.delimiter);
+    values[7] = o.decimal_comma;
+    values[8] = o.header;
+    values[9] = o.skip_bad_rows ? 1 : 0;
+    QString text = QString::fromLatin1(QByteArray::fromStdString(header).toPercentEncoding());
+    for (std::size_t i = 0; i < std::size(choice_fields); ++i)
+        text += QStringLiteral(" %1=%2").arg(QLatin1String(choice_fields[i].name)).arg(values[i]);
+    return text;
+}
+
+// The choice a kept text gives, for the header it names; nothing unless
+// every field is there, in its order and range.
+std::optional<VELK::Point_file_options> read_choice(const QString& text, std::string& header)
+{
+    const QStringList parts = text.split(QLatin1Char(' '));
+    if (parts.size() != qsizetype(std::size(choice_fields)) + 1 || parts[0].size() > 3 * max_kept_header)
+        return std::nullopt;
+    header = QByteArray::fromPercentEncoding(parts[0].toLatin1()).toStdString();
+    VELK::Point_file_options o;
+    for (std::size_t i = 0; i < std::size(choice_fields); ++i) {
+        const QByteArray field = parts[qsizetype(i) + 1].toLatin1();
+        const QByteArray name = QByteArray(choice_fields[i].name) + '=';
+        if (!field.startsWith(name))
+            return std::nullopt;
+        long long v = 0;
+        const char* b = field.constData() + name.size();
+        const char* e = field.constData() + field.size();
+        const auto [end, ec] = std::from_chars(b, e, v);
+        if (ec != std::errc() || end != e || b == e || v < choice_fields[i].low || v > choice_fields[i].high)
+            return std::nullopt;
+        if (i < 6)
+            column_of(o, i)->number = std::size_t(v);
+        else if (i == 6)
+            o.delimiter = char(v);
+        else if (i == 7)
+            o.decimal_comma = int(v);
+        else if (i == 8)
+            o.header = int(v);
+        else
+            o.skip_bad_rows = v == 1;
+    }
+    // Only the delimiters the reader knows, and both x and y.
+    if ((o.delimiter != 0 && o.delimiter != ',' && o.delimiter != ';' && o.delimiter != '\t' && o.delimiter != ' ')
+        || o.x.number == 0 || o.y.number == 0)
+        return std::nullopt;
+    return o;
+}
+
+QStringList kept_choices()
+{
+    const QVariant v = Settings_file().value(column_choices_key);
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList();
+    if (v.typeId() == QMetaType::QString) // a list of one is kept as its text
+        return {v.toString()};
+    return {};
+}
+
+} // namespace
+
+std::optional<VELK::Point_file_options> remembered_columns(const std::string& header)
+{
+    for (const QString& text : kept_choices()) {
+        std::string kept;
+        const std::optional<VELK::Point_file_options> o = read_choice(text, kept);
+        if (o && kept == header)
+            return o;
+    }
+    return std::nullopt;
+}
+
+void remember_columns(const std::string& header, const VELK::Point_file_options& options)
+{
+    if (qsizetype(header.size()) > max_kept_header)
+        return;
+    QStringList choices{choice_text(header, options)};
+    for (const QString& text : kept_choices()) {
+        std::string kept;
+        if (choices.size() < max_remembered_headers && read_choice(text, kept) && kept != header)
+            choices << text;
+    }
+    Settings_file().set_value(column_choices_key, choices);
+}

@@ -10,6 +10,11 @@
 // or does not parse counts as empty, and the next change replaces it; a value
 // of the wrong kind counts as absent. Bad settings cost the defaults, never
 // a crash or a hang.
+#include "pointfile/point_file.h"
+
+#include <optional>
+#include <string>
+
 class QAction;
 class QString;
 class QWidget;
@@ -49,6 +54,17 @@ void keep_fit_alpha(double alpha);
 inline constexpr double fit_alphas[] = {0.01, 0.05, 0.10};
 inline constexpr double default_fit_alpha = 0.05;
 
+// The columns chosen in the import dialog for files whose header line is
+// header (as columns_key gives it), or nothing when none were chosen, or what
+// was kept is not a sound choice. The choice gives the columns by field
+// number, the delimiter, decimal mark and header as chosen, and whether
+// bad rows are skipped.
+std::optional<VELK::Point_file_options> remembered_columns(const std::string& header);
+// Keeps options as the choice for header, the most recent first; the
+// choices of at most max_remembered_headers headers are kept.
+void remember_columns(const std::string& header, const VELK::Point_file_options& options);
+inline constexpr int max_remembered_headers = 20;
+
 // Forgets everything kept: the program starts as on its first run.
 void reset_settings();
 
@@ -56,3 +72,7 @@ void reset_settings();
 extern const char* const first_window_geometry_key;
 // The key of the fit's level, kept as the text "0.01", "0.05" or "0.1".
 extern const char* const fit_alpha_key;
+// The key of the remembered column choices, a list of texts
+// "HEADER x=N y=N weight=N sx=N sy=N excluded=N delimiter=C decimal=D header=H skip=S",
+// HEADER percent-encoded.
+extern const char* const column_choices_key;

@@ -1,5 +1,11 @@
 #include "app/store_cache.h"
 
+#include "app/point_extras.h"
+#include "kernel/fit_from_moments.h"
+
+#include <cmath>
+
+#include <algorithm>
 #include <iterator>
 #include <new>
 
@@ -154,7 +160,10 @@ const VELK::Fit_statistics<Rep>& Store_cache::statistics()
     if (fit_key && fit_key->current())
         return fit;
     using Copy_iterator = std::vector<Plain_point>::const_iterator;
-    if (have_copy) {
+    if (weighted()) {
+        fit_weighted();
+        fit_of_copy = false;
+    } else if (have_copy) {
         // Points appended to a copy whose other points are as they were
         // when last fitted continue the fit's sums: a click or a paste
         // reads the points it added, and the whole copy only where the
@@ -179,4 +188,56 @@ const VELK::Fit_statistics<Rep>& Store_cache::statistics()
     fit_key = Store_key::now();
     ++fit_count;
     return fit;
+}
+
+bool Store_cache::weighted()
+{
+    // Without one extra a point, every weight is 1 (the extras are empty,
+    // or not yet in step with a list changed behind the steps' back).
+    const std::size_t n = point_store.size();
+    if (point_extras.size() != n) {
+        weights_rewrites.reset();
+        return false;
+    }
+    std::size_t from = 0;
+    if (weights_rewrites == rewrite_count && weights_size <= n) {
+        if (some_weight)
+            return true;
+        from = weights_size;
+    }
+    some_weight = std::any_of(point_extras.begin() + std::ptrdiff_t(from), point_extras.end(),
+                              [](const Point_extra& e) { return e.weight != 1; });
+    weights_size = n;
+    weights_rewrites = rewrite_count;
+    return some_weight;
+}
+
+void Store_cache::fit_weighted()
+{
+    // The sums go on over points appended since the last weighted fit, as a
+    // pass over all of them would add them, in the same order.
+    const std::size_t n = point_store.size();
+    if (moments_rewrites != rewrite_count || moments_size > n) {
+        moments = VELK::Moments_2();
+        moments_size = 0;
+    }
+    const auto add = [&](double x, double y, std::size_t i) { moments.add(x, y, point_extras[i].weight); };
+    if (have_copy) {
+        for (std::size_t i = moments_size; i < n; ++i)
+            add(copy[i].px, copy[i].py, i);
+    } else {
+        auto it = std::next(point_store.cbegin(), std::ptrdiff_t(moments_size));
+        for (std::size_t i = moments_size; i < n; ++i, ++it)
+            add(it->x(), it->y(), i);
+    }
+    moments_size = n;
+    moments_rewrites = rewrite_count;
+    fit = VELK::fit_statistics_from_moments<Rep>(moments);
+    // The standard error of the angle falls with the square root of the
+    // number of points, which for weights that count points is their sum.
+    if (fit.angle_stderr_radians && moments.weight > 0) {
+        const double f = std::sqrt(double(moments.rows) / moments.weight);
+        fit.angle_stderr_radians = *fit.angle_stderr_radians * f;
+        fit.angle_stderr_degrees = *fit.angle_stderr_degrees * f;
+    }
 }

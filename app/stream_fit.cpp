@@ -91,7 +91,7 @@ bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_fi
         if (!row.excluded)
             parts[slot].add(row.x, row.y, row.weight);
     };
-    sink.merge = [&parts, &whole](std::size_t slot, std::size_t, std::size_t) {
+    sink.merge = [&parts, &whole](std::size_t slot, std::size_t, std::size_t, const VELK::Point_file_result&) {
         whole.merge(parts[slot].sums());
         parts[slot].clear();
     };

@@ -190,7 +190,7 @@ bool is_header_line(const char* b, const char* e, Delimiter delimiter, bool deci
 
 // Chooses the columns read, in form, from the header's names (null without
 // a header) as options ask: false with the message when a column asked for
-// is not there.
+// is not there or is chosen for two things.
 bool choose_columns(const std::vector<std::string>* names, const Point_file_options& options, Line_form& form,
                     std::string& error);
 

@@ -280,7 +280,7 @@ Point_file_result read_parts(const Line_form& form, Point_file_result whole, std
         if (p.failure)
             std::rethrow_exception(p.failure);
         internal::merge_part(whole, std::move(p.result), first_line);
-        sink.merge(pipeline.oldest_slot(), first_line, p.offset);
+        sink.merge(pipeline.oldest_slot(), first_line, p.offset, whole);
         first_line += p.lines;
         done += p.bytes;
         pipeline.release();
@@ -448,7 +448,10 @@ private:
 // holds back with the oldest part stops the others only once every slot
 // waits. Slots without bytes are cheap (a result and the caller's state);
 // the parts of a text read in blocks, which hold their bytes, are fewer.
-std::size_t parallel_slots(const Parallel_read_options& how) { return 8 * std::size_t(thread_count(how)); }
+std::size_t parallel_slots(const Parallel_read_options& how)
+{
+    return how.in_flight != 0 ? how.in_flight : 8 * std::size_t(thread_count(how));
+}
 
 namespace {
 
@@ -477,7 +480,7 @@ Point_file_result read_head(const Block_source& source, const Point_file_options
             const std::size_t consumed =
                 internal::settle_form(std::string_view(head.data(), head.size()), rows, options, result, form);
             if (consumed != 0) {
-                sink.merge(0, 1, 0);
+                sink.merge(0, 1, 0, result);
                 std::vector<char> rest(head.begin() + std::ptrdiff_t(consumed), head.end());
                 const std::size_t first_line = lines_in(head.data(), head.data() + consumed) + 1;
                 std::vector<char>().swap(head);
@@ -488,7 +491,7 @@ Point_file_result read_head(const Block_source& source, const Point_file_options
             const std::string_view text(head.data(), head.size());
             Point_file_result result =
                 read_rows(text, slot_zero(sink, head.data(), head.size()), options, how.progress);
-            sink.merge(0, 1, 0);
+            sink.merge(0, 1, 0, result);
             return result;
         }
         if (head.size() > parallel_head_limit) {
@@ -504,7 +507,7 @@ Point_file_result read_head(const Block_source& source, const Point_file_options
                 more = reader.feed(std::string_view(buffer.data(), n));
             }
             Point_file_result result = reader.finish();
-            sink.merge(0, 1, 0);
+            sink.merge(0, 1, 0, result);
             return result;
         }
     }
@@ -555,10 +558,10 @@ Point_file_result read_in_parallel(std::string_view text, const Point_file_optio
         internal::settle_form(text, slot_zero(sink, text.data(), text.size()), options, result, form);
     if (consumed == 0) {
         result = read_rows(text, slot_zero(sink, text.data(), text.size()), options, how.progress);
-        sink.merge(0, 1, 0);
+        sink.merge(0, 1, 0, result);
         return result;
     }
-    sink.merge(0, 1, 0);
+    sink.merge(0, 1, 0, result);
     const std::size_t first_line = lines_in(text.data(), text.data() + consumed) + 1;
     return read_parts(form, std::move(result), first_line, consumed, sink, how,
                       Text_parts(text, consumed, std::max<std::size_t>(1, how.block_size)));

@@ -30,7 +30,8 @@ using Positioned_source = std::function<std::size_t(char* buffer, std::size_t si
 struct Parallel_read_options {
     std::size_t block_size = std::size_t(1) << 20; // bytes read at a time, the size of a part
     unsigned threads = 0;                          // threads that read parts; 0: one for each core
-    std::size_t total = 0;                         // the text's size when known, for progress
+    std::size_t in_flight = 0; // parts in flight, each with a state of the caller's; 0: eight for each thread
+    std::size_t total = 0;     // the text's size when known, for progress
     // Told after each part merged how many bytes of total are read;
     // returning false stops the reading, which then yields a cancelled
     // result.
@@ -42,14 +43,15 @@ struct Parallel_read_options {
 // reads the part: row(slot, row, offset), offset the byte offset of the
 // row's text in the part, its line counted from the part's first line as
 // line 1. Once read, a part is merged in the text's order on the calling
-// thread: merge(slot, first_line, offset), first_line the text's line
-// number of the part's first line and offset the part's offset in the
-// text; the slot's state must be as new afterwards, as it serves a later
-// part. As with read_rows, once the result is not ok() the rows handed over
-// must be dropped.
+// thread: merge(slot, first_line, offset, whole), first_line the text's
+// line number of the part's first line, offset the part's offset in the
+// text and whole the result so far, this part's included; the slot's state
+// must be as new afterwards, as it serves a later part. As with read_rows,
+// once the result is not ok() the rows handed over must be dropped.
 struct Parallel_sink {
     std::function<void(std::size_t slot, const Point_row& row, std::size_t offset)> row;
-    std::function<void(std::size_t slot, std::size_t first_line, std::size_t offset)> merge;
+    std::function<void(std::size_t slot, std::size_t first_line, std::size_t offset, const Point_file_result& whole)>
+        merge;
 };
 
 // The number of slots a parallel read with these options uses: the states

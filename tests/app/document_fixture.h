@@ -7,10 +7,16 @@
 
 #include "app/point_document.h"
 #include "app/point_edit.h"
+#include "app/point_extras.h"
+#include "app/settings.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
 
 namespace app_test {
 
@@ -35,6 +41,75 @@ inline QString store_text()
     return out.join('|');
 }
 
+// The excluded points as "x y" lines, bit-exact.
+inline QString excluded_text()
+{
+    QStringList out;
+    for (const Excluded_point& e : excluded_points)
+        out << QString::number(e.p.x(), 'g', 17) + ' ' + QString::number(e.p.y(), 'g', 17);
+    return out.join('|');
+}
+
+// The extras of every point, included and excluded, in the data's order,
+// as "weight sx sy" ("1 nan nan" for a point without any), each number in
+// its shortest form.
+inline QString extras_text()
+{
+    QStringList out;
+    for_each_data_point([&](const Point&, const Point_extra& e, bool) {
+        const auto number = [](double v) {
+            return std::isnan(v) ? QString("nan") : QString::number(v, 'g', QLocale::FloatingPointShortest);
+        };
+        out << number(e.weight) + ' ' + number(e.sx) + ' ' + number(e.sy);
+    });
+    return out.join('|');
+}
+
+// A column choice as text: "x=2 y=3 weight=4 delimiter=; decimal=1
+// header=0 skip", each field only when given.
+inline QString options_text(const VELK::Point_file_options& o)
+{
+    QStringList out;
+    const std::pair<const char*, const VELK::Column_choice*> columns[] = {
+        {"x", &o.x}, {"y", &o.y}, {"weight", &o.weight}, {"sx", &o.sx}, {"sy", &o.sy}, {"excluded", &o.excluded}};
+    for (const auto& [name, c] : columns) {
+        if (c->number != 0)
+            out << QString("%1=%2").arg(name).arg(c->number);
+        else if (!c->name.empty())
+            out << QString("%1='%2'").arg(name, QString::fromStdString(c->name));
+    }
+    if (o.delimiter != 0)
+        out << QString("delimiter=%1").arg(o.delimiter == '\t' ? QString("tab") : QString(QChar(o.delimiter)));
+    if (o.decimal_comma >= 0)
+        out << QString("decimal=%1").arg(o.decimal_comma);
+    if (o.header >= 0)
+        out << QString("header=%1").arg(o.header);
+    if (o.skip_bad_rows)
+        out << "skip";
+    return out.join(' ');
+}
+
+// Sets the columns of o that answer names ("x=2 y=3 weight=4 skip"), as a
+// user would choose them in the import dialog.
+inline void choose_in(VELK::Point_file_options& o, const QString& answer)
+{
+    for (const QString& part : answer.split(' ', Qt::SkipEmptyParts)) {
+        if (part == "skip") {
+            o.skip_bad_rows = true;
+            continue;
+        }
+        const QString name = part.section('=', 0, 0);
+        const std::size_t n = part.section('=', 1).toULongLong();
+        VELK::Column_choice* c = name == "x"        ? &o.x
+                                 : name == "y"      ? &o.y
+                                 : name == "weight" ? &o.weight
+                                 : name == "sx"     ? &o.sx
+                                 : name == "sy"     ? &o.sy
+                                                    : &o.excluded;
+        *c = VELK::Column_choice{{}, n};
+    }
+}
+
 inline void set_store(const QString& text)
 {
     std::list<Point> points;
@@ -55,6 +130,9 @@ protected:
     QList<Narrow_answer> narrow_answers; // what the question before a narrowing save answers next
     QStringList narrowed;                // the file and what it would lose, for each such question
     QStringList folders;                 // the folder each file dialog started in
+    QStringList column_questions;        // for each import dialog: the name shown and the choice offered
+    QStringList column_answers;          // what it answers next, in turn: "cancel", or the columns chosen
+    QStringList notes;                   // the notes shown, with their full lists
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -63,6 +141,10 @@ protected:
     void answer_prompts()
     {
         reset_shared_state();
+        point_extras.clear();
+        excluded_points.clear();
+        point_source.reset();
+        reset_settings(); // no column choice remembered
         Point_document::instance().forget_file();
         chosen.clear();
         errors.clear();
@@ -71,6 +153,9 @@ protected:
         narrow_answers.clear();
         narrowed.clear();
         folders.clear();
+        column_questions.clear();
+        column_answers.clear();
+        notes.clear();
         Document_prompts p;
         p.choose_file_in = [this](QWidget*, const QString&, const QString&, bool, const QString& folder) {
             folders << folder;
@@ -84,6 +169,18 @@ protected:
         p.ask_discard = [this](QWidget*) {
             ++questions;
             return answers.isEmpty() ? Discard_answer::cancel : answers.takeFirst();
+        };
+        // Unasked for, the import dialog is cancelled.
+        p.choose_columns = [this](QWidget*, const QString& name, const std::string&, VELK::Point_file_options& o) {
+            column_questions << name + ": " + options_text(o);
+            const QString answer = column_answers.isEmpty() ? QString("cancel") : column_answers.takeFirst();
+            if (answer == "cancel")
+                return false;
+            choose_in(o, answer);
+            return true;
+        };
+        p.show_note = [this](QWidget*, const QString& title, const QString& text, const QString& full) {
+            notes << title + ": " + text + "\n--\n" + full;
         };
         set_document_prompts(p);
     }

@@ -5,12 +5,16 @@
 #include "document_fixture.h"
 #include "velk_test.h"
 
+#include "app/import_dialog.h"
 #include "app/point_file_io.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QUndoStack>
 #include <QUrl>
 #include <QtTest>
@@ -116,18 +120,270 @@ private slots:
         QCOMPARE(store_text(), QString("5 6"));
     }
 
+    // Files as people have them, opened in the window: the points, the
+    // points left out, their weights and uncertainties, or the message, and
+    // whether the import dialog was asked and what it offered. Each
+    // answer is what the dialog answers in turn ("cancel", or the columns
+    // chosen, "x=2 y=3 weight=4 skip"). The store starts as "5 6".
+    void files_read_as_a_user_expects_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("given");
+        QTest::addColumn<QStringList>("asked"); // each dialog: "name: the choice offered"
+        QTest::addColumn<QString>("points");    // the store afterwards
+        QTest::addColumn<QString>("excluded");  // the points left out
+        QTest::addColumn<QString>("extras");    // of every point; empty: every point plain
+        QTest::addColumn<QString>("error");     // in the message shown; empty: none
+        QTest::addColumn<QString>("note");      // in the note shown afterwards; empty: none
+        const QStringList none;
+        QTest::newRow("named x and y") << QByteArray("x,y\n1,2\n3,4\n") << none << none << "1 2|3 4"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("named in another case and order")
+            << QByteArray("Y;X\r\n2;1\r\n4,5;3\r\n") << none << none << "1 2|3 4.5"
+            << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("other names, chosen") << QByteArray("id,time,temperature,humidity\n1,10,20.5,40\n2,11,22,41\n")
+                                             << QStringList{"x=2 y=3"} << QStringList{"f.csv: "} << "10 20.5|11 22"
+                                             << ""
+                                             << ""
+                                             << ""
+                                             << "";
+        QTest::newRow("other names, cancelled")
+            << QByteArray("Nr;Messung;Wert\n1;2,5;3\n") << QStringList{"cancel"} << QStringList{"f.csv: "} << "5 6"
+            << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("extra columns") << QByteArray("id,x,y,note\n1,1,2,a\n2,3,4,\n") << none << none << "1 2|3 4"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("no header, two fields") << QByteArray("1 2\n3 4\n") << none << none << "1 2|3 4"
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "";
+        QTest::newRow("no header, field numbers chosen")
+            << QByteArray("1\t2\t3\n4\t5\t6\n") << QStringList{"x=3 y=1"} << QStringList{"f.csv: "} << "3 1|6 4"
+            << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("units in names") << QByteArray("id,Name,X (mm),Y (mm)\n1,Sample 1,1.5,2\n2,Sample 2,2.5,3\n")
+                                        << QStringList{"x=3 y=4"} << QStringList{"f.csv: "} << "1.5 2|2.5 3"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "";
+        // Taken as offered, the text column fails in every row: the dialog
+        // is not asked again, and the message says what to do.
+        QTest::newRow("text columns")
+            << QByteArray("id,Name,X (mm),Y (mm)\n1,Sample 1,1.5,2\n2,Sample 2,2.5,3\n") << QStringList{""}
+            << QStringList{"f.csv: "} << "5 6"
+            << ""
+            << ""
+            << "f.csv: every row fails in field 2 ('Name'): choose the columns to read in the import dialog"
+            << "";
+        // Named x and y but every row fails: the dialog is offered once.
+        QTest::newRow("named, every row fails, chosen again")
+            << QByteArray("Name,x,y,X,Y\nSample 1,a,b,1,2\nSample 2,c,d,3,4\n") << QStringList{"x=4 y=5"}
+            << QStringList{"f.csv: "} << "1 2|3 4"
+            << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("too many fields") << QByteArray("x,y\n1,2\n3,4,5\n") << none << QStringList{"f.csv: "} << "5 6"
+                                         << ""
+                                         << ""
+                                         << "f.csv:3: "
+                                         << "";
+        QTest::newRow("bad rows refused")
+            << QByteArray("x,y\n1,2\nq,3\n4,5\n6,r\n") << QStringList{"cancel"} << QStringList{"f.csv: "} << "5 6"
+            << ""
+            << ""
+            << "f.csv:3: field 1 ('x'): not a number: 'q'"
+            << "";
+        QTest::newRow("bad rows skipped")
+            << QByteArray("x,y\n1,2\nq,3\n4,5\n6,r\n") << QStringList{"skip"} << QStringList{"f.csv: "} << "1 2|4 5"
+            << ""
+            << ""
+            << ""
+            << "f.csv: 2 rows skipped\n--\nf.csv: 2 rows skipped\nf.csv:3: field 1 ('x'): not a number: 'q'\n"
+               "f.csv:5: field 2 ('y'): not a number: 'r'";
+        QTest::newRow("weights") << QByteArray("x,y,weight\n1,2,3\n4,5,0.5\n") << none << none << "1 2|4 5"
+                                 << ""
+                                 << "3 nan nan|0.5 nan nan"
+                                 << ""
+                                 << "";
+        QTest::newRow("weight and uncertainties chosen")
+            << QByteArray("a,b,n,u,v\n1,2,3,0.1,0.2\n") << QStringList{"x=1 y=2 weight=3 sx=4 sy=5"}
+            << QStringList{"f.csv: "} << "1 2"
+            << ""
+            << "3 0.1 0.2"
+            << ""
+            << "";
+        QTest::newRow("a negative weight")
+            << QByteArray("x,y,weight\n1,2,3\n4,5,-1\n") << QStringList{"cancel"} << QStringList{"f.csv: "} << "5 6"
+            << ""
+            << ""
+            << "f.csv:3: "
+            << "";
+        QTest::newRow("excluded") << QByteArray("x,y,excluded\n1,2,0\n3,4,1\n5,6,0\n") << none << none << "1 2|5 6"
+                                  << "3 4"
+                                  << ""
+                                  << ""
+                                  << "";
+    }
+
+    void files_read_as_a_user_expects()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, points);
+        QFETCH(QString, excluded);
+        QFETCH(QString, extras);
+        QFETCH(QString, error);
+        QFETCH(QString, note);
+        set_store("5 6");
+        const QString file = path("f.csv");
+        QVERIFY(write_all(file, text));
+        column_answers = given;
+
+        Point_document::instance().load(nullptr, {file}, false);
+        QCOMPARE(column_questions.size(), asked.size());
+        for (int i = 0; i < asked.size(); ++i)
+            QVERIFY2(column_questions[i].startsWith(asked[i]), qPrintable(column_questions[i]));
+        QVERIFY(column_answers.isEmpty());
+        QCOMPARE(store_text(), points);
+        QCOMPARE(excluded_text(), excluded);
+        if (extras.isEmpty())
+            QVERIFY2(point_extras.empty()
+                         || extras_text().split('|').filter(QRegularExpression("^(?!1 nan nan$)")).isEmpty(),
+                     qPrintable(extras_text()));
+        else
+            QCOMPARE(extras_text(), extras);
+        // The messages name the file by its path.
+        errors.replaceInStrings(dir.path() + '/', "");
+        notes.replaceInStrings(dir.path() + '/', "");
+        if (error.isEmpty()) {
+            QCOMPARE(errors, QStringList());
+        } else {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().contains(error), qPrintable(errors.first()));
+        }
+        if (note.isEmpty()) {
+            QCOMPARE(notes, QStringList());
+        } else {
+            QCOMPARE(notes.size(), 1);
+            QVERIFY2(notes.first().contains(note), qPrintable(notes.first()));
+        }
+    }
+
+    // Without the tests' prompts, Open shows the import dialog itself: the
+    // columns chosen in it are read; offered again when every row fails,
+    // it says why.
+    void open_shows_the_import_dialog_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("reason"); // in the dialog; empty: none shown
+        QTest::addColumn<int>("x");          // the fields chosen
+        QTest::addColumn<int>("y");
+        QTest::addColumn<QString>("points");
+        QTest::newRow("other names") << QByteArray("id,time,temperature\n1,10,20\n2,11,22\n") << "" << 3 << 2
+                                     << "20 10|22 11";
+        QTest::newRow("named x and y, every row fails")
+            << QByteArray("id,x,y\n1,a,10\n2,b,11\n")
+            << "f.csv: every row fails in field 2 ('x'): choose the columns to read in the import dialog." << 1 << 3
+            << "1 10|2 11";
+    }
+
+    void open_shows_the_import_dialog()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, reason);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(QString, points);
+        QVERIFY(write_all(path("f.csv"), text));
+        Document_prompts p;
+        p.show_error = [this](QWidget*, const QString& title, const QString& e) { errors << title + ": " + e; };
+        set_document_prompts(p); // the toolkit's import dialog
+        QString shown_reason;
+        bool shown = false;
+        QTimer press;
+        connect(&press, &QTimer::timeout, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<Import_dialog*>(t); d && d->isVisible()) {
+                    shown = true;
+                    auto* why = d->findChild<QLabel*>("reason");
+                    shown_reason = why && why->isVisibleTo(d) ? why->text() : QString();
+                    d->column_box("x")->setCurrentIndex(d->column_box("x")->findData(x));
+                    d->column_box("y")->setCurrentIndex(d->column_box("y")->findData(y));
+                    d->accept();
+                }
+        });
+        press.start(0);
+        QVERIFY(Point_document::instance().load(nullptr, {path("f.csv")}, false));
+        press.stop();
+        QVERIFY(shown);
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(shown_reason.replace(dir.path() + '/', ""), reason);
+        QCOMPARE(store_text(), points);
+    }
+
+    // Cells pasted from a spreadsheet have their columns chosen as a file's;
+    // skipped rows are told after the paste.
+    void paste_chooses_the_columns()
+    {
+        set_store("5 6");
+        QGuiApplication::clipboard()->setText("id\ttime\ttemp\n1\t10\t20\n2\t11\tn/a\n3\t12\t22\n");
+        column_answers << "x=2 y=3 skip";
+        QVERIFY(Point_document::instance().paste(nullptr));
+        QCOMPARE(column_questions, QStringList{"clipboard: "});
+        QCOMPARE(store_text(), QString("5 6|10 20|12 22"));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().contains("clipboard:3: field 3 ('temp'): not a number: 'n/a'"),
+                 qPrintable(notes.first()));
+        QCOMPARE(point_undo_stack().undoText(), QString("Paste Points"));
+    }
+
+    // The choice made for a header is offered for the next file with that
+    // header, also in the next run (it is kept in the settings); a file with
+    // another header is offered the reader's defaults.
+    void the_choice_is_remembered_by_the_header()
+    {
+        QVERIFY(write_all(path("a.csv"), "id;time;temp\n1;10;20\n"));
+        QVERIFY(write_all(path("b.csv"), "id;time;temp\n2;11;21\n"));
+        QVERIFY(write_all(path("c.csv"), "id;time;pressure\n3;12;22\n"));
+        column_answers << "x=2 y=3 skip"
+                       << ""
+                       << "";
+        QVERIFY(Point_document::instance().load(nullptr, {path("a.csv")}, false));
+        QVERIFY(Point_document::instance().load(nullptr, {path("b.csv")}, false));
+        QVERIFY(Point_document::instance().load(nullptr, {path("c.csv")}, false));
+        QCOMPARE(column_questions, (QStringList{"a.csv: ", "b.csv: x=2 y=3 skip", "c.csv: "}));
+        QCOMPARE(store_text(), QString("3 12"));
+    }
+
     void bad_input_changes_nothing_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("message");
         QTest::newRow("open") << "open"
-                              << "bad.csv:3:3: not a number: 'y'";
+                              << "bad.csv:3: field 2: not a number: 'y'";
         QTest::newRow("paste") << "paste"
-                               << "clipboard:3:3: not a number: 'y'";
+                               << "clipboard:3: field 2: not a number: 'y'";
         QTest::newRow("a folder") << "folder"
                                   << "not a regular file";
         QTest::newRow("a drop of two, one bad") << "drop"
-                                                << "bad.csv:3:3: not a number: 'y'";
+                                                << "bad.csv:3: field 2: not a number: 'y'";
     }
 
     void bad_input_changes_nothing()
@@ -205,29 +461,28 @@ private slots:
         for (int i = 1; i <= 50; ++i)
             samples += "1,Sample " + QByteArray::number(i) + ",2\n";
         QTest::newRow("one kind in one field")
-            << samples
-            << QStringList{"f.csv: field 2: not a number on 50 lines, the first 'Sample 1' on line 2, column 3"};
+            << samples << QStringList{"f.csv: field 2 ('x'): not a number on 50 lines, the first 'Sample 1' on line 2"};
         QTest::newRow("kinds and fields apart")
             << QByteArray("x,y\n1,a\nb,2\n3,c\n4\n5,6\n\"7,8\n")
-            << QStringList{"f.csv: field 2: not a number on 2 lines, the first 'a' on line 2, column 3",
-                           "f.csv:3:1: not a number: 'b'", "f.csv:5:2: fewer than two fields: '4'",
-                           "f.csv:7:1: no closing quote: '\"7,8'"};
+            << QStringList{"f.csv: field 2 ('y'): not a number on 2 lines, the first 'a' on line 2",
+                           "f.csv:3: field 1 ('x'): not a number: 'b'", "f.csv:5:2: fewer than two fields: '4'",
+                           "f.csv:7: field 1 ('x'): no closing quote: '\"7,8'"};
         // Twelve kinds: the first ten show, then the count.
         QTest::newRow("more kinds than are shown")
             << QByteArray("x,y\nq,1\n1,q\n,1\n1,\nnan,1\n1,nan\n1e999,1\n1,1e999\n\"1,1\n1,\"1\n\"1\"q,1\n1,\"1\"q\n")
-            << QStringList{"f.csv:2:1: not a number: 'q'",
-                           "f.csv:3:3: not a number: 'q'",
-                           "f.csv:4:1: empty field",
-                           "f.csv:5:3: empty field",
-                           "f.csv:6:1: not a finite number: 'nan'",
-                           "f.csv:7:3: not a finite number: 'nan'",
-                           "f.csv:8:1: number out of range: '1e999'",
-                           "f.csv:9:3: number out of range: '1e999'",
-                           "f.csv:10:1: no closing quote: '\"1,1'",
-                           "f.csv:11:3: no closing quote: '\"1'",
+            << QStringList{"f.csv:2: field 1 ('x'): not a number: 'q'",
+                           "f.csv:3: field 2 ('y'): not a number: 'q'",
+                           "f.csv:4: field 1 ('x'): empty field",
+                           "f.csv:5: field 2 ('y'): empty field",
+                           "f.csv:6: field 1 ('x'): not a finite number: 'nan'",
+                           "f.csv:7: field 2 ('y'): not a finite number: 'nan'",
+                           "f.csv:8: field 1 ('x'): number out of range: '1e999'",
+                           "f.csv:9: field 2 ('y'): number out of range: '1e999'",
+                           "f.csv:10: field 1 ('x'): no closing quote: '\"1,1'",
+                           "f.csv:11: field 2 ('y'): no closing quote: '\"1'",
                            "f.csv: 12 errors in all"};
         QTest::newRow("one error of its own, one group")
-            << QByteArray("x,y\n1,2\n3,y\n") << QStringList{"f.csv:3:3: not a number: 'y'"};
+            << QByteArray("x,y\n1,2\n3,y\n") << QStringList{"f.csv:3: field 2 ('y'): not a number: 'y'"};
     }
 
     // The error list sums up errors of one kind in one field, so that the
@@ -256,7 +511,11 @@ private slots:
         QString shown, details;
         QTimer press;
         connect(&press, &QTimer::timeout, [&] {
-            for (QWidget* t : QApplication::topLevelWidgets())
+            for (QWidget* t : QApplication::topLevelWidgets()) {
+                // Offered again for a file whose every row fails, the
+                // import dialog is cancelled.
+                if (auto* d = qobject_cast<QDialog*>(t); d && d->objectName() == "import dialog" && d->isVisible())
+                    d->reject();
                 if (auto* box = qobject_cast<QMessageBox*>(t);
                     box && box->objectName() == "error list" && box->isVisible()) {
                     shown = box->text();
@@ -265,17 +524,17 @@ private slots:
                         if (b->text() == "&Copy")
                             b->click();
                 }
+            }
         });
         press.start(0);
         QGuiApplication::clipboard()->clear();
         QVERIFY(!w.open_files({path("samples.csv")}, false));
         press.stop();
-        QVERIFY2(
-            shown.endsWith("samples.csv: field 2: not a number on 30 lines, the first 'Sample 1' on line 2, column 3"),
-            qPrintable(shown));
+        QVERIFY2(shown.endsWith("samples.csv: field 2 ('y'): not a number on 30 lines, the first 'Sample 1' on line 2"),
+                 qPrintable(shown));
         const QStringList listed = details.split('\n');
         QCOMPARE(listed.size(), 21); // the first 20 and the count
-        QVERIFY(listed.first().endsWith("samples.csv:2:3: not a number: 'Sample 1'"));
+        QVERIFY(listed.first().endsWith("samples.csv:2: field 2 ('y'): not a number: 'Sample 1'"));
         QVERIFY(listed.last().endsWith("samples.csv: 30 errors in all, the first 20 shown"));
         QCOMPARE(QGuiApplication::clipboard()->text(), details);
     }

@@ -76,11 +76,12 @@ inline QString format_text(const VELK::Point_file_format& f)
 inline QStringList result_lines(const VELK::Point_file_result& r)
 {
     QStringList out;
-    out << QStringLiteral("ok %1 errors %2 rows %3 skipped %4 cancelled %5")
+    out << QStringLiteral("ok %1 errors %2 rows %3 skipped %4 bad %5 cancelled %6")
                .arg(r.ok())
                .arg(r.error_count)
                .arg(r.rows)
                .arg(r.skipped)
+               .arg(r.bad_rows)
                .arg(r.cancelled);
     out << errors_text(r.errors);
     for (const VELK::Point_file_error_group& g : r.error_groups)
@@ -88,6 +89,11 @@ inline QStringList result_lines(const VELK::Point_file_result& r)
                    .arg(g.count)
                    .arg(g.first.field)
                    .arg(QString::fromStdString(g.first.field_name), QString::fromStdString(VELK::describe(g.first)));
+    for (const VELK::Point_file_error_group& g : r.skipped_groups)
+        out << QStringLiteral("skipped group %1 x field %2: %3")
+                   .arg(g.count)
+                   .arg(g.first.field)
+                   .arg(QString::fromStdString(VELK::describe(g.first)));
     for (const QString& e : errors_text(r.skipped_errors))
         out << QStringLiteral("skipped ") + e;
     out << format_text(r.format);

@@ -60,7 +60,8 @@ struct Collector {
             held[slot].push_back({row, std::string(row.text)});
             offsets[slot].push_back(offset);
         };
-        s.merge = [this](std::size_t slot, std::size_t first_line, std::size_t part_offset) {
+        s.merge = [this](std::size_t slot, std::size_t first_line, std::size_t part_offset,
+                         const VELK::Point_file_result&) {
             ++merges;
             for (std::size_t i = 0; i < held[slot].size(); ++i) {
                 Row r = held[slot][i];
@@ -377,7 +378,7 @@ private slots:
             if (++rows == 1000)
                 throw std::runtime_error("full");
         };
-        sink.merge = [](std::size_t, std::size_t, std::size_t) {};
+        sink.merge = [](std::size_t, std::size_t, std::size_t, const VELK::Point_file_result&) {};
         bool thrown = false;
         try {
             VELK::read_in_parallel(whole, {}, sink, how);

@@ -1,0 +1,301 @@
+#include "app/point_data_file.h"
+
+#include "app/file_write.h"
+
+#include <QIODevice>
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Gathers the rows a reader hands over into a Point_data, and, for the
+// source, where each row's line stands in the text.
+class Data_builder {
+public:
+    // text: the text the rows are read from (as far as read), when their
+    // places are kept.
+    Data_builder(Point_data& data_, const std::string* text_) : data(data_), text(text_) {}
+
+    void add(const VELK::Point_row& row)
+    {
+        Point_extra extra;
+        extra.weight = row.weight;
+        extra.sx = row.sx;
+        extra.sy = row.sy;
+        if (text) {
+            extra.row = rows.size();
+            rows.push_back(Source_row{offset_of(row), row.text.size(), row.x, row.y, row.excluded});
+        }
+        // The extras are kept from the first point that has any: a file of
+        // plain points costs no more than their list.
+        if (!any_extra && !extra.plain()) {
+            any_extra = true;
+            data.extras.assign(data.points.size(), plain_extra());
+        }
+        const Point p(row.x, row.y);
+        if (row.excluded) {
+            data.excluded.push_back(Excluded_point{p, extra, data.points.size()});
+        } else {
+            data.points.push_back(p);
+            if (any_extra)
+                data.extras.push_back(extra);
+        }
+    }
+
+    // What was read, with the file's text and rows when they are kept.
+    void finish(const VELK::Point_file_format& format, std::string&& whole)
+    {
+        if (text) {
+            auto source = std::make_shared<Point_source>();
+            source->format = format;
+            source->text = std::move(whole);
+            source->rows = std::move(rows);
+            data.source = std::move(source);
+        }
+    }
+
+    // Drops everything: the text held an error.
+    void drop()
+    {
+        data = Point_data();
+        std::vector<Source_row>().swap(rows);
+        any_extra = false;
+    }
+
+private:
+    // Where the row's line stands in the text: its line's start (after a
+    // byte-order mark), found by counting line ends from the last row's,
+    // so that the whole text is walked once.
+    std::size_t offset_of(const VELK::Point_row& row)
+    {
+        const std::string& t = *text;
+        while (line < row.line) {
+            const std::size_t end = t.find('\n', start);
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+            ++line;
+        }
+        std::size_t at = start;
+        if (row.line == 1 && t.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            at += 3;
+        // The row's text is its line's start; should a reader have passed
+        // over something first, the text is looked for in the line.
+        if (t.compare(at, row.text.size(), row.text) != 0) {
+            const std::size_t found = t.find(row.text, at);
+            if (found != std::string::npos)
+                at = found;
+        }
+        return at;
+    }
+
+    Point_data& data;
+    const std::string* text;
+    std::vector<Source_row> rows;
+    bool any_extra = false;
+    std::size_t line = 1;  // the line that starts at start
+    std::size_t start = 0; // in text
+};
+
+bool any_weight(const Point_extra& e) { return e.weight != 1; }
+bool any_sx(const Point_extra& e) { return !std::isnan(e.sx); }
+bool any_sy(const Point_extra& e) { return !std::isnan(e.sy); }
+
+// Whether some point of the data has what has says.
+bool some_point(bool (*has)(const Point_extra&))
+{
+    for (const Point_extra& e : point_extras)
+        if (has(e))
+            return true;
+    for (const Excluded_point& e : excluded_points)
+        if (has(e.extra))
+            return true;
+    return false;
+}
+
+// The form of a new file in layout with the optional columns names, after
+// x and y: a header and one row of it, read.
+VELK::Point_file_format new_form(const VELK::Point_file_layout& layout, const std::vector<const char*>& names)
+{
+    const std::string d(1, layout.delimiter);
+    std::string text = layout.header.empty() ? "x" + d + "y" : layout.header;
+    std::string row = "0" + d + "0";
+    for (const char* name : names) {
+        text += d + name;
+        row += d + "0";
+    }
+    text += "\n" + row + "\n";
+    VELK::Point_file_options options;
+    options.delimiter = layout.delimiter;
+    options.header = 1;
+    VELK::Point_file_format format = VELK::read_rows(text, {}, options).format;
+    format.decimal_comma = layout.decimal_comma;
+    format.crlf = layout.crlf;
+    format.byte_order_mark = layout.byte_order_mark;
+    return format;
+}
+
+} // namespace
+
+bool keeps_source(const VELK::Point_file_format& format)
+{
+    return format.other_fields || format.fields > 2 || format.header.size() > 2
+           || format.weight_column != VELK::no_column || format.sx_column != VELK::no_column
+           || format.sy_column != VELK::no_column || format.excluded_column != VELK::no_column;
+}
+
+bool read_point_data(const QString& path, const VELK::Point_file_options& options, bool keep_source, Point_data& data,
+                     VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress)
+{
+    data = Point_data();
+    std::string text;
+    Data_builder builder(data, keep_source ? &text : nullptr);
+    bool kept = true; // whether data still holds every row so far
+    const bool done = read_point_rows(
+        path, options,
+        [&](const VELK::Point_row& row) {
+            if (kept)
+                builder.add(row);
+        },
+        result, error, progress, keep_source ? &text : nullptr,
+        [&] {
+            kept = false;
+            builder.drop();
+        });
+    if (!done || !result.ok()) {
+        builder.drop();
+        return done;
+    }
+    builder.finish(result.format, std::move(text));
+    return true;
+}
+
+VELK::Point_file_result parse_point_data(std::string_view text, const VELK::Point_file_options& options,
+                                         Point_data& data, const VELK::Point_file_progress& progress)
+{
+    data = Point_data();
+    Data_builder builder(data, nullptr);
+    VELK::Point_file_result result = VELK::read_rows(
+        text, [&](const VELK::Point_row& row) { builder.add(row); }, options, progress);
+    if (result.ok())
+        builder.finish(result.format, {});
+    else
+        builder.drop();
+    return result;
+}
+
+void append_point_data(Point_data& to, Point_data&& from)
+{
+    const std::size_t before = to.points.size();
+    // The rows of another file than to's source are no rows of it.
+    if (from.source != to.source) {
+        for (Point_extra& e : from.extras)
+            e.row = no_row;
+        for (Excluded_point& e : from.excluded)
+            e.extra.row = no_row;
+    }
+    // Extras for all or for none: the points that had none get plain ones.
+    if (!from.extras.empty() || !to.extras.empty()) {
+        to.extras.resize(before, plain_extra());
+        if (from.extras.empty())
+            from.extras.assign(from.points.size(), plain_extra());
+        to.extras.insert(to.extras.end(), from.extras.begin(), from.extras.end());
+    }
+    for (Excluded_point& e : from.excluded) {
+        e.before += before;
+        to.excluded.push_back(std::move(e));
+    }
+    to.points.splice(to.points.end(), from.points);
+}
+
+Row_save plan_row_save(const VELK::Point_file_layout& layout)
+{
+    Row_save plan;
+    const bool weights = some_point(any_weight), sx = some_point(any_sx), sy = some_point(any_sy);
+    const bool excluded = !excluded_points.empty();
+    if (point_source && point_source->format.delimiter == layout.delimiter) {
+        plan.rows = true;
+        plan.by_source = true;
+        plan.format = point_source->format;
+        plan.add_excluded = excluded && plan.format.excluded_column == VELK::no_column;
+        if (weights && plan.format.weight_column == VELK::no_column)
+            plan.left_out << QStringLiteral("the weights");
+        if (sx && plan.format.sx_column == VELK::no_column)
+            plan.left_out << QStringLiteral("the uncertainties of x");
+        if (sy && plan.format.sy_column == VELK::no_column)
+            plan.left_out << QStringLiteral("the uncertainties of y");
+        return plan;
+    }
+    if (!weights && !sx && !sy && !excluded)
+        return plan;
+    std::vector<const char*> names;
+    if (weights)
+        names.push_back("weight");
+    if (sx)
+        names.push_back("sx");
+    if (sy)
+        names.push_back("sy");
+    if (excluded)
+        names.push_back("excluded");
+    plan.rows = true;
+    plan.format = new_form(layout, names);
+    return plan;
+}
+
+bool save_point_rows(const QString& path, const Row_save& plan, QString& error)
+{
+    const VELK::Row_layout rows(plan.format, plan.add_excluded);
+    const VELK::Point_file_layout& layout = rows.layout();
+    // The lines of a file of another form are not written from: the rows
+    // are new ones.
+    const Point_source* source = plan.by_source ? point_source.get() : nullptr;
+    // Written a block at a time: the text of a large set is never held whole.
+    const std::size_t block = std::size_t(point_file_block_bytes);
+    return write_file_safely(
+        path,
+        [&](QIODevice& out, QString& write_error) {
+            std::string text;
+            text.reserve(block + 1024);
+            const auto put = [&] {
+                if (out.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+                    write_error = out.errorString();
+                    return false;
+                }
+                text.clear();
+                return true;
+            };
+            if (plan.format.byte_order_mark)
+                text += "\xEF\xBB\xBF";
+            const std::string header = rows.header_line();
+            if (!header.empty()) {
+                text += header;
+                VELK::append_line_end(text, layout);
+            }
+            bool good = true;
+            for_each_data_point([&](const Point& p, const Point_extra& extra, bool excluded) {
+                if (!good)
+                    return;
+                // A row read from the file is written from its line: what did
+                // not change stays as it stood, byte for byte.
+                std::string_view original;
+                if (source && extra.row < source->rows.size()) {
+                    const Source_row& r = source->rows[extra.row];
+                    original = std::string_view(source->text).substr(r.offset, r.size);
+                }
+                VELK::Point_row values;
+                values.x = p.x();
+                values.y = p.y();
+                values.weight = extra.weight;
+                values.sx = extra.sx;
+                values.sy = extra.sy;
+                values.excluded = excluded;
+                rows.append_row(text, original, values);
+                if (text.size() >= block)
+                    good = put();
+            });
+            return good && put();
+        },
+        error);
+}
