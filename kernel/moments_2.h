@@ -250,10 +250,10 @@ private:
     {
         const double big = std::scalbn(1.0, internal::offset_window);
         const double small = std::scalbn(1.0, -internal::offset_window);
-        // Weights and offsets within these bounds keep every product within
-        // what two_product holds.
+        // Weights below 2^200 and offsets below 2^400 keep every product
+        // (the weighted squares below 2^1000) within what two_product holds.
         if (scale_x != 0 || scale_y != 0 || !internal::direct(x, mean_x) || !internal::direct(y, mean_y)
-            || !(weight + w < big))
+            || !(weight + w < std::scalbn(1.0, 200)))
             return false;
         const Two dx = Two{x, 0} - Two{mean_x, mean_x_low}, dy = Two{y, 0} - Two{mean_y, mean_y_low};
         const double ax = std::abs(dx.hi), ay = std::abs(dy.hi);
