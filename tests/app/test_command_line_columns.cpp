@@ -174,6 +174,8 @@ void Test_command_line_columns::files_data()
     refused("text columns chosen", "id,Name,X (mm),Y (mm)\n1,Sample 1,0,0\n2,Sample 2,1,1\n", {"--x", "2", "--y", "1"},
             "^%1: every row fails in field 2 \\('Name'\\)[^\n]*\\(--x, --y\\)\n$");
     refused("a name the header lacks", "x,y\n0,0\n1,1\n", {"--y", "z"}, "^%1[^\n]*'z'[^\n]*\n$");
+    refused("one field by number and by name", "x,y\n0,0\n1,1\n", {"--x", "1", "--y", "x"},
+            "^%1:1:1: field 1 is chosen for both x and y\n$");
     refused("a negative weight", "x,y,weight\n0,0,1\n1,1,-1\n2,2,1\n", {}, "^%1:3: field 3 \\('weight'\\): [^\n]+\n$");
     refused("an excluded that is neither 0 nor 1", "x,y,excluded\n0,0,0\n1,1,2\n2,2,0\n", {},
             "^%1:3: field 3 \\('excluded'\\): [^\n]+\n$");
