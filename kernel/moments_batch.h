@@ -102,6 +102,61 @@ private:
         }
     };
 
+    // The offsets' sums of the batch about (cx, cy), with product giving
+    // a product exactly as value and error.
+    template <class Product>
+    static inline __attribute__((always_inline)) void unit_loop(const double* xs, const double* ys, std::size_t n,
+                                                                double cx, double cy, Product product, double& dx_sum,
+                                                                double& dy_sum, Sum& xx, Sum& xy, Sum& yy)
+    {
+        // In locals, which no store in the loop can touch.
+        double dxs = dx_sum, dys = dy_sum;
+        Sum sxx = xx, sxy = xy, syy = yy;
+        for (std::size_t i = 0; i < n; ++i) {
+            // The offsets exactly, as value and error.
+            const Two dx = internal::two_sum(xs[i], -cx), dy = internal::two_sum(ys[i], -cy);
+            dxs += dx.hi + dx.lo;
+            dys += dy.hi + dy.lo;
+            const Two pxx = product(dx.hi, dx.hi);
+            const Two pxy = product(dx.hi, dy.hi);
+            const Two pyy = product(dy.hi, dy.hi);
+            sxx.add(pxx.hi, pxx.lo + 2 * dx.hi * dx.lo);
+            sxy.add(pxy.hi, pxy.lo + (dx.hi * dy.lo + dx.lo * dy.hi));
+            syy.add(pyy.hi, pyy.lo + 2 * dy.hi * dy.lo);
+        }
+        dx_sum = dxs, dy_sum = dys;
+        xx = sxx, xy = sxy, yy = syy;
+    }
+
+    static void unit_loop_plain(const double* xs, const double* ys, std::size_t n, double cx, double cy, double& dx_sum,
+                                double& dy_sum, Sum& xx, Sum& xy, Sum& yy)
+    {
+        unit_loop(xs, ys, n, cx, cy, internal::two_product, dx_sum, dy_sum, xx, xy, yy);
+    }
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+    // The same loop with the machine's fused multiply-add giving each
+    // product's error: the same exact error as Dekker's product, in two
+    // instructions instead of seventeen, so the same sums to the bit. No
+    // other operation may be fused, or the sums would round otherwise.
+    __attribute__((target("fma"), optimize("fp-contract=off"))) static void
+    unit_loop_fma(const double* xs, const double* ys, std::size_t n, double cx, double cy, double& dx_sum,
+                  double& dy_sum, Sum& xx, Sum& xy, Sum& yy)
+    {
+        const auto product = [](double a, double b) {
+            const double p = a * b;
+            return Two{p, __builtin_fma(a, b, -p)};
+        };
+        unit_loop(xs, ys, n, cx, cy, product, dx_sum, dy_sum, xx, xy, yy);
+    }
+
+    static bool machine_fma()
+    {
+        static const bool has = __builtin_cpu_supports("fma");
+        return has;
+    }
+#endif
+
     Moments_2 unit_sums() const
     {
         Moments_2 b;
@@ -114,18 +169,12 @@ private:
         const double cx = sx / count, cy = sy / count;
         double dx_sum = 0, dy_sum = 0;
         Sum xx, xy, yy;
-        for (std::size_t i = 0; i < n; ++i) {
-            // The offsets exactly, as value and error.
-            const Two dx = internal::two_sum(xs[i], -cx), dy = internal::two_sum(ys[i], -cy);
-            dx_sum += dx.hi + dx.lo;
-            dy_sum += dy.hi + dy.lo;
-            const Two pxx = internal::two_product(dx.hi, dx.hi);
-            const Two pxy = internal::two_product(dx.hi, dy.hi);
-            const Two pyy = internal::two_product(dy.hi, dy.hi);
-            xx.add(pxx.hi, pxx.lo + 2 * dx.hi * dx.lo);
-            xy.add(pxy.hi, pxy.lo + (dx.hi * dy.lo + dx.lo * dy.hi));
-            yy.add(pyy.hi, pyy.lo + 2 * dy.hi * dy.lo);
-        }
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+        if (machine_fma())
+            unit_loop_fma(xs, ys, n, cx, cy, dx_sum, dy_sum, xx, xy, yy);
+        else
+#endif
+            unit_loop_plain(xs, ys, n, cx, cy, dx_sum, dy_sum, xx, xy, yy);
         finish(b, count, cx, cy, dx_sum, dy_sum, xx, xy, yy);
         return b;
     }
