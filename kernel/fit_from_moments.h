@@ -95,19 +95,7 @@ Fit_statistics<K> fit_statistics_from_moments(const Moments_2& m)
     } else {
         l1 = values.first;
         l2 = values.second;
-        const FT vx = vectors.first.x(), vy = vectors.first.y();
-        const FT length = std::hypot(vx, vy);
-        FT ux = vx / length, uy = vy / length;
-        if (ux < 0 || (ux == 0 && uy < 0)) {
-            ux = -ux;
-            uy = -uy;
-        }
-        if (ux == 0)
-            uy = 1;
-        s.direction = Vector_2<K>(ux, uy);
-        s.angle_degrees = std::atan2(uy, ux) * degrees;
-        if (ux == 0 || s.angle_degrees <= -90)
-            s.angle_degrees = 90; // the same line
+        internal::unit_direction(vectors.first, s);
 
         // l2 is a difference of terms near l1; when it is much smaller, most
         // of its digits cancelled, and the determinant gives it afresh.

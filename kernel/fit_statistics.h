@@ -237,6 +237,30 @@ FT spread_across_from_distances(ForwardIterator first, ForwardIterator beyond, F
 // The statistics of the points of [first, beyond) from their centroid c and
 // the covariance the pass found (at the scale 4^exponent, axes as that pass
 // gave them); n points.
+// The unit direction of the eigenvector v, turned to point right (or up
+// when vertical), set as s's direction and angle in degrees (in (-90, 90]).
+template <class K, class Stats>
+Vector_2<K> unit_direction(const Vector_2<K>& v, Stats& s)
+{
+    using FT = typename K::FT;
+    constexpr FT pi = FT(3.141592653589793238462643383279502884L);
+    constexpr FT degrees = FT(180) / pi;
+    const FT vx = v.x(), vy = v.y();
+    const FT length = std::hypot(vx, vy);
+    FT ux = vx / length, uy = vy / length;
+    if (ux < 0 || (ux == 0 && uy < 0)) {
+        ux = -ux;
+        uy = -uy;
+    }
+    if (ux == 0)
+        uy = 1;
+    s.direction = Vector_2<K>(ux, uy);
+    s.angle_degrees = std::atan2(uy, ux) * degrees;
+    if (ux == 0 || s.angle_degrees <= -90)
+        s.angle_degrees = 90; // the same line
+    return s.direction;
+}
+
 template <class K, class ForwardIterator>
 Fit_statistics<K> statistics_after_pass(ForwardIterator first, ForwardIterator beyond, const Point_2<K>& c,
                                         typename K::FT (&covariance)[3], int exponent, std::size_t count,
@@ -285,19 +309,8 @@ Fit_statistics<K> statistics_after_pass(ForwardIterator first, ForwardIterator b
         l1 = values.first;
         l2 = values.second;
         off_line = l2 > 0;
-        const FT vx = vectors.first.x(), vy = vectors.first.y();
-        const FT length = std::hypot(vx, vy);
-        FT ux = vx / length, uy = vy / length;
-        if (ux < 0 || (ux == 0 && uy < 0)) {
-            ux = -ux;
-            uy = -uy;
-        }
-        if (ux == 0)
-            uy = 1;
-        s.direction = Vector_2<K>(ux, uy);
-        s.angle_degrees = std::atan2(uy, ux) * degrees;
-        if (ux == 0 || s.angle_degrees <= -90)
-            s.angle_degrees = 90; // the same line
+        const Vector_2<K> u = internal::unit_direction(vectors.first, s);
+        const FT ux = u.x(), uy = u.y();
 
         // l2 is a difference of terms near l1; when it is much smaller, most
         // of its digits cancelled, and the distances give it afresh, taken at
