@@ -2,10 +2,10 @@
 
 #include "app/point_extras.h"
 #include "kernel/fit_from_moments.h"
-
-#include <cmath>
+#include "kernel/moments_batch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <new>
 
@@ -83,10 +83,47 @@ void Store_cache::apply(const Store_change& change)
         change.kind == Store_change::Kind::added && change.index + change.count == point_store.size();
     if (!appended_at_end)
         ++rewrite_count;
-    if (key && follow(change))
+    if (key && follow(change)) {
         key = Store_key::now();
-    else
+        follow_blocks(change);
+    } else {
         key.reset();
+        forget_blocks();
+    }
+}
+
+void Store_cache::forget_blocks()
+{
+    blocks.clear();
+    block_stale.clear();
+}
+
+void Store_cache::set_sum_block(std::size_t n)
+{
+    block_size = std::max<std::size_t>(n, 1);
+    forget_blocks();
+}
+
+void Store_cache::follow_blocks(const Store_change& c)
+{
+    // Every block from the change's on holds other points now (those
+    // behind it shifted), but for a move, which changes its own block.
+    const std::size_t b = c.index / block_size;
+    switch (c.kind) {
+    case Store_change::Kind::added:
+    case Store_change::Kind::removed:
+        if (b < blocks.size())
+            blocks.resize(b);
+        break;
+    case Store_change::Kind::moved:
+        if (b < blocks.size())
+            block_stale[b] = true;
+        break;
+    case Store_change::Kind::replaced:
+        blocks.clear();
+        break;
+    }
+    block_stale.resize(blocks.size());
 }
 
 bool Store_cache::follow(const Store_change& c)
@@ -145,6 +182,8 @@ void Store_cache::refresh()
     }
     if (!have_copy)
         forget_copy();
+    // The blocks' sums are of a store this is no longer known to be.
+    forget_blocks();
     key = Store_key::now();
 }
 
@@ -214,29 +253,47 @@ bool Store_cache::weighted()
 
 void Store_cache::fit_weighted()
 {
-    // The sums go on over points appended since the last weighted fit, as a
-    // pass over all of them would add them, in the same order.
     const std::size_t n = point_store.size();
-    if (moments_rewrites != rewrite_count || moments_size > n) {
-        moments = VELK::Moments_2();
-        moments_size = 0;
+    // The points by index: the copy, or a copy of a store too small to be
+    // kept copied (read once here).
+    std::vector<Plain_point> small;
+    if (!have_copy) {
+        small.reserve(n);
+        for (const Point& p : point_store)
+            small.push_back(plain(p));
     }
-    const auto add = [&](double x, double y, std::size_t i) { moments.add(x, y, point_extras[i].weight); };
-    if (have_copy) {
-        for (std::size_t i = moments_size; i < n; ++i)
-            add(copy[i].px, copy[i].py, i);
-    } else {
-        auto it = std::next(point_store.cbegin(), std::ptrdiff_t(moments_size));
-        for (std::size_t i = moments_size; i < n; ++i, ++it)
-            add(it->x(), it->y(), i);
+    const std::vector<Plain_point>& points = have_copy ? copy : small;
+    VELK::Moments_2_batch batch;
+    const auto sums_of = [&](std::size_t first, std::size_t beyond) {
+        batch.clear();
+        for (std::size_t i = first; i < beyond; ++i)
+            batch.add(points[i].px, points[i].py, point_extras[i].weight);
+        return batch.sums();
+    };
+    const std::size_t whole = n / block_size;
+    if (blocks.size() > whole) {
+        blocks.resize(whole);
+        block_stale.resize(whole);
     }
-    moments_size = n;
-    moments_rewrites = rewrite_count;
-    fit = VELK::fit_statistics_from_moments<Rep>(moments);
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        if (block_stale[b]) {
+            blocks[b] = sums_of(b * block_size, (b + 1) * block_size);
+            block_stale[b] = false;
+        }
+    while (blocks.size() < whole) {
+        const std::size_t b = blocks.size();
+        blocks.push_back(sums_of(b * block_size, (b + 1) * block_size));
+        block_stale.push_back(false);
+    }
+    VELK::Moments_2 total;
+    for (const VELK::Moments_2& m : blocks)
+        total.merge(m);
+    total.merge(sums_of(whole * block_size, n));
+    fit = VELK::fit_statistics_from_moments<Rep>(total);
     // The standard error of the angle falls with the square root of the
     // number of points, which for weights that count points is their sum.
-    if (fit.angle_stderr_radians && moments.weight > 0) {
-        const double f = std::sqrt(double(moments.rows) / moments.weight);
+    if (fit.angle_stderr_radians && total.weight > 0) {
+        const double f = std::sqrt(double(total.rows) / total.weight);
         fit.angle_stderr_radians = *fit.angle_stderr_radians * f;
         fit.angle_stderr_degrees = *fit.angle_stderr_degrees * f;
     }

@@ -16,9 +16,13 @@
 // centroid and the covariance are weighted means, the variances divide by
 // the sum of the weights, and the angle's standard error takes the sum of
 // the weights for the number of points; n stays the number of points
-// fitted. Its numbers come from the points' sums (VELK::Moments_2, added
-// in the store's order), so points appended continue them to the same
-// bits. With every weight 1 the fit is the unweighted one, to the bit.
+// fitted. Its numbers come from the points' sums (VELK::Moments_2): those
+// of each block of sum_block() points (summed a batch at a time,
+// VELK::Moments_2_batch), merged in the store's order. The blocks' sums are kept and follow the changes as the
+// copy does (an append, a delete or an insert makes the blocks from its
+// place on anew, a move its block only), so a click or a drag reads a block
+// of points, not the store. With every weight 1 the fit is the unweighted
+// one, to the bit.
 //
 // Code that changes the list itself, outside the steps (the tests do), is
 // seen at the next read: the copy and the numbers are kept under one key
@@ -73,6 +77,12 @@ public:
     // then, so a picture of them (app/qt_layer_show_ch.h) still shows them.
     std::size_t rewrites() const { return rewrite_count; }
 
+    // The points a block of the weighted fit's sums holds (the last block
+    // of the store holds the rest); tests make it small.
+    static constexpr std::size_t default_sum_block = 4096;
+    std::size_t sum_block() const { return block_size; }
+    void set_sum_block(std::size_t n);
+
     // Whether the fit is weighted: some point has a weight other than 1.
     // Reads the weights appended since it was last asked only, while the
     // store changed by appends alone.
@@ -95,6 +105,9 @@ private:
     void refresh();
     // Follows change in place; false when the copy cannot.
     bool follow(const Store_change& change);
+    // The same for the blocks' sums, once the copy followed.
+    void follow_blocks(const Store_change& change);
+    void forget_blocks();
     void forget_copy();
     // The weighted fit of the store as it is now.
     void fit_weighted();
@@ -113,10 +126,11 @@ private:
     bool fit_of_copy = false;
     std::size_t fit_size = 0;
     std::size_t fit_rewrites = 0;
-    // The weighted fit's sums, of how many points, at which rewrites().
-    VELK::Moments_2 moments;
-    std::size_t moments_size = 0;
-    std::optional<std::size_t> moments_rewrites;
+    // The sums of the store's whole blocks of sum_block() points, from the
+    // first on, of the store as key has it; stale where a point moved.
+    std::size_t block_size = default_sum_block;
+    std::vector<VELK::Moments_2> blocks;
+    std::vector<bool> block_stale;
     // What weighted() last found: of how many points, at which rewrites().
     bool some_weight = false;
     std::size_t weights_size = 0;

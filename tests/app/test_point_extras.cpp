@@ -8,93 +8,24 @@
 #include "velk_test.h"
 
 #include "app/point_extras.h"
+#include "point_data_model.h"
 #include "kernel/fit_from_moments.h"
+#include "kernel/moments_batch.h"
 
 #include <QUndoStack>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <string>
 #include <vector>
 
 using namespace app_test;
+using namespace point_data_model;
 
 namespace {
-
-struct Row {
-    double x = 0, y = 0;
-    Point_extra extra;
-    bool excluded = false;
-};
-using Model = std::vector<Row>;
-
-Point_extra extra_of(double weight, double sx = NAN, std::size_t row = no_row)
-{
-    Point_extra e;
-    e.weight = weight;
-    e.sx = sx;
-    e.sy = std::isnan(sx) ? NAN : sx / 2;
-    e.row = row;
-    return e;
-}
-
-// A file of ten rows with excluded ones first, last, on both sides of an
-// included point and two together; weights other than 1 when weighted.
-Model file_rows(bool weighted)
-{
-    const bool out[] = {true, false, true, false, true, true, false, false, false, true};
-    const double weights[] = {1, 2, 0.5, 3, 1, 4, 1, 2.5, 1, 1};
-    Model m;
-    for (std::size_t i = 0; i < 10; ++i) {
-        const double t = double(i);
-        Row r;
-        r.x = std::sin(t * 0.77) * 3 + t;
-        r.y = std::cos(t * 1.31) + 0.5 * t;
-        r.extra = extra_of(weighted ? weights[i] : 1, i % 3 == 0 ? 0.1 * t : NAN, i);
-        r.excluded = out[i];
-        m.push_back(r);
-    }
-    return m;
-}
-
-// Three included points with weights between two excluded ones.
-Model pasted_rows()
-{
-    Model m;
-    for (int i = 0; i < 5; ++i) {
-        Row r;
-        r.x = 20 + i;
-        r.y = -3 + i * i * 0.25;
-        r.extra = extra_of(i == 2 ? 1 : 3, NAN, std::size_t(i));
-        r.excluded = i == 0 || i == 3;
-        m.push_back(r);
-    }
-    return m;
-}
-
-Point_data data_of(const Model& m)
-{
-    Point_data d;
-    for (const Row& r : m) {
-        if (r.excluded) {
-            d.excluded.push_back({Point(r.x, r.y), r.extra, d.points.size()});
-        } else {
-            d.points.push_back(Point(r.x, r.y));
-            d.extras.push_back(r.extra);
-        }
-    }
-    return d;
-}
-
-// The row of the k-th included (or excluded) point of the model.
-std::size_t row_of(const Model& m, std::size_t k, bool excluded)
-{
-    for (std::size_t i = 0; i < m.size(); ++i)
-        if (m[i].excluded == excluded && k-- == 0)
-            return i;
-    return m.size();
-}
 
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -241,10 +172,23 @@ class Test_point_extras : public QObject {
         }
         // Continued over appended points or not, the sums of the included
         // points in their order.
+        // Blocks of sum_block() points summed a batch at a time, merged in
+        // order.
+        const std::size_t block = Store_cache::shared().sum_block();
         VELK::Moments_2 sums;
-        for (const Row& r : m)
-            if (!r.excluded)
-                sums.add(r.x, r.y, r.extra.weight);
+        VELK::Moments_2_batch part;
+        std::size_t in_part = 0;
+        for (const Row& r : m) {
+            if (r.excluded)
+                continue;
+            part.add(r.x, r.y, r.extra.weight);
+            if (++in_part == block) {
+                sums.merge(part.sums());
+                part.clear();
+                in_part = 0;
+            }
+        }
+        sums.merge(part.sums());
         Fit_stats fresh = VELK::fit_statistics_from_moments<Rep>(sums);
         if (fresh.angle_stderr_radians) {
             const double k = std::sqrt(double(sums.rows) / sums.weight);
@@ -269,6 +213,7 @@ private slots:
     void cleanup()
     {
         Store_cache::shared().set_copy_from(Store_cache::default_copy_from);
+        Store_cache::shared().set_sum_block(Store_cache::default_sum_block);
         point_edit::set_history_budget(first_budget);
         reset();
     }
@@ -277,22 +222,30 @@ private slots:
     {
         // Steps apart by blanks: open (weighted file) or open1 (every weight
         // 1), click, paste (weighted, with excluded points), heavy (one point
-        // of weight 2), plain (three points without extras), dN delete the
-        // N-th included point, mN move it, x.A.B exclude included points,
-        // i.A.B include excluded ones, new, undo (all steps back, one by one)
-        // and redo (all forward).
+        // of weight 2), outs (two excluded points alone), plain (three points
+        // without extras), dN delete the N-th included point, mN move it, gN
+        // drag it, x.A.B exclude included points, i.A.B include excluded
+        // ones, new, undo (all steps back, one by one) and redo (all forward).
+        // Each sequence runs on a store too small to be copied and on a
+        // copied one, with the weighted sums in blocks of two and three.
         QTest::addColumn<QString>("steps");
         QTest::addColumn<int>("copy_from");
+        QTest::addColumn<int>("sum_block");
         const auto row = [](const char* name, const char* steps) {
-            QTest::newRow(name) << QString::fromLatin1(steps) << int(Store_cache::default_copy_from);
+            const int list = int(Store_cache::default_copy_from);
+            const int block = int(Store_cache::default_sum_block);
+            QTest::newRow(name) << QString::fromLatin1(steps) << list << block;
             QTest::newRow(qPrintable(QStringLiteral("%1, copied").arg(QLatin1String(name))))
-                << QString::fromLatin1(steps) << 2;
+                << QString::fromLatin1(steps) << 2 << 3;
+            QTest::newRow(qPrintable(QStringLiteral("%1, blocks of 2").arg(QLatin1String(name))))
+                << QString::fromLatin1(steps) << list << 2;
         };
         row("open, undo, redo", "open undo redo");
         row("delete between excluded points", "open d1 d0 undo redo");
         row("delete the last included point", "open d4 d3 undo redo");
         row("click and paste after excluded points", "open click paste click undo redo");
         row("move keeps the extras", "open m2 m2 m0 undo redo");
+        row("drags", "open g4 g0 click g5 undo redo");
         row("exclude scattered", "open x.0.2.4 undo redo");
         row("exclude one and bring it back", "open x.3 i.3 x.0 i.0 undo redo");
         row("include scattered", "open i.0.2.5 i.0 undo redo");
@@ -306,13 +259,22 @@ private slots:
         row("extras beside plain points", "plain click paste d1 x.0.3 i.0 undo redo");
         row("new and back", "open x.1 new click undo redo");
         row("open over an open", "open x.0 open1 i.0 undo redo");
+        row("excluded points alone", "outs i.1 open outs click outs d5 i.6.7 undo redo");
+        // Long seeded sequences, with undo and redo of everything between.
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            const std::string steps = random_steps(seed);
+            const std::string name = "seeded " + std::to_string(seed);
+            row(name.c_str(), steps.c_str());
+        }
     }
 
     void every_step_keeps_the_points()
     {
         QFETCH(QString, steps);
         QFETCH(int, copy_from);
+        QFETCH(int, sum_block);
         Store_cache::shared().set_copy_from(std::size_t(copy_from));
+        Store_cache::shared().set_sum_block(std::size_t(sum_block));
         QUndoStack& stack = point_undo_stack();
         Model m;
         // The model after each step the stack holds: states[stack.index()].
@@ -336,6 +298,7 @@ private slots:
             }
             const std::int32_t count = change_count;
             const int index = stack.index();
+            int changes = 1; // a drag's moves are one step, each a change
             const QString number = step.mid(1);
             if (step == QLatin1String("open") || step == QLatin1String("open1")) {
                 m = file_rows(step == QLatin1String("open"));
@@ -348,6 +311,14 @@ private slots:
                 const Model p = pasted_rows();
                 for (Row r : p) {
                     r.extra.row = no_row; // rows of another file are not kept
+                    m.push_back(r);
+                }
+                QVERIFY(point_edit::add_points(data_of(p), QStringLiteral("Paste Points")));
+            } else if (step == QLatin1String("outs")) {
+                Model p = pasted_rows();
+                p.erase(std::remove_if(p.begin(), p.end(), [](const Row& r) { return !r.excluded; }), p.end());
+                for (Row& r : p) {
+                    r.extra.row = no_row;
                     m.push_back(r);
                 }
                 QVERIFY(point_edit::add_points(data_of(p), QStringLiteral("Paste Points")));
@@ -368,6 +339,16 @@ private slots:
                 const std::size_t k = number.toULongLong();
                 m.erase(m.begin() + std::ptrdiff_t(row_of(m, k, false)));
                 QVERIFY(point_edit::delete_point(k));
+            } else if (step.startsWith(QLatin1Char('g'))) {
+                const std::size_t k = number.toULongLong();
+                Row& r = m[row_of(m, k, false)];
+                const int drag = point_edit::new_drag();
+                changes = 3;
+                for (int i = 0; i < 3; ++i) {
+                    r.x -= 0.5;
+                    r.y += 0.125 * i;
+                    QVERIFY(point_edit::move_point(k, Point(r.x, r.y), drag));
+                }
             } else if (step.startsWith(QLatin1Char('m'))) {
                 const std::size_t k = number.toULongLong();
                 Row& r = m[row_of(m, k, false)];
@@ -389,7 +370,7 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("no such step: ") + step));
             }
             QVERIFY2(stack.index() == index + 1, qPrintable(done + ": not one step"));
-            QVERIFY2(change_count == count + 1, qPrintable(done + ": the change count did not move by one"));
+            QVERIFY2(change_count == count + changes, qPrintable(done + ": the change count did not move by one"));
             states.resize(std::size_t(index) + 1);
             states.push_back(m);
             check(m, done);
@@ -442,6 +423,31 @@ private slots:
         QVERIFY(std::abs(*f.angle_stderr_degrees / *r.angle_stderr_degrees - 1) < 1e-12);
     }
 
+    // One point left out or brought back is followed in place by the
+    // store's copy, as a delete is; more at once make the copy anew.
+    void one_toggle_keeps_the_copy()
+    {
+        Store_cache& cache = Store_cache::shared();
+        cache.set_copy_from(2);
+        Model m = file_rows(true);
+        QVERIFY(point_edit::replace_points(data_of(m), QStringLiteral("Open Points")));
+        cache.statistics();
+        const std::size_t copies = cache.copies();
+        QVERIFY(point_edit::exclude_points({2}));
+        m[row_of(m, 2, false)].excluded = true;
+        check(m, QStringLiteral("left out"));
+        QVERIFY(point_edit::include_points({0}));
+        m[row_of(m, 0, true)].excluded = false;
+        check(m, QStringLiteral("brought back"));
+        point_undo_stack().undo();
+        point_undo_stack().undo();
+        check(file_rows(true), QStringLiteral("undone"));
+        QCOMPARE(cache.copies(), copies);
+        QVERIFY(point_edit::exclude_points({0, 3}));
+        cache.statistics();
+        QCOMPARE(cache.copies(), copies + 1);
+    }
+
     // Places past the end and repeated ones are left out; with none left,
     // no step.
     void bad_places_make_no_step()
@@ -458,6 +464,30 @@ private slots:
         QVERIFY(point_edit::include_points({6, 6, 2, 7}));
         QCOMPARE(point_store.size(), std::size_t(5));
         QCOMPARE(point_undo_stack().index(), index + 2);
+    }
+
+    // Data out of step is made whole: extras one a point, excluded points
+    // in order and within the points; extras that are all plain are none.
+    void data_out_of_step_is_made_whole()
+    {
+        Point_data d;
+        for (int i = 0; i < 4; ++i)
+            d.points.push_back(Point(i, i));
+        d.extras = {extra_of(2), extra_of(3)};
+        d.excluded = {{Point(9, 9), extra_of(1), 7}, {Point(8, 8), extra_of(1), 1}, {Point(7, 7), extra_of(1), 1}};
+        QVERIFY(point_edit::replace_points(std::move(d), QStringLiteral("Open Points")));
+        QCOMPARE(point_extras.size(), std::size_t(4));
+        QCOMPARE(point_extras[1].weight, 3.0);
+        QVERIFY(point_extras[3].plain());
+        QCOMPARE(excluded_points.size(), std::size_t(3));
+        QCOMPARE(excluded_points[0].p.x(), 8.0);
+        QCOMPARE(excluded_points[1].p.x(), 7.0);
+        QCOMPARE(excluded_points[2].before, std::size_t(4));
+        Point_data plain;
+        plain.points.push_back(Point(1, 2));
+        plain.extras.resize(1);
+        QVERIFY(point_edit::replace_points(std::move(plain), QStringLiteral("Open Points")));
+        QVERIFY(point_extras.empty());
     }
 
     // An exclusion is a change of the document: the points are no longer
