@@ -351,10 +351,7 @@ VELK::Parallel_read_options parts_how(std::uint64_t size, const Point_file_parts
 
 } // namespace
 
-std::size_t point_file_slots(const Point_file_parts& parts)
-{
-    return 8 * std::size_t(point_file_threads(parts));
-}
+std::size_t point_file_slots(const Point_file_parts& parts) { return 8 * std::size_t(point_file_threads(parts)); }
 
 bool read_point_parts(const QString& path, const VELK::Point_file_options& options, const VELK::Parallel_sink& sink,
                       VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress,
