@@ -9,6 +9,9 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -183,6 +186,30 @@ bool read_data_sequentially(const QString& path, const VELK::Point_file_options&
     return true;
 }
 
+// While a file's points are gathered on many threads, each thread's heap is
+// made readable and writable whole when it is made (memory is only taken
+// as it is written): grown a few pages at a time, as the C library does by
+// default, the threads waited on one another for the kernel's lock of the
+// address space, a third of the time at 10^7 points (0.32 s against 0.11 s
+// with this). The padding is put back to the C library's default after.
+class Heap_growth {
+public:
+    Heap_growth()
+    {
+#ifdef __GLIBC__
+        ::mallopt(M_TOP_PAD, 64 << 20);
+#endif
+    }
+    ~Heap_growth()
+    {
+#ifdef __GLIBC__
+        ::mallopt(M_TOP_PAD, 128 << 10);
+#endif
+    }
+    Heap_growth(const Heap_growth&) = delete;
+    Heap_growth& operator=(const Heap_growth&) = delete;
+};
+
 // Reads path on every core: each part's rows gathered on the thread that
 // reads it, the parts appended in the file's order here. After the first
 // error nothing more is gathered and what was is given back.
@@ -207,6 +234,7 @@ bool read_data_in_parts(const QString& path, const VELK::Point_file_options& opt
             whole.append(std::move(held[slot]), offset);
     };
     std::string text;
+    const Heap_growth growth;
     const bool done =
         read_point_parts(path, options, sink, result, error, progress, keep_source ? &text : nullptr, parts);
     if (!done || !result.ok()) {

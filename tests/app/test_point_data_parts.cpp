@@ -129,9 +129,11 @@ private slots:
             << "temperature";
         QTest::newRow("extra columns") << QByteArray("id,x,y,note\n1,1,2,a\n2,3,4,\n") << none << none;
         QTest::newRow("no header, two fields") << QByteArray("1 2\n3 4\n") << none << none;
-        QTest::newRow("no header, field numbers chosen") << QByteArray("a;1;2\nb;3;4\n") << "2" << "3";
+        QTest::newRow("no header, field numbers chosen") << QByteArray("a;1;2\nb;3;4\n") << "2"
+                                                         << "3";
         QTest::newRow("units in names") << QByteArray("id,Name,X (mm),Y (mm)\n1,Sample 1,1.5,2\n2,Sample 2,2.5,3\n")
-                                        << "X (mm)" << "Y (mm)";
+                                        << "X (mm)"
+                                        << "Y (mm)";
         QTest::newRow("too many fields") << QByteArray("x,y\n1,2\n3,4,5\n") << none << none;
         QTest::newRow("bad rows") << QByteArray("x,y\n1,2\nfoo,4\n5,6\n7,bar\n") << none << none;
         QTest::newRow("weights") << QByteArray("x,y,weight\n1,2,3\n4,5,0.5\n") << none << none;
@@ -151,8 +153,8 @@ private slots:
         const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
         QVERIFY(files.size() >= 10);
         for (const QString& name : files)
-            QTest::newRow(qPrintable(QStringLiteral("corpus ") + name)) << file_bytes(corpus.filePath(name)) << none
-                                                                         << none;
+            QTest::newRow(qPrintable(QStringLiteral("corpus ") + name))
+                << file_bytes(corpus.filePath(name)) << none << none;
         // Extras that begin in a later part, exclusions and faults.
         for (unsigned seed = 1; seed <= 9; ++seed) {
             const double rate = seed % 3 == 0 ? 0 : seed % 3 == 1 ? 0.01 : 0.1;
@@ -181,7 +183,8 @@ private slots:
                 QVERIFY(want.done);
                 // The parts cut at every place (blocks of a byte), then a few
                 // lines a part, and as the window cuts them.
-                for (const std::size_t block : {std::size_t(1), std::size_t(3), std::size_t(64), std::size_t(1) << 20}) {
+                for (const std::size_t block :
+                     {std::size_t(1), std::size_t(3), std::size_t(64), std::size_t(1) << 20}) {
                     Point_file_parts parts;
                     parts.block_size = block;
                     parts.threads = block == 1 ? 2 : 3;
