@@ -191,7 +191,9 @@ bool read_data_sequentially(const QString& path, const VELK::Point_file_options&
 // as it is written): grown a few pages at a time, as the C library does by
 // default, the threads waited on one another for the kernel's lock of the
 // address space, a third of the time at 10^7 points (0.32 s against 0.11 s
-// with this). The padding is put back to the C library's default after.
+// with this). The padding is put back to the C library's default after
+// (the threshold above which it maps large blocks of their own then stays
+// where it stood, no longer following the blocks freed).
 class Heap_growth {
 public:
     Heap_growth()
@@ -234,9 +236,11 @@ bool read_data_in_parts(const QString& path, const VELK::Point_file_options& opt
             whole.append(std::move(held[slot]), offset);
     };
     std::string text;
-    const Heap_growth growth;
-    const bool done =
-        read_point_parts(path, options, sink, result, error, progress, keep_source ? &text : nullptr, parts);
+    bool done = false;
+    {
+        const Heap_growth growth;
+        done = read_point_parts(path, options, sink, result, error, progress, keep_source ? &text : nullptr, parts);
+    }
     if (!done || !result.ok()) {
         failed = true;
         whole = Gathered();
