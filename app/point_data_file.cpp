@@ -54,7 +54,9 @@ struct Gathered {
     // Appends what part gathered, as if its rows had been added after
     // these: its points spliced (in constant time), its counts of points
     // before and its row numbers moved past these, its rows' offsets by
-    // offset (the part's place in the text). part is left empty.
+    // offset (the part's place in the text). part is left empty. The
+    // vectors grow as push_back grows them: room reserved for each part
+    // alone would move the whole of them once a part.
     void append(Gathered&& part, std::size_t offset)
     {
         const std::size_t before = data.points.size(), row_base = rows.size();
@@ -66,13 +68,11 @@ struct Gathered {
         if (any_extra && !part.any_extra) {
             data.extras.insert(data.extras.end(), part.data.points.size(), plain_extra());
         } else if (any_extra) {
-            data.extras.reserve(data.extras.size() + part.data.extras.size());
             for (Point_extra e : part.data.extras) {
                 e.row = moved(e.row);
                 data.extras.push_back(e);
             }
         }
-        data.excluded.reserve(data.excluded.size() + part.data.excluded.size());
         for (Excluded_point e : part.data.excluded) {
             e.before += before;
             e.extra.row = moved(e.extra.row);
@@ -81,7 +81,6 @@ struct Gathered {
         if (rows.empty() && offset == 0) {
             rows = std::move(part.rows);
         } else {
-            rows.reserve(rows.size() + part.rows.size());
             for (Source_row r : part.rows) {
                 r.offset += offset;
                 rows.push_back(r);
