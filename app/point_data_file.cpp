@@ -4,29 +4,36 @@
 
 #include <QIODevice>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
-// Gathers the rows a reader hands over into a Point_data, and, for the
-// source, where each row's line stands in the text.
-class Data_builder {
-public:
-    // text: the text the rows are read from (as far as read), when their
-    // places are kept.
-    Data_builder(Point_data& data_, const std::string* text_) : data(data_), text(text_) {}
+// The rows of a text (or of one part of it) gathered into a Point_data:
+// the included points, their extras from the first point that has any,
+// the excluded points, and, when the rows are kept, where each row's line
+// stands in the text.
+struct Gathered {
+    Point_data data;
+    std::vector<Source_row> rows;
+    bool any_extra = false;
 
-    void add(const VELK::Point_row& row)
+    // Adds row; with keep_row its line, at offset, is one of the rows.
+    void add(const VELK::Point_row& row, bool keep_row, std::size_t offset)
     {
         Point_extra extra;
         extra.weight = row.weight;
         extra.sx = row.sx;
         extra.sy = row.sy;
-        if (text) {
+        if (keep_row) {
             extra.row = rows.size();
-            rows.push_back(Source_row{offset_of(row), row.text.size(), row.x, row.y, row.excluded});
+            rows.push_back(Source_row{offset, row.text.size(), row.x, row.y, row.excluded});
         }
         // The extras are kept from the first point that has any: a file of
         // plain points costs no more than their list.
@@ -44,25 +51,79 @@ public:
         }
     }
 
-    // What was read, with the file's text and rows when they are kept.
-    void finish(const VELK::Point_file_format& format, std::string&& whole)
+    // Appends what part gathered, as if its rows had been added after
+    // these: its points spliced (in constant time), its counts of points
+    // before and its row numbers moved past these, its rows' offsets by
+    // offset (the part's place in the text). part is left empty. The
+    // vectors grow as push_back grows them: room reserved for each part
+    // alone would move the whole of them once a part.
+    void append(Gathered&& part, std::size_t offset)
     {
-        if (text) {
+        const std::size_t before = data.points.size(), row_base = rows.size();
+        const auto moved = [row_base](std::size_t row) { return row == no_row ? row : row + row_base; };
+        if (part.any_extra && !any_extra) {
+            any_extra = true;
+            data.extras.assign(before, plain_extra());
+        }
+        if (any_extra && !part.any_extra) {
+            data.extras.insert(data.extras.end(), part.data.points.size(), plain_extra());
+        } else if (any_extra) {
+            for (Point_extra e : part.data.extras) {
+                e.row = moved(e.row);
+                data.extras.push_back(e);
+            }
+        }
+        for (Excluded_point e : part.data.excluded) {
+            e.before += before;
+            e.extra.row = moved(e.extra.row);
+            data.excluded.push_back(e);
+        }
+        if (rows.empty() && offset == 0) {
+            rows = std::move(part.rows);
+        } else {
+            for (Source_row r : part.rows) {
+                r.offset += offset;
+                rows.push_back(r);
+            }
+        }
+        data.points.splice(data.points.end(), part.data.points);
+        part = Gathered();
+    }
+
+    // What was gathered, with the text and the rows when they are kept.
+    Point_data finish(const VELK::Point_file_format& format, bool keep_rows, std::string&& text)
+    {
+        if (keep_rows) {
             auto source = std::make_shared<Point_source>();
             source->format = format;
-            source->text = std::move(whole);
+            source->text = std::move(text);
             source->rows = std::move(rows);
             data.source = std::move(source);
         }
+        Point_data done = std::move(data);
+        *this = Gathered();
+        return done;
+    }
+};
+
+// Gathers the rows the sequential reader hands over, and, for the source,
+// finds where each row's line stands in the text.
+class Data_builder {
+public:
+    // text: the text the rows are read from (as far as read), when their
+    // places are kept.
+    explicit Data_builder(const std::string* text_) : text(text_) {}
+
+    void add(const VELK::Point_row& row) { gathered.add(row, text != nullptr, text ? offset_of(row) : 0); }
+
+    // What was read, with the file's text and rows when they are kept.
+    Point_data finish(const VELK::Point_file_format& format, std::string&& whole)
+    {
+        return gathered.finish(format, text != nullptr, std::move(whole));
     }
 
     // Drops everything: the text held an error.
-    void drop()
-    {
-        data = Point_data();
-        std::vector<Source_row>().swap(rows);
-        any_extra = false;
-    }
+    void drop() { gathered = Gathered(); }
 
 private:
     // Where the row's line stands in the text: its line's start (after a
@@ -91,13 +152,104 @@ private:
         return at;
     }
 
-    Point_data& data;
+    Gathered gathered;
     const std::string* text;
-    std::vector<Source_row> rows;
-    bool any_extra = false;
     std::size_t line = 1;  // the line that starts at start
     std::size_t start = 0; // in text
 };
+
+// Reads path with the sequential reader, block after block on this thread.
+bool read_data_sequentially(const QString& path, const VELK::Point_file_options& options, bool keep_source,
+                            Point_data& data, VELK::Point_file_result& result, QString& error,
+                            const Point_file_read_progress& progress)
+{
+    std::string text;
+    Data_builder builder(keep_source ? &text : nullptr);
+    bool kept = true; // whether the builder still holds every row so far
+    const bool done = read_point_rows(
+        path, options,
+        [&](const VELK::Point_row& row) {
+            if (kept)
+                builder.add(row);
+        },
+        result, error, progress, keep_source ? &text : nullptr,
+        [&] {
+            kept = false;
+            builder.drop();
+        });
+    if (!done || !result.ok()) {
+        builder.drop();
+        return done;
+    }
+    data = builder.finish(result.format, std::move(text));
+    return true;
+}
+
+// While a file's points are gathered on many threads, each thread's heap is
+// made readable and writable whole when it is made (memory is only taken
+// as it is written): grown a few pages at a time, as the C library does by
+// default, the threads waited on one another for the kernel's lock of the
+// address space, a third of the time at 10^7 points (0.32 s against 0.11 s
+// with this). The padding is put back to the C library's default after
+// (the threshold above which it maps large blocks of their own then stays
+// where it stood, no longer following the blocks freed).
+class Heap_growth {
+public:
+    Heap_growth()
+    {
+#ifdef __GLIBC__
+        ::mallopt(M_TOP_PAD, 64 << 20);
+#endif
+    }
+    ~Heap_growth()
+    {
+#ifdef __GLIBC__
+        ::mallopt(M_TOP_PAD, 128 << 10);
+#endif
+    }
+    Heap_growth(const Heap_growth&) = delete;
+    Heap_growth& operator=(const Heap_growth&) = delete;
+};
+
+// Reads path on every core: each part's rows gathered on the thread that
+// reads it, the parts appended in the file's order here. After the first
+// error nothing more is gathered and what was is given back.
+bool read_data_in_parts(const QString& path, const VELK::Point_file_options& options, bool keep_source,
+                        Point_data& data, VELK::Point_file_result& result, QString& error,
+                        const Point_file_read_progress& progress, const Point_file_parts& parts)
+{
+    std::vector<Gathered> held(point_file_slots(parts));
+    Gathered whole;
+    std::atomic<bool> failed{false};
+    VELK::Parallel_sink sink;
+    sink.row = [&](std::size_t slot, const VELK::Point_row& row, std::size_t offset) {
+        if (!failed.load(std::memory_order_relaxed))
+            held[slot].add(row, keep_source, offset);
+    };
+    sink.merge = [&](std::size_t slot, std::size_t, std::size_t offset, const VELK::Point_file_result& so_far) {
+        if (!so_far.ok() && !failed.exchange(true))
+            whole = Gathered();
+        if (failed)
+            held[slot] = Gathered();
+        else
+            whole.append(std::move(held[slot]), offset);
+    };
+    std::string text;
+    bool done = false;
+    {
+        const Heap_growth growth;
+        done = read_point_parts(path, options, sink, result, error, progress, keep_source ? &text : nullptr, parts);
+    }
+    if (!done || !result.ok()) {
+        failed = true;
+        whole = Gathered();
+        held.clear();
+        give_memory_back();
+        return done;
+    }
+    data = whole.finish(result.format, keep_source, std::move(text));
+    return true;
+}
 
 bool any_weight(const Point_extra& e) { return e.weight != 1; }
 bool any_sx(const Point_extra& e) { return !std::isnan(e.sx); }
@@ -147,40 +299,24 @@ bool keeps_source(const VELK::Point_file_format& format)
 }
 
 bool read_point_data(const QString& path, const VELK::Point_file_options& options, bool keep_source, Point_data& data,
-                     VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress)
+                     VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress,
+                     const Point_file_parts& parts)
 {
     data = Point_data();
-    std::string text;
-    Data_builder builder(data, keep_source ? &text : nullptr);
-    bool kept = true; // whether data still holds every row so far
-    const bool done = read_point_rows(
-        path, options,
-        [&](const VELK::Point_row& row) {
-            if (kept)
-                builder.add(row);
-        },
-        result, error, progress, keep_source ? &text : nullptr,
-        [&] {
-            kept = false;
-            builder.drop();
-        });
-    if (!done || !result.ok()) {
-        builder.drop();
-        return done;
-    }
-    builder.finish(result.format, std::move(text));
-    return true;
+    if (parts.sequential)
+        return read_data_sequentially(path, options, keep_source, data, result, error, progress);
+    return read_data_in_parts(path, options, keep_source, data, result, error, progress, parts);
 }
 
 VELK::Point_file_result parse_point_data(std::string_view text, const VELK::Point_file_options& options,
                                          Point_data& data, const VELK::Point_file_progress& progress)
 {
     data = Point_data();
-    Data_builder builder(data, nullptr);
+    Data_builder builder(nullptr);
     VELK::Point_file_result result = VELK::read_rows(
         text, [&](const VELK::Point_row& row) { builder.add(row); }, options, progress);
     if (result.ok())
-        builder.finish(result.format, {});
+        data = builder.finish(result.format, {});
     else
         builder.drop();
     return result;

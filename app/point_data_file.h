@@ -21,9 +21,13 @@ bool keeps_source(const VELK::Point_file_format& format);
 // replaced): the rows that are excluded go to data.excluded, the others to
 // data.points, with their extras when some row has any; with keep_source
 // the file's text and rows go to data.source. Returns as read_point_rows;
-// data is empty unless the result is ok().
+// data is empty unless the result is ok(). The file is read on every core
+// (read_point_parts), each part's points put in a list of its own on the
+// thread that reads it and the lists spliced in the file's order; the data
+// are the ones the sequential reader gives (parts.sequential).
 bool read_point_data(const QString& path, const VELK::Point_file_options& options, bool keep_source, Point_data& data,
-                     VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress = {});
+                     VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress = {},
+                     const Point_file_parts& parts = {});
 
 // The same for a text in memory (the clipboard's); no source is kept.
 VELK::Point_file_result parse_point_data(std::string_view text, const VELK::Point_file_options& options,

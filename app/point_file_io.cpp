@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <atomic>
 #include <map>
+#include <thread>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -297,6 +299,133 @@ bool read_point_rows(const QString& path, const VELK::Point_file_options& option
         result.cancelled = true;
     if (!result.ok()) {
         drop();
+        return true;
+    }
+    remember_form(path, st, result.format, result.skipped);
+    return true;
+}
+
+namespace {
+
+// Closes a file descriptor whatever the way out.
+struct Fd_closer {
+    int fd;
+    ~Fd_closer() { ::close(fd); }
+};
+
+// Reads up to size bytes at offset, fewer only at the end; -1 with errno
+// on failure.
+ssize_t read_at(int fd, char* to, std::size_t size, std::uint64_t offset)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, to + got, size - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    return ssize_t(got);
+}
+
+unsigned point_file_threads(const Point_file_parts& parts)
+{
+    return parts.threads != 0 ? parts.threads : std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The parallel read's options for a file of size bytes: no more threads
+// than parts (a small file starts no threads it has no work for), and a
+// number of slots that does not depend on the size.
+VELK::Parallel_read_options parts_how(std::uint64_t size, const Point_file_parts& parts)
+{
+    VELK::Parallel_read_options how;
+    how.block_size = std::max<std::size_t>(1, parts.block_size);
+    how.in_flight = point_file_slots(parts);
+    how.threads = unsigned(std::min<std::uint64_t>(point_file_threads(parts), size / how.block_size + 1));
+    how.total = std::size_t(size);
+    return how;
+}
+
+} // namespace
+
+std::size_t point_file_slots(const Point_file_parts& parts) { return 8 * std::size_t(point_file_threads(parts)); }
+
+bool read_point_parts(const QString& path, const VELK::Point_file_options& options, const VELK::Parallel_sink& sink,
+                      VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress,
+                      std::string* text, const Point_file_parts& parts)
+{
+    struct stat st;
+    const int fd = open_point_file(path, st, error);
+    if (fd < 0)
+        return false;
+    const Fd_closer closer{fd};
+    const std::uint64_t size = std::uint64_t(st.st_size);
+    const auto fail = [&](const QString& why) {
+        error = QStringLiteral("%1: %2").arg(path, why);
+        if (text)
+            std::string().swap(*text);
+        give_memory_back();
+        return false;
+    };
+    // The lines of the first block tell about how many the file holds.
+    qint64 lines = 0;
+    {
+        std::array<char, point_file_block_bytes> block;
+        const ssize_t n = read_at(fd, block.data(), block.size(), 0);
+        if (n < 0)
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        lines = qint64(std::count(block.data(), block.data() + n, '\n'));
+        if (n > 0)
+            lines = qint64(double(lines) * double(size) / double(n));
+    }
+    VELK::Parallel_read_options how = parts_how(size, parts);
+    how.progress = [&](std::size_t done, std::size_t total) {
+        return !progress || progress(qint64(done), qint64(std::max(total, done)), lines);
+    };
+    if (text) {
+        // The text whole first, each row's line a view of it; a block with
+        // a NUL byte ends it, as the reader refuses the text there.
+        text->clear();
+        text->reserve(std::size_t(size));
+        std::array<char, point_file_block_bytes> block;
+        for (;;) {
+            const ssize_t n = read_some(fd, block.data(), block.size());
+            if (n < 0)
+                return fail(QString::fromLocal8Bit(std::strerror(errno)));
+            if (n == 0)
+                break;
+            if (qint64(text->size()) + n > max_point_file_bytes)
+                return fail(QStringLiteral("too large (more than %1 bytes)").arg(max_point_file_bytes));
+            text->append(block.data(), std::size_t(n));
+            if (std::memchr(block.data(), '\0', std::size_t(n)))
+                break;
+        }
+        how.total = text->size();
+        result = VELK::read_in_parallel(std::string_view(*text), options, sink, how);
+    } else {
+        // The threads read their parts at their positions: the text is
+        // never held.
+        std::atomic<int> failure{0};
+        const VELK::Positioned_source source = [fd, &failure](char* buffer, std::size_t n,
+                                                              std::uint64_t offset) -> std::size_t {
+            const ssize_t got = read_at(fd, buffer, n, offset);
+            if (got >= 0)
+                return std::size_t(got);
+            failure = errno;
+            return 0;
+        };
+        result = VELK::read_in_parallel(source, size, options, sink, how);
+        if (failure != 0)
+            return fail(QString::fromLocal8Bit(std::strerror(failure.load())));
+    }
+    result.points = {};
+    if (!result.ok()) {
+        if (text)
+            std::string().swap(*text);
+        give_memory_back();
         return true;
     }
     remember_form(path, st, result.format, result.skipped);

@@ -3,6 +3,7 @@
 // checks that outside input needs, and points saved so that a failure
 // leaves the old file as it was.
 #include "app/point_store.h"
+#include "pointfile/parallel_read.h"
 #include "pointfile/point_file.h"
 
 #include <QByteArray>
@@ -56,6 +57,35 @@ bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_
 bool read_point_rows(const QString& path, const VELK::Point_file_options& options, const VELK::Row_sink& sink,
                      VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress = {},
                      std::string* text = nullptr, const std::function<void()>& on_failure = {});
+
+// How read_point_parts cuts a file: the size of a part and the threads
+// that read the parts (0: one for each core; never more than the file has
+// parts). With sequential, read_point_data reads the file block after
+// block with the sequential reader instead, on the calling thread: what
+// the parts must add up to.
+struct Point_file_parts {
+    std::size_t block_size = std::size_t(1) << 20;
+    unsigned threads = 0;
+    bool sequential = false;
+};
+
+// Reads the regular file path (at most max_point_file_bytes) with options
+// on every core: its parts' rows go to sink's slots on the threads that
+// read them and each part is merged in the file's order on this thread,
+// as read_in_parallel does; progress is told after each part merged and
+// can cancel. With text, the file is read whole into text first and the
+// parts are views of it (a row's offset then lies in text); without, the
+// threads read their parts at their positions and the text is never held.
+// Returns as read_point_rows: false with error when the file cannot be
+// read; true with the reader's result otherwise, its form remembered when
+// it is ok(). Once the result is not ok() (an error, or cancelled) text is
+// emptied and the caller drops what the slots were given.
+bool read_point_parts(const QString& path, const VELK::Point_file_options& options, const VELK::Parallel_sink& sink,
+                      VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress = {},
+                      std::string* text = nullptr, const Point_file_parts& parts = {});
+
+// The slots a read_point_parts with parts uses: the states its sink needs.
+std::size_t point_file_slots(const Point_file_parts& parts = {});
 
 // Bytes of a file's head that the import dialog previews and its form is
 // told from.

@@ -3,6 +3,57 @@
 #include "app/store_cache.h"
 #include "canvas/qt_widget_output.h"
 
+#include <QTimer>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Seconds since the process started, from the kernel's clock of the time
+// since boot and the process's start on it (to a clock tick).
+double seconds_since_start()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string field;
+    std::getline(stat, field, ')'); // past the command's name, which may hold blanks
+    for (int i = 3; i <= 22 && stat >> field;)
+        ++i;
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const double started = std::strtod(field.c_str(), nullptr) / double(::sysconf(_SC_CLK_TCK));
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - started;
+}
+
+// For timing Open: with PCA_DEMO_FIRST_FRAME set, the first frame that
+// shows points tells standard error how long after the start of the
+// process it was drawn, once the paint that drew it has ended (its picture
+// handed to the window system); set to "exit", the program then ends at
+// once, so that the time of a whole process is the time to its first frame.
+void tell_first_frame(std::size_t points)
+{
+    static bool told = false;
+    if (told || points == 0)
+        return;
+    told = true;
+    const QByteArray how = qgetenv("PCA_DEMO_FIRST_FRAME");
+    if (how.isEmpty())
+        return;
+    QTimer::singleShot(0, [points, leave = how == "exit"] {
+        std::fprintf(stderr, "first frame: %zu points, %.3f s after the start\n", points, seconds_since_start());
+        std::fflush(stderr);
+        if (leave)
+            std::_Exit(0);
+    });
+}
+
+} // namespace
+
 const VELK::Line_2<Rep>& Qt_layer_show_ch::fitted_line() { return Store_cache::shared().statistics().line; }
 
 void Qt_layer_show_ch::draw()
@@ -24,6 +75,7 @@ void Qt_layer_show_ch::draw()
     if (point_store.size() > 1)
         canvas << fitted_line();
     canvas.unlock();
+    tell_first_frame(drawn);
 }
 
 void Qt_layer_show_ch::draw_copy(VELK::Qt_widget& canvas)

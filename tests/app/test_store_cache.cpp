@@ -228,6 +228,26 @@ private slots:
         QVERIFY(same_bits(values(cache.statistics()), before));
     }
 
+    // A large store is copied by two walks of the list, one from each end,
+    // into memory backed before it is written: every point in its place,
+    // for odd and even sizes, a copy made anew larger and smaller.
+    void a_large_store_is_copied_from_both_ends_data()
+    {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("just below both walks") << QList<int>{65535};
+        QTest::newRow("both walks, odd and even") << QList<int>{65536, 65537, 200001};
+        QTest::newRow("memory backed first, then smaller") << QList<int>{1100001, 1100000, 70000};
+    }
+
+    void a_large_store_is_copied_from_both_ends()
+    {
+        QFETCH(QList<int>, sizes);
+        for (const int n : sizes) {
+            point_edit::replace_points(points_of(n, n), QStringLiteral("replace"));
+            check_against_the_store(QString::number(n));
+        }
+    }
+
     // Points appended to a store past the fit's sample of its first points
     // continue the last fit's sums, to the same bits as a fresh fit; any
     // other change, or appends that take the fit another way (its centre
