@@ -442,6 +442,17 @@ bool replace_points(std::list<Point> points, const QString& name, std::optional<
     return true;
 }
 
+bool replace_point_data(Point_data data, const QString& name, std::optional<QString> file)
+{
+    return replace_points(std::move(data.points), name, std::move(file));
+}
+
+bool add_point_data(Point_data data, const QString& name) { return add_points(std::move(data.points), name); }
+
+bool exclude_points(std::vector<std::size_t>, const QString&) { return false; }
+
+bool include_points(std::vector<std::size_t>, const QString&) { return false; }
+
 bool move_point(std::size_t index, const Point& to, int drag)
 {
     if (index >= point_store.size())

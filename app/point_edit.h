@@ -20,6 +20,7 @@
 // hold (the points that undo or redo would bring back). Beyond either, the
 // oldest steps are dropped, and the Edit menu's Undo entry says so once
 // nothing older is left to undo.
+#include "app/point_extras.h"
 #include "app/point_store.h"
 
 #include <QObject>
@@ -28,6 +29,9 @@
 #include <cstddef>
 #include <list>
 #include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QUndoStack;
@@ -57,6 +61,8 @@ inline const QString move_point_name = QStringLiteral("Move Point");
 inline const QString delete_point_name = QStringLiteral("Delete Point");
 inline const QString generate_name = QStringLiteral("Generate points");
 inline const QString new_name = QStringLiteral("New");
+inline const QString exclude_points_name = QStringLiteral("Exclude Points");
+inline const QString include_points_name = QStringLiteral("Include Points");
 
 // Appends p: the point a click gives. One step, "Add Point".
 void add_point(const Point& p);
@@ -73,6 +79,42 @@ bool add_points(std::list<Point> points, const QString& name);
 // false, and adds no step, when nothing would change: the store and points
 // both empty, and the file the document's already.
 bool replace_points(std::list<Point> points, const QString& name, std::optional<QString> file = std::nullopt);
+
+// The same with the points' extras, the excluded points and the file they
+// were read from (data.source becomes point_source). Returns false, and
+// adds no step, when nothing would change: no points in the data nor in the
+// store, no source before or after, and the file the document's already.
+// (A template taking Point_data only, so that replace_points({}, ...) still
+// means no points.)
+bool replace_point_data(Point_data data, const QString& name, std::optional<QString> file);
+template <class Data, std::enable_if_t<std::is_same_v<Data, Point_data>, int> = 0>
+bool replace_points(Data data, const QString& name, std::optional<QString> file = std::nullopt)
+{
+    return replace_point_data(std::move(data), name, std::move(file));
+}
+
+// Appends data's points, included and excluded, after every point of the
+// data, with their extras, as one step named name; data.source is not
+// kept (the added points' rows, if any, are dropped: they are rows of
+// another file). Returns false, and adds no step, when data holds no point.
+bool add_point_data(Point_data data, const QString& name);
+template <class Data, std::enable_if_t<std::is_same_v<Data, Point_data>, int> = 0>
+bool add_points(Data data, const QString& name)
+{
+    return add_point_data(std::move(data), name);
+}
+
+// Leaves the points at these places in point_store out of the fit: they
+// move to excluded_points, where they keep their place in the data. Indices
+// past the end and repeated ones are ignored. One step named name; returns
+// false, and adds no step, when no index is in the store.
+bool exclude_points(std::vector<std::size_t> store_indices, const QString& name = exclude_points_name);
+
+// Brings the excluded points at these places in excluded_points back into
+// the fit, each at its place in the data. Indices past the end and repeated
+// ones are ignored. One step named name; returns false, and adds no step,
+// when no index is in excluded_points.
+bool include_points(std::vector<std::size_t> excluded_indices, const QString& name = include_points_name);
 
 // Moves the point at index (its place in point_store) to to. Calls that
 // pass the same non-zero drag, one after the other, make one step, so a
