@@ -336,8 +336,9 @@ void MyWindow::add_exclude_entries(QMenu* edit)
     for (QAction* a : {exclude_entry, include_entry})
         a->setCheckable(true);
     exclude->addSeparator();
-    QAction* toggle = exclude->addAction(QStringLiteral("&Toggle Point Under Pointer"), QKeySequence(Qt::CTRL | Qt::Key_E),
-                                         this, &MyWindow::toggle_point_under_pointer);
+    QAction* toggle =
+        exclude->addAction(QStringLiteral("&Toggle Point Under Pointer"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
+                           &MyWindow::toggle_point_under_pointer);
     toggle->setObjectName(QStringLiteral("toggle point"));
     QAction* all = exclude->addAction(QStringLiteral("Include &All Points"), this, [] {
         std::vector<std::size_t> every(excluded_points.size());

@@ -11,7 +11,8 @@
 bool nearest_point(const VELK::Qt_widget& canvas, QPoint pixel, std::size_t& index)
 {
     long long distance = 0;
-    return nearest_of(canvas, pixel, point_store, [](const Point& p) -> const Point& { return p; }, index, distance);
+    return nearest_of(
+        canvas, pixel, point_store, [](const Point& p) -> const Point& { return p; }, index, distance);
 }
 
 namespace {

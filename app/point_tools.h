@@ -24,8 +24,8 @@ bool nearest_point(const VELK::Qt_widget& canvas, QPoint pixel, std::size_t& ind
 // of the Point that point_of gives for it, lies nearest pixel within
 // pick_radius, and its squared distance in pixels.
 template <class Range, class Point_of>
-bool nearest_of(const VELK::Qt_widget& canvas, QPoint pixel, const Range& points, Point_of point_of,
-                std::size_t& index, long long& distance)
+bool nearest_of(const VELK::Qt_widget& canvas, QPoint pixel, const Range& points, Point_of point_of, std::size_t& index,
+                long long& distance)
 {
     // Pixel coordinates saturate at the int range far outside the window;
     // their differences are taken in 64 bits so they cannot overflow.

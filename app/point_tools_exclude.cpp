@@ -8,12 +8,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 const QString exclude_point_name = QStringLiteral("Exclude Point");
 const QString include_point_name = QStringLiteral("Include Point");
 
-QPoint pixel_of(const VELK::Qt_widget& canvas, const Point& p) { return QPoint(canvas.x_pixel(p.x()), canvas.y_pixel(p.y())); }
+QPoint pixel_of(const VELK::Qt_widget& canvas, const Point& p)
+{
+    return QPoint(canvas.x_pixel(p.x()), canvas.y_pixel(p.y()));
+}
 
 // A press that starts a drag: the left button, Shift allowed (it makes the
 // outline), Control and Alt not.
@@ -27,7 +32,8 @@ bool starts_drag(const QMouseEvent* e)
 Pixel_selection Pixel_selection::rectangle(QPoint corner, QPoint other_corner)
 {
     Pixel_selection s;
-    s.box = QRect(corner, other_corner).normalized();
+    s.box = QRect(QPoint(std::min(corner.x(), other_corner.x()), std::min(corner.y(), other_corner.y())),
+                  QPoint(std::max(corner.x(), other_corner.x()), std::max(corner.y(), other_corner.y())));
     return s;
 }
 
@@ -93,11 +99,10 @@ bool toggle_point_at(const VELK::Qt_widget& canvas, QPoint pixel)
 {
     std::size_t in = 0, out = 0;
     long long in_distance = 0, out_distance = 0;
-    const bool found_in =
-        nearest_of(canvas, pixel, point_store, [](const Point& p) -> const Point& { return p; }, in, in_distance);
+    const bool found_in = nearest_of(
+        canvas, pixel, point_store, [](const Point& p) -> const Point& { return p; }, in, in_distance);
     const bool found_out = nearest_of(
-        canvas, pixel, excluded_points, [](const Excluded_point& e) -> const Point& { return e.p; }, out,
-        out_distance);
+        canvas, pixel, excluded_points, [](const Excluded_point& e) -> const Point& { return e.p; }, out, out_distance);
     if (found_in && (!found_out || in_distance <= out_distance))
         return point_edit::exclude_points({in}, exclude_point_name);
     if (found_out)
@@ -105,7 +110,8 @@ bool toggle_point_at(const VELK::Qt_widget& canvas, QPoint pixel)
     return false;
 }
 
-Point_exclude_layer::Point_exclude_layer(Mode mode) : Qt_widget_get_point<Rep>(QCursor(Qt::CrossCursor)), tool_mode(mode)
+Point_exclude_layer::Point_exclude_layer(Mode mode)
+    : Qt_widget_get_point<Rep>(QCursor(Qt::CrossCursor)), tool_mode(mode)
 {
 }
 
@@ -113,8 +119,7 @@ QPolygon Point_exclude_layer::shape() const
 {
     if (lasso)
         return corners;
-    const QRect r = QRect(press_at, last_at).normalized();
-    return QPolygon(r);
+    return QPolygon(Pixel_selection::rectangle(press_at, last_at).bounds());
 }
 
 void Point_exclude_layer::mousePressEvent(QMouseEvent* e)
@@ -159,9 +164,12 @@ void Point_exclude_layer::mouseReleaseEvent(QMouseEvent* e)
         return;
     // The release's own place counts, in case no move reached it.
     mouseMoveEvent(e);
-    const QPoint at = e->position().toPoint();
-    abandon();
-    finish(at);
+    widget->lock();
+    erase_shape();
+    widget->unlock();
+    dragging = false;
+    finish(e->position().toPoint());
+    corners.clear();
 }
 
 void Point_exclude_layer::finish(QPoint at)

@@ -59,7 +59,8 @@ void Qt_layer_show_ch::draw_excluded(VELK::Qt_widget& canvas)
     const VELK::PointStyle style = canvas.get_point_style();
     const unsigned int size = canvas.get_point_size();
     const QColor colour = canvas.color();
-    canvas << VELK::CIRCLE << VELK::PointSize(excluded_point_size) << VELK::Color(excluded_grey, excluded_grey, excluded_grey);
+    canvas << VELK::CIRCLE << VELK::PointSize(excluded_point_size)
+           << VELK::Color(excluded_grey, excluded_grey, excluded_grey);
     for (const Excluded_point& e : excluded_points)
         canvas.draw_point_mark(canvas.x_pixel(e.p.x()), canvas.y_pixel(e.p.y()));
     canvas << style << VELK::PointSize(size);

@@ -82,8 +82,8 @@ Tools_toolbar::Tools_toolbar(VELK::Qt_widget* canvas_, QMainWindow* main_window)
     // Before the connection: the input is already on.
     buttons[1]->setChecked(true);
 
-    VELK::Qt_widget_layer* layers[] = {nullptr,        &point_input_layer, &move_layer, &delete_layer,
-                                       &exclude_layer, &include_layer};
+    VELK::Qt_widget_layer* layers[] = {nullptr,       &point_input_layer, &move_layer,
+                                       &delete_layer, &exclude_layer,     &include_layer};
     for (int i = 1; i < button_count; ++i) {
         VELK::Qt_widget_layer* l = layers[i];
         connect(buttons[i], &QToolButton::toggled, l, [l](bool on) { l->stateChanged(on ? 2 : 0); });
