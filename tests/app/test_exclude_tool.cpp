@@ -117,7 +117,8 @@ std::set<std::pair<double, double>> excluded_set()
 std::vector<std::tuple<double, double, bool>> data_points()
 {
     std::vector<std::tuple<double, double, bool>> all;
-    for_each_data_point([&](const Point& p, const Point_extra&, bool excluded) { all.emplace_back(p.x(), p.y(), excluded); });
+    for_each_data_point(
+        [&](const Point& p, const Point_extra&, bool excluded) { all.emplace_back(p.x(), p.y(), excluded); });
     return all;
 }
 
@@ -225,8 +226,14 @@ private slots:
         MyWindow w(500, 500);
         show_and_settle(w);
         choose_tool(w, "excludetool");
-        drag_outline(w, {{-0.8, 0.8}, {-0.8, -0.8}, {0.8, -0.8}, {0.8, 0.8}, {0.45, 0.8}, {0.45, -0.45},
-                         {-0.45, -0.45}, {-0.45, 0.8}});
+        drag_outline(w, {{-0.8, 0.8},
+                         {-0.8, -0.8},
+                         {0.8, -0.8},
+                         {0.8, 0.8},
+                         {0.45, 0.8},
+                         {0.45, -0.45},
+                         {-0.45, -0.45},
+                         {-0.45, 0.8}});
         std::set<std::pair<double, double>> expected;
         for (double y : grid)
             for (double x : grid)
@@ -512,6 +519,39 @@ private slots:
         QCOMPARE(count_pixels(again, is_grey), 0);
     }
 
+    // With points excluded the display still puts back its kept picture
+    // and draws only an appended point, and shows the very pixels of a
+    // drawing of every point, the excluded rings over them.
+    void kept_picture_with_points_excluded()
+    {
+        const Threads_from copied(8);
+        VELK::Qt_widget keeping, drawing;
+        Qt_layer_show_ch keeping_layer, drawing_layer;
+        for (auto [canvas, layer] : {std::pair{&keeping, &keeping_layer}, std::pair{&drawing, &drawing_layer}}) {
+            canvas->resize(200, 150);
+            canvas->show();
+            *canvas << VELK::LineWidth(2) << VELK::BackgroundColor(VELK::WHITE);
+            canvas->set_window(-1, 1, -1, 1);
+            canvas->attach(layer);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&keeping) && QTest::qWaitForWindowExposed(&drawing));
+        QVERIFY(point_edit::exclude_points({2, 11, 20}));
+        keeping.redraw();
+        QCOMPARE(keeping_layer.points_drawn(), std::size_t(22));
+        point_edit::add_point(Point(0.15, -0.45));
+        keeping.redraw();
+        drawing_layer.forget_picture();
+        drawing.redraw();
+        QCOMPARE(keeping_layer.points_drawn(), std::size_t(1));
+        QCOMPARE(keeping.get_pixmap().toImage(), drawing.get_pixmap().toImage());
+        const QImage shown = keeping.get_pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(count_pixels(shown, is_grey) > 0);
+        // Another exclusion rewrites the points: every one is drawn again.
+        QVERIFY(point_edit::exclude_points({0}));
+        keeping.redraw();
+        QCOMPARE(keeping_layer.points_drawn(), std::size_t(22));
+    }
+
     // The fit leaves the excluded points out; the status bar and the panel
     // say how many of all were fitted.
     void status_text()
@@ -532,17 +572,49 @@ private slots:
         QTRY_VERIFY(w.get_fit_panel()->text().contains(QStringLiteral("Points: 25\n")));
     }
 
+    // "New" takes the points left out too, even when every point was; its
+    // undo brings them back left out.
+    void new_removes_the_excluded_data()
+    {
+        QTest::addColumn<int>("excluded");
+        QTest::newRow("some") << 4;
+        QTest::newRow("all") << 25;
+    }
+
+    void new_removes_the_excluded()
+    {
+        QFETCH(int, excluded);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        std::vector<std::size_t> first(std::size_t(excluded), 0);
+        for (std::size_t i = 0; i < first.size(); ++i)
+            first[i] = i;
+        QVERIFY(point_edit::exclude_points(first));
+        choose(w, "&File", "&New");
+        QVERIFY(point_store.empty());
+        QVERIFY(excluded_points.empty());
+        QTRY_VERIFY(w.get_fit_summary()->text().startsWith(QStringLiteral("n = 0:")));
+        point_undo_stack().undo();
+        QCOMPARE(int(excluded_points.size()), excluded);
+        QCOMPARE(int(point_store.size()), 25 - excluded);
+    }
+
     void summary_counts_data()
     {
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("all");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("points");
-        QTest::newRow("none left out") << 180 << 180 << "n = 180 " << "180";
-        QTest::newRow("not told") << 180 << 0 << "n = 180 " << "180";
-        QTest::newRow("20 left out") << 180 << 200 << "n = 180 of 200 " << "180 of 200";
-        QTest::newRow("one fitted") << 1 << 5 << "n = 1 of 5: no line" << "1 of 5";
-        QTest::newRow("all left out") << 0 << 1200 << "n = 0 of 1200: no line" << "0 of 1200";
+        QTest::newRow("none left out") << 180 << 180 << "n = 180 "
+                                       << "180";
+        QTest::newRow("not told") << 180 << 0 << "n = 180 "
+                                  << "180";
+        QTest::newRow("20 left out") << 180 << 200 << "n = 180 of 200 "
+                                     << "180 of 200";
+        QTest::newRow("one fitted") << 1 << 5 << "n = 1 of 5: no line"
+                                    << "1 of 5";
+        QTest::newRow("all left out") << 0 << 1200 << "n = 0 of 1200: no line"
+                                      << "0 of 1200";
     }
 
     void summary_counts()
