@@ -39,8 +39,8 @@ public:
     std::size_t points_drawn() const { return drawn; }
 
     // The excluded points' marks: circles of this size, in this grey.
-    static constexpr unsigned int excluded_point_size = 4;
-    static constexpr unsigned char excluded_grey = 150;
+    static constexpr unsigned int excluded_point_size = 7;
+    static constexpr unsigned char excluded_grey = 140;
 
 private:
     // Draws the points left out of the fit, leaving the drawing state as it
