@@ -145,5 +145,16 @@ def check_exclude_lasso(s):
         img = s.wait_shot(shows_excluded, "the saved file opened again to show the same 14 points left out")
         if os.environ.get("WINDOW_TEST_KEEP"):
             img.crop(lay.rect).save_png(os.path.join(s.out, "window-test-exclude-lasso-reopened.png"))
+
+        # Ctrl+E over a ring brings its point back into the fit, and over
+        # the same point again leaves it out.
+        x, y = columns[0], screen_rows[2]
+        s.move(x + 2, y - 1)
+        s.key(s.main, "ctrl+e")
+        s.wait_shot(lambda im: len(grey_rings(im, lay)) == 13 and len(canvas_points(im, lay)) == 17 and
+                    any(abs(b[0] - x) <= 3 and abs(b[1] - y) <= 3 for b in canvas_points(im, lay)),
+                    "Ctrl+E to bring the point under the pointer back into the fit")
+        s.key(s.main, "ctrl+e")
+        s.wait_shot(shows_excluded, "Ctrl+E again to leave it out again")
     finally:
         shutil.rmtree(folder, ignore_errors=True)
