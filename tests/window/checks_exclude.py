@@ -17,15 +17,15 @@ def is_grey(r, g, b):
     return r == g == b and 110 <= r <= 190
 
 
-def grid_file():
-    """Thirty points on a grid, x 1 to 6 and y 1 to 5, row by row from the
-    bottom, with an id and a note beside them and an excluded column of
-    zeros: (the file's bytes, the grid point of each row)."""
-    rows = [(x, y) for y in range(1, 6) for x in range(1, 7)]
-    text = "id,x,y,note,excluded\n" + "".join(
-        "%d,%d,%d,sample %d (%s),0\n" % (k + 1, x, y, k + 1, "left" if x < 4 else "right")
-        for k, (x, y) in enumerate(rows))
-    return text.encode(), rows
+def grid_rows():
+    """The grid's points, x 1 to 6 and y 1 to 5, row by row from the bottom."""
+    return [(x, y) for y in range(1, 6) for x in range(1, 7)]
+
+
+def grid_file(rows):
+    """Thirty points on the grid, with an id and a note beside them and an
+    excluded column of zeros."""
+    return marked_text(rows, set())
 
 
 def marked_text(rows, excluded):
@@ -36,8 +36,24 @@ def marked_text(rows, excluded):
         for k, (x, y) in enumerate(rows))).encode()
 
 
+def semicolon_file(rows, excluded=None):
+    """The grid as a spreadsheet in a comma-decimal locale writes it: ';'
+    between fields, decimal commas (x and y halved, so half the numbers have
+    one), a quoted note holding a ';', CR LF line ends and no excluded
+    column; with excluded, as Save writes it back: an excluded column added,
+    marking those points."""
+    def num(v):
+        return ("%g" % v).replace(".", ",")
+    added = excluded is not None
+    return (("id;x;y;note" + (";excluded" if added else "") + "\r\n") + "".join(
+        '%d;%s;%s;"row %d; %s"%s\r\n' % (k + 1, num(x / 2), num(y / 2), k + 1, "kept as it was",
+                                          (";1" if (x, y) in excluded else ";0") if added else "")
+        for k, (x, y) in enumerate(rows))).encode()
+
+
 def grey_rings(img, lay):
-    return [b for b in blobs(img.pixels(lay.canvas, is_grey), reach=2) if b[2] >= 6]
+    # The red line may cut a ring in two, as it does the blue points.
+    return [b for b in blobs(img.pixels(lay.canvas, is_grey), reach=4) if b[2] >= 6]
 
 
 def grid_on_screen(s, lay, img):
@@ -102,7 +118,8 @@ def check_exclude_lasso(s):
     folder = tempfile.mkdtemp(prefix="window-test-exclude-")
     try:
         path = os.path.join(folder, "grid.csv")
-        original, rows = grid_file()
+        rows = grid_rows()
+        original = grid_file(rows)
         with open(path, "wb") as f:
             f.write(original)
         lay, img = start(s)
@@ -151,10 +168,47 @@ def check_exclude_lasso(s):
         x, y = columns[0], screen_rows[2]
         s.move(x + 2, y - 1)
         s.key(s.main, "ctrl+e")
-        s.wait_shot(lambda im: len(grey_rings(im, lay)) == 13 and len(canvas_points(im, lay)) == 17 and
-                    any(abs(b[0] - x) <= 3 and abs(b[1] - y) <= 3 for b in canvas_points(im, lay)),
+        # (The new line may pass over the point brought back and hide its
+        # blue: its ring's going is what tells.)
+        s.wait_shot(lambda im: len(grey_rings(im, lay)) == 13 and
+                    not any(abs(b[0] - x) <= 3 and abs(b[1] - y) <= 3 for b in grey_rings(im, lay)),
                     "Ctrl+E to bring the point under the pointer back into the fit")
         s.key(s.main, "ctrl+e")
         s.wait_shot(shows_excluded, "Ctrl+E again to leave it out again")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def check_exclude_new_column(s):
+    """A file of semicolons, decimal commas, quoted notes and CR LF lines,
+    without an excluded column: a plain rectangle dragged with "Exclude
+    Points" round its bottom row leaves those 6 points out, and Save adds the
+    excluded column in the file's own form, every other byte as it stood."""
+    folder = tempfile.mkdtemp(prefix="window-test-exclude-")
+    try:
+        path = os.path.join(folder, "grid.csv")
+        rows = grid_rows()
+        with open(path, "wb") as f:
+            f.write(semicolon_file(rows))
+        lay, img = start(s)
+        s.key(s.main, "ctrl+o")
+        file_dialog(s, "Open Points", path)
+        img = s.wait_shot(lambda im: len(canvas_points(im, lay)) == 30, "the file's 30 points")
+        img = s.settled(lay.canvas)
+        columns, screen_rows = grid_on_screen(s, lay, img)
+        press_button(s, lay, EXCLUDE_POINTS)
+        h = (screen_rows[0] - screen_rows[1]) * 0.4
+        x0, y0, x1, y1 = lay.canvas
+        s.drag(max(x0 + 3, columns[0] - h), screen_rows[0] - h, min(x1 - 3, columns[5] + h),
+               min(y1 - 3, screen_rows[0] + h), steps=20)
+        excluded = {(x, y) for (x, y) in rows if y == 1}
+        img = s.wait_shot(lambda im: len(grey_rings(im, lay)) == 6 and len(canvas_points(im, lay)) == 24 and
+                          im.count(lay.canvas, is_dark) < 50, "the bottom row's 6 points left out")
+        if os.environ.get("WINDOW_TEST_KEEP"):
+            img.crop(lay.rect).save_png(os.path.join(s.out, "window-test-exclude-new-column.png"))
+        s.key(s.main, "ctrl+s")
+        expected = semicolon_file(rows, excluded)
+        s.poll(lambda: open(path, "rb").read() == expected,
+               "Ctrl+S to add the excluded column in the file's own form, marking the bottom row")
     finally:
         shutil.rmtree(folder, ignore_errors=True)

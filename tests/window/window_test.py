@@ -33,7 +33,7 @@ import time
 sys.dont_write_bytecode = True
 
 import checks_files
-from checks_exclude import check_exclude_lasso
+from checks_exclude import check_exclude_lasso, check_exclude_new_column
 from bench_click import bench_click
 from checks_files import check_dialog_folder, check_export, check_open_save, check_paste_view, check_title_mark
 from checks_fit import check_fit_panel, check_overlays
@@ -78,6 +78,7 @@ CHECKS = {
     "paste_view": check_paste_view,
     "dialog_folder": check_dialog_folder,
     "exclude_lasso": check_exclude_lasso,
+    "exclude_new_column": check_exclude_new_column,
 }
 
 
