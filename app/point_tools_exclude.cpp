@@ -54,7 +54,7 @@ Pixel_selection Pixel_selection::outline(const QPolygon& corners, const QRect& b
     p.translate(-s.box.topLeft());
     p.setPen(QPen(Qt::white, 1));
     p.setBrush(Qt::white);
-    p.drawPolygon(corners, Qt::OddEvenFill);
+    p.drawPolygon(corners, Qt::WindingFill);
     return s;
 }
 

@@ -28,7 +28,9 @@
 
 // The pixels a drag marks: a rectangle (its edges included), or a closed
 // outline with what it encloses (its own line included), as a painter
-// fills it with the odd-even rule, so that what looks inside is.
+// fills it with the winding rule, so that what looks inside is: an outline
+// gone round twice, or crossing itself to close, still takes what it goes
+// round.
 class Pixel_selection {
 public:
     static Pixel_selection rectangle(QPoint corner, QPoint other_corner);
@@ -81,7 +83,7 @@ public:
 
     // The most corners an outline keeps; beyond them its last corner
     // follows the pointer.
-    static constexpr int max_corners = 20000;
+    static constexpr int max_corners = 5000;
 
 protected:
     void deactivating() override;

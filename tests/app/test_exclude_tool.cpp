@@ -494,6 +494,36 @@ private slots:
         QVERIFY(excluded_points.empty());
     }
 
+    // An outline keeps at most max_corners corners, its last one following
+    // the pointer beyond them, and still takes the points inside it: here
+    // a circle, gone round a dozen times, a pixel or so a move, and closed
+    // at the point the pointer is let go.
+    void outline_of_many_corners()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        choose_tool(w, "excludetool");
+        const QPoint centre = pixel(w, {0.0, 0.0});
+        const int radius = pixel(w, {0.45, 0.0}).x() - centre.x();
+        const int moves = Point_exclude_layer::max_corners + 1000;
+        const auto on_circle = [&](int k) {
+            const double a = 24 * M_PI * k / moves;
+            return centre + QPoint(int(std::lround(radius * std::cos(a))), int(std::lround(radius * std::sin(a))));
+        };
+        send_mouse(w, QEvent::MouseButtonPress, on_circle(0), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+        for (int k = 1; k <= moves; ++k)
+            send_mouse(w, QEvent::MouseMove, on_circle(k), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+        Point_exclude_layer& tool = w.get_tools_toolbar()->exclude_tool();
+        QCOMPARE(int(tool.shape().size()), Point_exclude_layer::max_corners);
+        QCOMPARE(tool.shape().last(), on_circle(moves));
+        send_mouse(w, QEvent::MouseButtonRelease, on_circle(moves), Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+        // The nine points within 0.45 of the middle, (0, 0) and those 0.3
+        // away along the axes and diagonally (0.42).
+        QCOMPARE(int(excluded_points.size()), 9);
+        for (const Excluded_point& e : excluded_points)
+            QVERIFY(std::hypot(e.p.x(), e.p.y()) < 0.45);
+    }
+
     // Excluded points are hollow grey rings, included ones blue discs; an
     // outline's many corners beyond max_corners are not kept.
     void excluded_marks()
@@ -653,6 +683,14 @@ private slots:
         QVERIFY(clipped.contains(QPoint(5, 5)) && !clipped.contains(QPoint(15, 25)));
         const Pixel_selection outside = Pixel_selection::outline(u, QRect(200, 200, 10, 10));
         QVERIFY(!outside.contains(QPoint(5, 5)));
+        // Round a square twice, and a figure of eight: what they go round is
+        // inside.
+        const QPolygon twice({{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}, {20, 0}, {20, 20}, {0, 20}});
+        QVERIFY(Pixel_selection::outline(twice, QRect(0, 0, 100, 100)).contains(QPoint(10, 10)));
+        const QPolygon eight({{0, 0}, {20, 20}, {20, 0}, {0, 20}});
+        const Pixel_selection lobes = Pixel_selection::outline(eight, QRect(0, 0, 100, 100));
+        QVERIFY(lobes.contains(QPoint(3, 10)) && lobes.contains(QPoint(17, 10)));
+        QVERIFY(!lobes.contains(QPoint(10, 3)) && !lobes.contains(QPoint(10, 17)));
     }
 };
 
