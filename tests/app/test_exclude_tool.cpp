@@ -582,6 +582,29 @@ private slots:
         QCOMPARE(keeping_layer.points_drawn(), std::size_t(22));
     }
 
+    // View All shows the points left out too, even when they are all
+    // there is.
+    void view_all_shows_the_excluded()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        point_store.push_back(Point(5, 4));
+        QVERIFY(point_edit::exclude_points({25}));
+        QVERIFY(point_edit::exclude_points({0, 1, 2, 3, 4}));
+        VELK::Qt_widget* c = w.get_canvas();
+        c->set_window(10, 12, 10, 12);
+        w.get_standard_toolbar()->view_all();
+        QVERIFY(c->x_min() <= -0.6 && c->x_max() >= 5 && c->y_min() <= -0.6 && c->y_max() >= 4);
+        std::vector<std::size_t> rest(point_store.size());
+        for (std::size_t i = 0; i < rest.size(); ++i)
+            rest[i] = i;
+        QVERIFY(point_edit::exclude_points(rest));
+        QVERIFY(point_store.empty());
+        c->set_window(10, 12, 10, 12);
+        w.get_standard_toolbar()->view_all();
+        QVERIFY(c->x_min() <= -0.6 && c->x_max() >= 5 && c->y_min() <= -0.6 && c->y_max() >= 4);
+    }
+
     // The fit leaves the excluded points out; the status bar and the panel
     // say how many of all were fitted.
     void status_text()
