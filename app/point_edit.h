@@ -8,6 +8,11 @@
 //
 // Code that only reads the store walks point_store directly; code that
 // changes it calls one of the functions below, never the list itself.
+// The same holds for what lives beside the store (app/point_extras.h): the
+// points' extras, the excluded points and the file read change in the same
+// steps as the store, so that every step, its undo and its redo keep each
+// point's extras with it and each excluded point at its place in the data.
+// Delete and Move act on the store's (the included) points.
 //
 // The steps also carry the document: the file the points belong to and
 // whether they are as that file holds them. Every state of the points the
@@ -17,7 +22,8 @@
 // points are shown.
 //
 // The history is bounded twice: by 1000 steps, and by the memory the steps
-// hold (the points that undo or redo would bring back). Beyond either, the
+// hold (the points, their extras and the file text that undo or redo would
+// bring back). Beyond either, the
 // oldest steps are dropped, and the Edit menu's Undo entry says so once
 // nothing older is left to undo.
 #include "app/point_extras.h"
@@ -108,6 +114,12 @@ bool add_points(Data data, const QString& name)
 // move to excluded_points, where they keep their place in the data. Indices
 // past the end and repeated ones are ignored. One step named name; returns
 // false, and adds no step, when no index is in the store.
+//
+// The step holds the places only. Leaving out (or bringing back) one point
+// costs what a delete does: a walk of the list to it, the arrays behind it
+// closed up (the extras, the store's copy), a pass over the excluded
+// points; more points at once cost one pass over the list, the extras and
+// the excluded points, and the store's copy made anew.
 bool exclude_points(std::vector<std::size_t> store_indices, const QString& name = exclude_points_name);
 
 // Brings the excluded points at these places in excluded_points back into

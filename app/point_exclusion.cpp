@@ -91,9 +91,10 @@ std::vector<std::size_t> include_at(const std::vector<std::size_t>& positions, s
         at = places[r] + 1;
     }
 
-    if (point_extras.empty() && !plain)
+    // A store without extras gets plain ones for its points when a point
+    // comes back with some.
+    if (!point_extras.empty() || !plain) {
         point_extras.resize(point_store.size() - m);
-    if (!point_extras.empty()) {
         // Opened up from the back, so that every extra moves once.
         const std::size_t old_size = point_extras.size();
         point_extras.resize(old_size + m);

@@ -13,8 +13,10 @@
 using Rep = VELK::Cartesian<double>;
 using Point = VELK::Point_2<Rep>;
 
-// The points in the order they were added. Read it freely; change it only
-// through app/point_edit.h, so that every change is a step to undo.
+// The points that are fitted, in the order they were added. Read it freely;
+// change it only through app/point_edit.h, so that every change is a step
+// to undo. The points left out of the fit and what the points carry
+// besides x and y live beside it (app/point_extras.h).
 extern std::list<Point> point_store;
 
 // Moves by one on every change of the point store; each window redraws when

@@ -1,5 +1,11 @@
 #include "app/store_cache.h"
 
+#include "app/point_extras.h"
+#include "kernel/fit_from_moments.h"
+
+#include <cmath>
+
+#include <algorithm>
 #include <iterator>
 #include <new>
 
@@ -77,10 +83,41 @@ void Store_cache::apply(const Store_change& change)
         change.kind == Store_change::Kind::added && change.index + change.count == point_store.size();
     if (!appended_at_end)
         ++rewrite_count;
-    if (key && follow(change))
+    if (key && follow(change)) {
         key = Store_key::now();
-    else
+        follow_blocks(change);
+    } else {
         key.reset();
+        blocks.clear();
+    }
+}
+
+void Store_cache::set_sum_block(std::size_t n)
+{
+    block_size = std::max<std::size_t>(n, 1);
+    blocks.clear();
+}
+
+void Store_cache::follow_blocks(const Store_change& c)
+{
+    // Every block from the change's on holds other points now (those
+    // behind it shifted), but for a move, which changes its own block.
+    const std::size_t b = c.index / block_size;
+    switch (c.kind) {
+    case Store_change::Kind::added:
+    case Store_change::Kind::removed:
+        if (b < blocks.size())
+            blocks.resize(b);
+        break;
+    case Store_change::Kind::moved:
+        if (b < blocks.size())
+            block_stale[b] = true;
+        break;
+    case Store_change::Kind::replaced:
+        blocks.clear();
+        break;
+    }
+    block_stale.resize(blocks.size());
 }
 
 bool Store_cache::follow(const Store_change& c)
@@ -139,6 +176,9 @@ void Store_cache::refresh()
     }
     if (!have_copy)
         forget_copy();
+    // The blocks' sums are of a store this is no longer known to be.
+    blocks.clear();
+    block_stale.clear();
     key = Store_key::now();
 }
 
@@ -154,7 +194,10 @@ const VELK::Fit_statistics<Rep>& Store_cache::statistics()
     if (fit_key && fit_key->current())
         return fit;
     using Copy_iterator = std::vector<Plain_point>::const_iterator;
-    if (have_copy) {
+    if (weighted()) {
+        fit_weighted();
+        fit_of_copy = false;
+    } else if (have_copy) {
         // Points appended to a copy whose other points are as they were
         // when last fitted continue the fit's sums: a click or a paste
         // reads the points it added, and the whole copy only where the
@@ -179,4 +222,73 @@ const VELK::Fit_statistics<Rep>& Store_cache::statistics()
     fit_key = Store_key::now();
     ++fit_count;
     return fit;
+}
+
+bool Store_cache::weighted()
+{
+    // Without one extra a point, every weight is 1 (the extras are empty,
+    // or not yet in step with a list changed behind the steps' back).
+    const std::size_t n = point_store.size();
+    if (point_extras.size() != n) {
+        weights_rewrites.reset();
+        return false;
+    }
+    std::size_t from = 0;
+    if (weights_rewrites == rewrite_count && weights_size <= n) {
+        if (some_weight)
+            return true;
+        from = weights_size;
+    }
+    some_weight = std::any_of(point_extras.begin() + std::ptrdiff_t(from), point_extras.end(),
+                              [](const Point_extra& e) { return e.weight != 1; });
+    weights_size = n;
+    weights_rewrites = rewrite_count;
+    return some_weight;
+}
+
+void Store_cache::fit_weighted()
+{
+    const std::size_t n = point_store.size();
+    // The points by index: the copy, or a copy of a store too small to be
+    // kept copied (read once here).
+    std::vector<Plain_point> small;
+    if (!have_copy) {
+        small.reserve(n);
+        for (const Point& p : point_store)
+            small.push_back(plain(p));
+    }
+    const std::vector<Plain_point>& points = have_copy ? copy : small;
+    const auto sums_of = [&](std::size_t first, std::size_t beyond) {
+        VELK::Moments_2 m;
+        for (std::size_t i = first; i < beyond; ++i)
+            m.add(points[i].px, points[i].py, point_extras[i].weight);
+        return m;
+    };
+    const std::size_t whole = n / block_size;
+    if (blocks.size() > whole) {
+        blocks.resize(whole);
+        block_stale.resize(whole);
+    }
+    for (std::size_t b = 0; b < blocks.size(); ++b)
+        if (block_stale[b]) {
+            blocks[b] = sums_of(b * block_size, (b + 1) * block_size);
+            block_stale[b] = false;
+        }
+    while (blocks.size() < whole) {
+        const std::size_t b = blocks.size();
+        blocks.push_back(sums_of(b * block_size, (b + 1) * block_size));
+        block_stale.push_back(false);
+    }
+    VELK::Moments_2 total;
+    for (const VELK::Moments_2& m : blocks)
+        total.merge(m);
+    total.merge(sums_of(whole * block_size, n));
+    fit = VELK::fit_statistics_from_moments<Rep>(total);
+    // The standard error of the angle falls with the square root of the
+    // number of points, which for weights that count points is their sum.
+    if (fit.angle_stderr_radians && total.weight > 0) {
+        const double f = std::sqrt(double(total.rows) / total.weight);
+        fit.angle_stderr_radians = *fit.angle_stderr_radians * f;
+        fit.angle_stderr_degrees = *fit.angle_stderr_degrees * f;
+    }
 }

@@ -11,12 +11,26 @@
 // costs the same at a million points as at a thousand where the fit does not
 // read the points again (it does for points close to a line).
 //
+// Where some point's weight (app/point_extras.h) is not 1, the fit is the
+// weighted one: a weight w counts as w points (frequency weights), so the
+// centroid and the covariance are weighted means, the variances divide by
+// the sum of the weights, and the angle's standard error takes the sum of
+// the weights for the number of points; n stays the number of points
+// fitted. Its numbers come from the points' sums (VELK::Moments_2): those
+// of each block of sum_block() points, added point by point, merged in the
+// store's order. The blocks' sums are kept and follow the changes as the
+// copy does (an append, a delete or an insert makes the blocks from its
+// place on anew, a move its block only), so a click or a drag reads a block
+// of points, not the store. With every weight 1 the fit is the unweighted
+// one, to the bit.
+//
 // Code that changes the list itself, outside the steps (the tests do), is
 // seen at the next read: the copy and the numbers are kept under one key
 // (the change count, the size and the end points) and made anew when the
 // store no longer matches it.
 #include "app/point_store.h"
 #include "kernel/fit_statistics.h"
+#include "kernel/moments_2.h"
 
 #include <cstddef>
 #include <optional>
@@ -63,6 +77,17 @@ public:
     // then, so a picture of them (app/qt_layer_show_ch.h) still shows them.
     std::size_t rewrites() const { return rewrite_count; }
 
+    // The points a block of the weighted fit's sums holds (the last block
+    // of the store holds the rest); tests make it small.
+    static constexpr std::size_t default_sum_block = 4096;
+    std::size_t sum_block() const { return block_size; }
+    void set_sum_block(std::size_t n);
+
+    // Whether the fit is weighted: some point has a weight other than 1.
+    // Reads the weights appended since it was last asked only, while the
+    // store changed by appends alone.
+    bool weighted();
+
     // How often the numbers were worked out, and the copy made from the
     // whole list, for the tests and the benchmarks.
     std::size_t fits() const { return fit_count; }
@@ -80,7 +105,11 @@ private:
     void refresh();
     // Follows change in place; false when the copy cannot.
     bool follow(const Store_change& change);
+    // The same for the blocks' sums, once the copy followed.
+    void follow_blocks(const Store_change& change);
     void forget_copy();
+    // The weighted fit of the store as it is now.
+    void fit_weighted();
 
     std::size_t copy_threshold = default_copy_from;
     // What copy (or its absence) is of; none when it is to be made anew.
@@ -96,6 +125,15 @@ private:
     bool fit_of_copy = false;
     std::size_t fit_size = 0;
     std::size_t fit_rewrites = 0;
+    // The sums of the store's whole blocks of sum_block() points, from the
+    // first on, of the store as key has it; stale where a point moved.
+    std::size_t block_size = default_sum_block;
+    std::vector<VELK::Moments_2> blocks;
+    std::vector<bool> block_stale;
+    // What weighted() last found: of how many points, at which rewrites().
+    bool some_weight = false;
+    std::size_t weights_size = 0;
+    std::optional<std::size_t> weights_rewrites;
     std::size_t fit_count = 0;
     std::size_t appended_fit_count = 0;
     std::size_t copy_count = 0;

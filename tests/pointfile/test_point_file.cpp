@@ -135,15 +135,16 @@ void Test_point_file::errors_data()
     QTest::addColumn<QStringList>("errors");
     QTest::addColumn<int>("count");
 
-    QTest::newRow("not a number") << QByteArray("1,2\n3,abc\n") << QStringList{"2:3: not a number: 'abc'"} << 1;
+    QTest::newRow("not a number") << QByteArray("1,2\n3,abc\n") << QStringList{"2: field 2: not a number: 'abc'"} << 1;
     QTest::newRow("both fields wrong") << QByteArray("1,2\n-,e5\n")
-                                       << QStringList{"2:1: not a number: '-'", "2:3: not a number: 'e5'"} << 2;
-    QTest::newRow("nan") << QByteArray("nan,1\n") << QStringList{"1:1: not a finite number: 'nan'"} << 1;
-    QTest::newRow("infinity") << QByteArray("1;-inf\n") << QStringList{"1:3: not a finite number: '-inf'"} << 1;
+                                       << QStringList{"2: field 1: not a number: '-'", "2: field 2: not a number: 'e5'"}
+                                       << 2;
+    QTest::newRow("nan") << QByteArray("nan,1\n") << QStringList{"1: field 1: not a finite number: 'nan'"} << 1;
+    QTest::newRow("infinity") << QByteArray("1;-inf\n") << QStringList{"1: field 2: not a finite number: '-inf'"} << 1;
     QTest::newRow("overflowing exponent")
-        << QByteArray("x,y\n1e999,1\n") << QStringList{"2:1: number out of range: '1e999'"} << 1;
+        << QByteArray("x,y\n1e999,1\n") << QStringList{"2: field 1 ('x'): number out of range: '1e999'"} << 1;
     QTest::newRow("one field") << QByteArray("1,2\n3\n") << QStringList{"2:2: fewer than two fields: '3'"} << 1;
-    QTest::newRow("empty field") << QByteArray("1,\n") << QStringList{"1:3: empty field"} << 1;
+    QTest::newRow("empty field") << QByteArray("1,\n") << QStringList{"1: field 2: empty field"} << 1;
     QTest::newRow("header's columns missing")
         << QByteArray("a,b,x,y\n1,2,3\n")
         << QStringList{"2:6: fewer fields than the header's x and y columns need: '1,2,3'"} << 1;
@@ -157,29 +158,31 @@ void Test_point_file::errors_data()
     QTest::newRow("NUL byte") << QByteArray("1,2\n3,\0\n", 8) << QStringList{"2:3: NUL byte: not a text file: '\\x00'"}
                               << 1;
     QTest::newRow("invalid UTF-8") << QByteArray("1,2\n\xff\xfe,2\n")
-                                   << QStringList{"2:1: invalid UTF-8 in a number field: '\\xFF\\xFE'"} << 1;
+                                   << QStringList{"2: field 1: invalid UTF-8 in a number field: '\\xFF\\xFE'"} << 1;
     QTest::newRow("UTF-8 that is no number")
-        << QByteArray("1,2\n\xc3\xa9,2\n") << QStringList{"2:1: not a number: '\xc3\xa9'"} << 1;
-    QTest::newRow("no closing quote") << QByteArray("\"1,2\n") << QStringList{"1:1: no closing quote: '\"1,2'"} << 1;
+        << QByteArray("1,2\n\xc3\xa9,2\n") << QStringList{"2: field 1: not a number: '\xc3\xa9'"} << 1;
+    QTest::newRow("no closing quote") << QByteArray("\"1,2\n") << QStringList{"1: field 1: no closing quote: '\"1,2'"}
+                                      << 1;
     QTest::newRow("text after the closing quote")
-        << QByteArray("1,2\n\"1\"x,2\n") << QStringList{"2:1: text after the closing quote: '\"1\"x,2'"} << 1;
-    QTest::newRow("thousands separator") << QByteArray("1,000.5;2\n") << QStringList{"1:1: not a number: '1,000.5'"}
-                                         << 1;
+        << QByteArray("1,2\n\"1\"x,2\n") << QStringList{"2: field 1: text after the closing quote: '\"1\"x,2'"} << 1;
+    QTest::newRow("thousands separator") << QByteArray("1,000.5;2\n")
+                                         << QStringList{"1: field 1: not a number: '1,000.5'"} << 1;
     QTest::newRow("decimal comma in a comma file")
-        << QByteArray("1,5,2\n3,x\n") << QStringList{"2:3: not a number: 'x'"} << 1;
+        << QByteArray("1,5,2\n3,x\n") << QStringList{"2: field 2: not a number: 'x'"} << 1;
     QTest::newRow("a lone CR inside a line")
-        << QByteArray("1,2\r3,4\n") << QStringList{"1:3: not a number: '2\\x0D3'"} << 1;
-    QTest::newRow("hexadecimal") << QByteArray("0x10,1\n") << QStringList{"1:1: not a number: '0x10'"} << 1;
-    QTest::newRow("two signs") << QByteArray("+-1,2\n") << QStringList{"1:1: not a number: '+-1'"} << 1;
+        << QByteArray("1,2\r3,4\n") << QStringList{"1: field 2: not a number: '2\\x0D3'"} << 1;
+    QTest::newRow("hexadecimal") << QByteArray("0x10,1\n") << QStringList{"1: field 1: not a number: '0x10'"} << 1;
+    QTest::newRow("two signs") << QByteArray("+-1,2\n") << QStringList{"1: field 1: not a number: '+-1'"} << 1;
     QTest::newRow("a good line after a bad one")
-        << QByteArray("1,2\nq,3\n4,5\n") << QStringList{"2:1: not a number: 'q'"} << 1;
+        << QByteArray("1,2\nq,3\n4,5\n") << QStringList{"2: field 1: not a number: 'q'"} << 1;
     QTest::newRow("long text shortened") << QByteArray("1,2\n" + QByteArray(50, 'a') + ",1\n")
-                                         << QStringList{"2:1: not a number: '" + QString(40, QLatin1Char('a')) + "...'"}
+                                         << QStringList{"2: field 1: not a number: '" + QString(40, QLatin1Char('a'))
+                                                        + "...'"}
                                          << 1;
 
     QStringList twenty;
     for (int line = 2; line < 22; ++line)
-        twenty << QStringLiteral("%1:3: not a number: 'z'").arg(line);
+        twenty << QStringLiteral("%1: field 2: not a number: 'z'").arg(line);
     QTest::newRow("first twenty of thirty") << ("1,2\n" + repeated("1,z\n", 30)) << twenty << 30;
 }
 
@@ -452,8 +455,8 @@ void Test_point_file::error_groups()
                       .arg(g.first.field)
                       .arg(g.count)
                       .arg(QString::fromStdString(g.first.message), QString::fromStdString(VELK::describe(g.first)));
-    QCOMPARE(groups, (QStringList{"field 3: 30 x not a number, first 2:10: not a number: 'z'",
-                                  "field 2: 3 x not a number, first 33:3: not a number: 'w'",
+    QCOMPARE(groups, (QStringList{"field 3: 30 x not a number, first 2: field 3 ('y'): not a number: 'z'",
+                                  "field 2: 3 x not a number, first 33: field 2 ('x'): not a number: 'w'",
                                   "field 0: 1 x fewer fields than the header's x and y columns need, first "
                                   "36:2: fewer fields than the header's x and y columns need: '5'"}));
 }

@@ -1,0 +1,68 @@
+#pragma once
+// Reading a point file on every core: the text, given block after block
+// (from a file or a pipe, never held whole) or held in memory, is cut at
+// line ends into parts; once its head has settled how lines are read, the
+// parts are read on a few threads, each into a state of the caller's own,
+// and merged in the text's order, so that the result (rows, errors and
+// their lines, groups, counts, form) is the one the sequential reader gives.
+// At most a fixed number of parts are in flight at once: memory does not
+// grow with the text.
+#include "pointfile/point_file.h"
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+namespace VELK {
+
+// Fills buffer with up to size bytes of the text, returning how many; 0 at
+// its end. A source that fails returns 0 and tells its caller its own way.
+using Block_source = std::function<std::size_t(char* buffer, std::size_t size)>;
+
+struct Parallel_read_options {
+    std::size_t block_size = std::size_t(1) << 20; // bytes read at a time, the size of a part
+    unsigned threads = 0;                          // threads that read parts; 0: one for each core
+    std::size_t total = 0;                         // the text's size when known, for progress
+    // Told after each part merged how many bytes of total are read;
+    // returning false stops the reading, which then yields a cancelled
+    // result.
+    Point_file_progress progress;
+};
+
+// Where a parallel read hands its rows. Each part's rows go to one of the
+// caller's states, its slot (of parallel_slots() slots), on the thread that
+// reads the part: row(slot, row, offset), offset the byte offset of the
+// row's text in the part, its line counted from the part's first line as
+// line 1. Once read, a part is merged in the text's order on the calling
+// thread: merge(slot, first_line, offset), first_line the text's line
+// number of the part's first line and offset the part's offset in the
+// text; the slot's state must be as new afterwards, as it serves a later
+// part. As with read_rows, once the result is not ok() the rows handed over
+// must be dropped.
+struct Parallel_sink {
+    std::function<void(std::size_t slot, const Point_row& row, std::size_t offset)> row;
+    std::function<void(std::size_t slot, std::size_t first_line, std::size_t offset)> merge;
+};
+
+// The number of slots a parallel read with these options uses: the states
+// the caller needs.
+std::size_t parallel_slots(const Parallel_read_options& how);
+
+// Reads the text that source gives with options. A head that does not
+// settle (a text without a whole data line, or a NUL byte in the head), or
+// more than head_limit bytes before the first data line, is read by the
+// sequential reader: its rows go to slot 0 with their lines and offsets in
+// the whole text, merged once at the end.
+Point_file_result read_in_parallel(const Block_source& source, const Point_file_options& options,
+                                   const Parallel_sink& sink, const Parallel_read_options& how = {});
+
+// The same for a text in memory: the parts are views of it, and a row's
+// text a view into text.
+Point_file_result read_in_parallel(std::string_view text, const Point_file_options& options,
+                                   const Parallel_sink& sink, const Parallel_read_options& how = {});
+
+// The head of a text read in blocks is held until it settles; beyond this,
+// the text is read by the sequential reader.
+constexpr std::size_t parallel_head_limit = std::size_t(8) << 20;
+
+} // namespace VELK
