@@ -23,9 +23,8 @@
 //
 // The history is bounded twice: by 1000 steps, and by the memory the steps
 // hold (the points, their extras and the file text that undo or redo would
-// bring back). Beyond either, the
-// oldest steps are dropped, and the Edit menu's Undo entry says so once
-// nothing older is left to undo.
+// bring back). Beyond either, the oldest steps are dropped, and the Edit
+// menu's Undo entry says so once nothing older is left to undo.
 #include "app/point_extras.h"
 #include "app/point_store.h"
 
@@ -119,7 +118,9 @@ bool add_points(Data data, const QString& name)
 // costs what a delete does: a walk of the list to it, the arrays behind it
 // closed up (the extras, the store's copy), a pass over the excluded
 // points; more points at once cost one pass over the list, the extras and
-// the excluded points, and the store's copy made anew.
+// the excluded points, and the store's copy made anew. Where weights are
+// not 1, the weighted fit then sums its blocks again from the first place
+// on (app/store_cache.h).
 bool exclude_points(std::vector<std::size_t> store_indices, const QString& name = exclude_points_name);
 
 // Brings the excluded points at these places in excluded_points back into

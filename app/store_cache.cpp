@@ -2,10 +2,10 @@
 
 #include "app/point_extras.h"
 #include "kernel/fit_from_moments.h"
-
-#include <cmath>
+#include "kernel/moments_batch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <new>
 
@@ -88,14 +88,20 @@ void Store_cache::apply(const Store_change& change)
         follow_blocks(change);
     } else {
         key.reset();
-        blocks.clear();
+        forget_blocks();
     }
+}
+
+void Store_cache::forget_blocks()
+{
+    blocks.clear();
+    block_stale.clear();
 }
 
 void Store_cache::set_sum_block(std::size_t n)
 {
     block_size = std::max<std::size_t>(n, 1);
-    blocks.clear();
+    forget_blocks();
 }
 
 void Store_cache::follow_blocks(const Store_change& c)
@@ -177,8 +183,7 @@ void Store_cache::refresh()
     if (!have_copy)
         forget_copy();
     // The blocks' sums are of a store this is no longer known to be.
-    blocks.clear();
-    block_stale.clear();
+    forget_blocks();
     key = Store_key::now();
 }
 
@@ -258,11 +263,12 @@ void Store_cache::fit_weighted()
             small.push_back(plain(p));
     }
     const std::vector<Plain_point>& points = have_copy ? copy : small;
+    VELK::Moments_2_batch batch;
     const auto sums_of = [&](std::size_t first, std::size_t beyond) {
-        VELK::Moments_2 m;
+        batch.clear();
         for (std::size_t i = first; i < beyond; ++i)
-            m.add(points[i].px, points[i].py, point_extras[i].weight);
-        return m;
+            batch.add(points[i].px, points[i].py, point_extras[i].weight);
+        return batch.sums();
     };
     const std::size_t whole = n / block_size;
     if (blocks.size() > whole) {

@@ -17,8 +17,8 @@
 // the sum of the weights, and the angle's standard error takes the sum of
 // the weights for the number of points; n stays the number of points
 // fitted. Its numbers come from the points' sums (VELK::Moments_2): those
-// of each block of sum_block() points, added point by point, merged in the
-// store's order. The blocks' sums are kept and follow the changes as the
+// of each block of sum_block() points (summed a batch at a time,
+// VELK::Moments_2_batch), merged in the store's order. The blocks' sums are kept and follow the changes as the
 // copy does (an append, a delete or an insert makes the blocks from its
 // place on anew, a move its block only), so a click or a drag reads a block
 // of points, not the store. With every weight 1 the fit is the unweighted
@@ -107,6 +107,7 @@ private:
     bool follow(const Store_change& change);
     // The same for the blocks' sums, once the copy followed.
     void follow_blocks(const Store_change& change);
+    void forget_blocks();
     void forget_copy();
     // The weighted fit of the store as it is now.
     void fit_weighted();

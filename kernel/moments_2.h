@@ -53,6 +53,32 @@ inline Two_doubles operator-(const Two_doubles& a, const Two_doubles& b)
     return renormalised(s.hi, s.lo + (a.lo - b.lo));
 }
 
+// a·b = p + e exactly, for |a|, |b| below about 2^995 and products within
+// the doubles: Dekker's product, whose splits are plain multiplications
+// where std::fma, unless the machine's instruction is known at compile
+// time, is a call into the C library.
+inline Two_doubles two_product(double a, double b)
+{
+#ifdef FP_FAST_FMA
+    const double p = a * b;
+    return {p, std::fma(a, b, -p)};
+#else
+    constexpr double split = 134217729.0; // 2^27 + 1
+    const double ca = split * a, cb = split * b;
+    const double ah = ca - (ca - a), al = a - ah;
+    const double bh = cb - (cb - b), bl = b - bh;
+    const double p = a * b;
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+#endif
+}
+
+// The products below for the sums of add(), whose terms two_product holds.
+inline Two_doubles product(const Two_doubles& a, const Two_doubles& b)
+{
+    const Two_doubles p = two_product(a.hi, b.hi);
+    return renormalised(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
 inline Two_doubles operator*(const Two_doubles& a, const Two_doubles& b)
 {
     const double p = a.hi * b.hi;
@@ -75,7 +101,12 @@ inline Two_doubles quotient(double a, double b)
     return renormalised(q, r / b);
 }
 
-inline Two_doubles scaled(const Two_doubles& a, int e) { return {std::scalbn(a.hi, e), std::scalbn(a.lo, e)}; }
+inline Two_doubles scaled(const Two_doubles& a, int e)
+{
+    if (e == 0)
+        return a;
+    return {std::scalbn(a.hi, e), std::scalbn(a.lo, e)};
+}
 
 // The exponent of an offset that is exactly 0.
 constexpr int no_offset = INT_MIN;
@@ -177,6 +208,8 @@ struct Moments_2 {
             mean_x_low = mean_y_low = 0;
             return;
         }
+        if (add_common(x, y, w))
+            return;
         Moments_2 point;
         point.weight = w;
         point.mean_x = x;
@@ -209,6 +242,44 @@ struct Moments_2 {
 
 private:
     using Two = internal::Two_doubles;
+
+    // The step of add() for the common case, the one merge_sums takes for
+    // a point, without its scales: both axes at scale 1 and staying there,
+    // values that subtract directly. False, with nothing changed, otherwise.
+    bool add_common(double x, double y, double w)
+    {
+        const double big = std::scalbn(1.0, internal::offset_window);
+        const double small = std::scalbn(1.0, -internal::offset_window);
+        // Weights and offsets within these bounds keep every product within
+        // what two_product holds.
+        if (scale_x != 0 || scale_y != 0 || !internal::direct(x, mean_x) || !internal::direct(y, mean_y)
+            || !(weight + w < big))
+            return false;
+        const Two dx = Two{x, 0} - Two{mean_x, mean_x_low}, dy = Two{y, 0} - Two{mean_y, mean_y_low};
+        const double ax = std::abs(dx.hi), ay = std::abs(dy.hi);
+        if (!(ax < big && ay < big) || (ax < small && ax != 0 && sxx == 0) || (ay < small && ay != 0 && syy == 0))
+            return false;
+        // The shares w/W and W_before·w/W in two doubles, from one division.
+        const double total = weight + w;
+        const double inverse = 1 / total;
+        const double q = w * inverse;
+        const Two qt = internal::two_product(q, total);
+        const Two f = internal::renormalised(q, ((w - qt.hi) - qt.lo) * inverse);
+        const Two g = internal::product(f, Two{weight, 0});
+        const Two gx = internal::product(dx, g), gy = internal::product(dy, g);
+        const Two xx = Two{sxx, sxx_low} + internal::product(gx, dx);
+        const Two xy = Two{sxy, sxy_low} + internal::product(gx, dy);
+        const Two yy = Two{syy, syy_low} + internal::product(gy, dy);
+        sxx = xx.hi, sxx_low = xx.lo;
+        sxy = xy.hi, sxy_low = xy.lo;
+        syy = yy.hi, syy_low = yy.lo;
+        const Two mx = Two{mean_x, mean_x_low} + internal::product(dx, f);
+        const Two my = Two{mean_y, mean_y_low} + internal::product(dy, f);
+        mean_x = mx.hi, mean_x_low = mx.lo;
+        mean_y = my.hi, mean_y_low = my.lo;
+        weight = total;
+        return true;
+    }
 
     Two mean(double hi, double lo) const { return {hi, lo}; }
 

@@ -5,6 +5,7 @@
 #include "pointfile/line_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -46,6 +47,10 @@ struct Part {
     const char* b = nullptr;
     const char* e = nullptr;
     std::size_t offset = 0; // in the text
+    // For a text read at positions, the part's stretch: the lines that
+    // begin in [from, to), read by the part's thread.
+    std::uint64_t from = 0, to = 0;
+    std::size_t bytes = 0; // of its lines
     std::size_t lines = 0;
     Point_file_result result;
     std::exception_ptr failure;
@@ -58,8 +63,11 @@ struct Part {
 // stops the threads and waits for them, whatever the way out.
 class Part_pipeline {
 public:
-    Part_pipeline(const Line_form& form_, const Parallel_sink& sink_, std::size_t slots, unsigned threads)
-        : form(form_), sink(sink_), parts(slots)
+    // With source, the threads read each part's stretch of a text of size
+    // bytes themselves.
+    Part_pipeline(const Line_form& form_, const Parallel_sink& sink_, std::size_t slots, unsigned threads,
+                  const Positioned_source* source_ = nullptr, std::uint64_t size_ = 0, std::size_t block_ = 0)
+        : form(form_), sink(sink_), parts(slots), source(source_), size(size_), block(block_)
     {
         try {
             for (unsigned i = 0; i < threads; ++i)
@@ -125,8 +133,57 @@ private:
         workers.clear();
     }
 
+    // Reads into buffer the lines that begin in [p.from, p.to): from the
+    // byte before from (a line begins at from when it ends a line), on past
+    // to until the line begun before it ends.
+    void read_stretch(Part& p, std::vector<char>& buffer) const
+    {
+        const std::uint64_t at = p.from == 0 ? 0 : p.from - 1;
+        const auto read_at = [&](std::size_t into, std::uint64_t offset, std::size_t n) {
+            if (buffer.size() < into + n)
+                buffer.resize(into + n);
+            std::size_t got = 0;
+            while (got < n) {
+                const std::size_t k = (*source)(buffer.data() + into + got, n - got, offset + got);
+                if (k == 0)
+                    break;
+                got += k;
+            }
+            return into + got;
+        };
+        if (buffer.capacity() < std::size_t(p.to - at) + 4096)
+            buffer.reserve(std::size_t(p.to - at) + 4096);
+        std::size_t n = read_at(0, at, std::size_t(p.to - at));
+        const char* b = buffer.data();
+        std::size_t start = 0;
+        if (p.from != 0 && p.from != p.to) {
+            const void* eol = std::memchr(b, '\n', n);
+            start = eol ? std::size_t(static_cast<const char*>(eol) - b) + 1 : n;
+        }
+        std::size_t end = n;
+        if (start < n && p.to < size && buffer[n - 1] != '\n') {
+            // The line that goes on past to, read a little at a time (more
+            // each time for a long one): the buffer stays near a block.
+            for (std::size_t searched = n, more = 4096;; more = std::min(2 * more, block)) {
+                const std::size_t before = n;
+                n = read_at(n, at + n, more);
+                b = buffer.data();
+                const void* eol = std::memchr(b + searched, '\n', n - searched);
+                if (eol || n == before) {
+                    end = eol ? std::size_t(static_cast<const char*>(eol) - b) + 1 : n;
+                    break;
+                }
+                searched = n;
+            }
+        }
+        p.b = buffer.data() + start;
+        p.e = buffer.data() + std::max(start, end);
+        p.offset = std::size_t(at) + start;
+    }
+
     void work()
     {
+        std::vector<char> buffer; // this thread's, for a text read at positions
         for (;;) {
             std::size_t number = 0;
             {
@@ -139,11 +196,14 @@ private:
             const std::size_t slot = number % parts.size();
             Part& p = parts[slot];
             try {
+                if (source)
+                    read_stretch(p, buffer);
                 const char* b = p.b;
                 const Row_sink rows = [this, slot, b](const Point_row& row) {
                     sink.row(slot, row, std::size_t(row.text.data() - b));
                 };
-                p.lines = internal::read_part(form, p.b, p.e, 1, rows, p.result);
+                p.bytes = std::size_t(p.e - p.b);
+                p.lines = p.b == p.e ? 0 : internal::read_part(form, p.b, p.e, 1, rows, p.result);
             } catch (...) {
                 p.failure = std::current_exception();
             }
@@ -158,6 +218,9 @@ private:
     const Line_form form;
     const Parallel_sink& sink;
     std::vector<Part> parts;
+    const Positioned_source* source = nullptr;
+    std::uint64_t size = 0;
+    std::size_t block = 0;
     std::vector<std::thread> workers;
     std::mutex mutex;
     std::condition_variable work_ready, part_done;
@@ -173,9 +236,11 @@ private:
 // line after it, done the head's bytes.
 template <class Produce>
 Point_file_result read_parts(const Line_form& form, Point_file_result whole, std::size_t first_line, std::size_t done,
-                             const Parallel_sink& sink, const Parallel_read_options& how, Produce produce)
+                             const Parallel_sink& sink, const Parallel_read_options& how, Produce produce,
+                             const Positioned_source* source = nullptr, std::uint64_t size = 0)
 {
-    Part_pipeline pipeline(form, sink, parallel_slots(how), thread_count(how));
+    Part_pipeline pipeline(form, sink, parallel_slots(how), thread_count(how), source, size,
+                           std::max<std::size_t>(1, how.block_size));
     bool at_end = false;
     bool stopped = false;
     const auto merge_oldest = [&] {
@@ -185,7 +250,7 @@ Point_file_result read_parts(const Line_form& form, Point_file_result whole, std
         internal::merge_part(whole, std::move(p.result), first_line);
         sink.merge(pipeline.oldest_slot(), first_line, p.offset);
         first_line += p.lines;
-        done += std::size_t(p.e - p.b);
+        done += p.bytes;
         pipeline.release();
         if (how.progress && !how.progress(done, how.total)) {
             whole.cancelled = true;
@@ -321,24 +386,54 @@ private:
     std::size_t block;
 };
 
+// Makes the stretches of a text read at positions: a block each, from
+// where the head ended.
+class Stretches {
+public:
+    Stretches(std::uint64_t from, std::uint64_t size_, std::size_t block_) : at(from), size(size_), block(block_) {}
+
+    bool operator()(Part& part, bool& at_end)
+    {
+        if (at >= size) {
+            at_end = true;
+            return false;
+        }
+        part.from = at;
+        part.to = std::min<std::uint64_t>(size, at + block);
+        at = part.to;
+        at_end = at == size;
+        return true;
+    }
+
+private:
+    std::uint64_t at, size;
+    std::size_t block;
+};
+
 } // namespace
 
 std::size_t parallel_slots(const Parallel_read_options& how) { return 2 * std::size_t(thread_count(how)); }
 
-Point_file_result read_in_parallel(const Block_source& source, const Point_file_options& options,
-                                   const Parallel_sink& sink, const Parallel_read_options& how)
+namespace {
+
+// Reads the head of a text read in blocks until it settles, then hands
+// over to go_on(form, head's result, the line after the head, the bytes
+// it took, the blocks, the bytes read past it); or reads the whole text
+// with the sequential reader (a head that does not settle, or one longer
+// than parallel_head_limit).
+template <class Go_on>
+Point_file_result read_head(const Block_source& source, const Point_file_options& options, const Parallel_sink& sink,
+                            const Parallel_read_options& how, Go_on go_on)
 {
     const std::size_t block = std::max<std::size_t>(1, how.block_size);
-    // The head, block after block until it settles.
     std::vector<char> head;
     Block_parts blocks(source, block);
-    bool ended = false;
     for (;;) {
         const std::size_t before = head.size();
         head.resize(before + block);
         const std::size_t got = blocks.fill(head.data() + before, block);
         head.resize(before + got);
-        ended = got < block;
+        const bool ended = got < block;
         if (ended || std::memchr(head.data() + before, '\n', got)) {
             Point_file_result result;
             Line_form form;
@@ -350,13 +445,13 @@ Point_file_result read_in_parallel(const Block_source& source, const Point_file_
                 std::vector<char> rest(head.begin() + std::ptrdiff_t(consumed), head.end());
                 const std::size_t first_line = lines_in(head.data(), head.data() + consumed) + 1;
                 std::vector<char>().swap(head);
-                blocks.carry_over(std::move(rest), consumed);
-                return read_parts(form, std::move(result), first_line, consumed, sink, how, std::ref(blocks));
+                return go_on(form, std::move(result), first_line, consumed, blocks, std::move(rest));
             }
         }
         if (ended) {
             const std::string_view text(head.data(), head.size());
-            Point_file_result result = read_rows(text, slot_zero(sink, head.data(), head.size()), options, how.progress);
+            Point_file_result result =
+                read_rows(text, slot_zero(sink, head.data(), head.size()), options, how.progress);
             sink.merge(0, 1, 0);
             return result;
         }
@@ -379,13 +474,48 @@ Point_file_result read_in_parallel(const Block_source& source, const Point_file_
     }
 }
 
-Point_file_result read_in_parallel(std::string_view text, const Point_file_options& options,
+} // namespace
+
+Point_file_result read_in_parallel(const Block_source& source, const Point_file_options& options,
                                    const Parallel_sink& sink, const Parallel_read_options& how)
+{
+    return read_head(source, options, sink, how,
+                     [&](const Line_form& form, Point_file_result&& result, std::size_t first_line,
+                         std::size_t consumed, Block_parts& blocks, std::vector<char>&& rest) {
+                         blocks.carry_over(std::move(rest), consumed);
+                         return read_parts(form, std::move(result), first_line, consumed, sink, how, std::ref(blocks));
+                     });
+}
+
+Point_file_result read_in_parallel(const Positioned_source& source, std::uint64_t size,
+                                   const Point_file_options& options, const Parallel_sink& sink,
+                                   const Parallel_read_options& how)
+{
+    // The head read as blocks from the start; the bytes read past it are
+    // read again by the threads.
+    std::uint64_t offset = 0;
+    const Block_source blocks = [&](char* buffer, std::size_t n) -> std::size_t {
+        const std::uint64_t left = offset >= size ? 0 : size - offset;
+        const std::size_t k = left == 0 ? 0 : source(buffer, std::size_t(std::min<std::uint64_t>(n, left)), offset);
+        offset += k;
+        return k;
+    };
+    return read_head(blocks, options, sink, how,
+                     [&](const Line_form& form, Point_file_result&& result, std::size_t first_line,
+                         std::size_t consumed, Block_parts&, std::vector<char>&&) {
+                         return read_parts(form, std::move(result), first_line, consumed, sink, how,
+                                           Stretches(consumed, size, std::max<std::size_t>(1, how.block_size)), &source,
+                                           size);
+                     });
+}
+
+Point_file_result read_in_parallel(std::string_view text, const Point_file_options& options, const Parallel_sink& sink,
+                                   const Parallel_read_options& how)
 {
     Point_file_result result;
     Line_form form;
-    const std::size_t consumed = internal::settle_form(text, slot_zero(sink, text.data(), text.size()), options,
-                                                       result, form);
+    const std::size_t consumed =
+        internal::settle_form(text, slot_zero(sink, text.data(), text.size()), options, result, form);
     if (consumed == 0) {
         result = read_rows(text, slot_zero(sink, text.data(), text.size()), options, how.progress);
         sink.merge(0, 1, 0);

@@ -10,6 +10,7 @@
 #include "pointfile/point_file.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -18,6 +19,12 @@ namespace VELK {
 // Fills buffer with up to size bytes of the text, returning how many; 0 at
 // its end. A source that fails returns 0 and tells its caller its own way.
 using Block_source = std::function<std::size_t(char* buffer, std::size_t size)>;
+
+// Fills buffer with up to size bytes of the text from offset, returning
+// how many: fewer only at its end, 0 past it. Called from several threads
+// at once (as pread(2) may be). A source that fails returns 0 and tells its
+// caller its own way.
+using Positioned_source = std::function<std::size_t(char* buffer, std::size_t size, std::uint64_t offset)>;
 
 struct Parallel_read_options {
     std::size_t block_size = std::size_t(1) << 20; // bytes read at a time, the size of a part
@@ -56,10 +63,18 @@ std::size_t parallel_slots(const Parallel_read_options& how);
 Point_file_result read_in_parallel(const Block_source& source, const Point_file_options& options,
                                    const Parallel_sink& sink, const Parallel_read_options& how = {});
 
+// The same for a text of size bytes read at positions: the threads read
+// their parts themselves, each block of the text once (and the ends of
+// the lines that cross into the next block), so that no one thread copies
+// the whole text.
+Point_file_result read_in_parallel(const Positioned_source& source, std::uint64_t size,
+                                   const Point_file_options& options, const Parallel_sink& sink,
+                                   const Parallel_read_options& how = {});
+
 // The same for a text in memory: the parts are views of it, and a row's
 // text a view into text.
-Point_file_result read_in_parallel(std::string_view text, const Point_file_options& options,
-                                   const Parallel_sink& sink, const Parallel_read_options& how = {});
+Point_file_result read_in_parallel(std::string_view text, const Point_file_options& options, const Parallel_sink& sink,
+                                   const Parallel_read_options& how = {});
 
 // The head of a text read in blocks is held until it settles; beyond this,
 // the text is read by the sequential reader.

@@ -8,166 +8,24 @@
 #include "velk_test.h"
 
 #include "app/point_extras.h"
+#include "point_data_model.h"
 #include "kernel/fit_from_moments.h"
+#include "kernel/moments_batch.h"
 
 #include <QUndoStack>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <list>
-#include <random>
 #include <string>
-#include <algorithm>
 #include <vector>
 
 using namespace app_test;
+using namespace point_data_model;
 
 namespace {
-
-struct Row {
-    double x = 0, y = 0;
-    Point_extra extra;
-    bool excluded = false;
-};
-using Model = std::vector<Row>;
-
-Point_extra extra_of(double weight, double sx = NAN, std::size_t row = no_row)
-{
-    Point_extra e;
-    e.weight = weight;
-    e.sx = sx;
-    e.sy = std::isnan(sx) ? NAN : sx / 2;
-    e.row = row;
-    return e;
-}
-
-// A file of ten rows with excluded ones first, last, on both sides of an
-// included point and two together; weights other than 1 when weighted.
-Model file_rows(bool weighted)
-{
-    const bool out[] = {true, false, true, false, true, true, false, false, false, true};
-    const double weights[] = {1, 2, 0.5, 3, 1, 4, 1, 2.5, 1, 1};
-    Model m;
-    for (std::size_t i = 0; i < 10; ++i) {
-        const double t = double(i);
-        Row r;
-        r.x = std::sin(t * 0.77) * 3 + t;
-        r.y = std::cos(t * 1.31) + 0.5 * t;
-        r.extra = extra_of(weighted ? weights[i] : 1, i % 3 == 0 ? 0.1 * t : NAN, i);
-        r.excluded = out[i];
-        m.push_back(r);
-    }
-    return m;
-}
-
-// Three included points with weights between two excluded ones.
-Model pasted_rows()
-{
-    Model m;
-    for (int i = 0; i < 5; ++i) {
-        Row r;
-        r.x = 20 + i;
-        r.y = -3 + i * i * 0.25;
-        r.extra = extra_of(i == 2 ? 1 : 3, NAN, std::size_t(i));
-        r.excluded = i == 0 || i == 3;
-        m.push_back(r);
-    }
-    return m;
-}
-
-Point_data data_of(const Model& m)
-{
-    Point_data d;
-    for (const Row& r : m) {
-        if (r.excluded) {
-            d.excluded.push_back({Point(r.x, r.y), r.extra, d.points.size()});
-        } else {
-            d.points.push_back(Point(r.x, r.y));
-            d.extras.push_back(r.extra);
-        }
-    }
-    return d;
-}
-
-// The row of the k-th included (or excluded) point of the model.
-std::size_t row_of(const Model& m, std::size_t k, bool excluded)
-{
-    for (std::size_t i = 0; i < m.size(); ++i)
-        if (m[i].excluded == excluded && k-- == 0)
-            return i;
-    return m.size();
-}
-
-// A seeded sequence of steps valid for the data they act on: 60 steps after
-// an open, with undo and redo of them all now and then.
-std::string random_steps(unsigned seed)
-{
-    std::mt19937 random(seed);
-    const auto below = [&](std::size_t n) { return std::size_t(random() % n); };
-    // The included and excluded points of the data.
-    std::size_t in = 5, out = 5;
-    std::string steps = seed % 2 ? "open" : "open1";
-    const auto places = [&](char kind, std::size_t n) {
-        std::string s(1, kind);
-        const std::size_t count = 1 + below(std::min<std::size_t>(n, 4));
-        std::vector<std::size_t> chosen;
-        for (std::size_t k = 0; k < count; ++k)
-            chosen.push_back(below(n));
-        for (std::size_t p : chosen)
-            s += "." + std::to_string(p);
-        std::sort(chosen.begin(), chosen.end());
-        return std::pair(s, std::size_t(std::unique(chosen.begin(), chosen.end()) - chosen.begin()));
-    };
-    for (int i = 0; i < 60; ++i) {
-        std::string step;
-        switch (below(9)) {
-        case 0:
-            step = "click";
-            ++in;
-            break;
-        case 1:
-            step = below(2) ? "paste" : "heavy";
-            in += step == "paste" ? 3 : 1;
-            out += step == "paste" ? 2 : 0;
-            break;
-        case 2:
-        case 3:
-            if (in == 0)
-                continue;
-            step = std::string(1, "dmg"[below(3)]) + std::to_string(below(in));
-            in -= step[0] == 'd';
-            break;
-        case 4:
-        case 5:
-            if (in == 0)
-                continue;
-            {
-                const auto [s, n] = places('x', in);
-                step = s;
-                in -= n;
-                out += n;
-            }
-            break;
-        case 6:
-        case 7:
-            if (out == 0)
-                continue;
-            {
-                const auto [s, n] = places('i', out);
-                step = s;
-                in += n;
-                out -= n;
-            }
-            break;
-        default:
-            step = "undo redo";
-            break;
-        }
-        steps += " " + step;
-    }
-    return steps + " undo redo";
-}
 
 bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -314,19 +172,23 @@ class Test_point_extras : public QObject {
         }
         // Continued over appended points or not, the sums of the included
         // points in their order.
-        // Blocks of sum_block() points summed point by point, merged in order.
+        // Blocks of sum_block() points summed a batch at a time, merged in
+        // order.
         const std::size_t block = Store_cache::shared().sum_block();
-        VELK::Moments_2 sums, part;
+        VELK::Moments_2 sums;
+        VELK::Moments_2_batch part;
+        std::size_t in_part = 0;
         for (const Row& r : m) {
             if (r.excluded)
                 continue;
             part.add(r.x, r.y, r.extra.weight);
-            if (part.rows == block) {
-                sums.merge(part);
-                part = VELK::Moments_2();
+            if (++in_part == block) {
+                sums.merge(part.sums());
+                part.clear();
+                in_part = 0;
             }
         }
-        sums.merge(part);
+        sums.merge(part.sums());
         Fit_stats fresh = VELK::fit_statistics_from_moments<Rep>(sums);
         if (fresh.angle_stderr_radians) {
             const double k = std::sqrt(double(sums.rows) / sums.weight);
@@ -360,10 +222,10 @@ private slots:
     {
         // Steps apart by blanks: open (weighted file) or open1 (every weight
         // 1), click, paste (weighted, with excluded points), heavy (one point
-        // of weight 2), plain (three points without extras), dN delete the
-        // N-th included point, mN move it, gN drag it, x.A.B exclude included points,
-        // i.A.B include excluded ones, new, undo (all steps back, one by one)
-        // and redo (all forward).
+        // of weight 2), outs (two excluded points alone), plain (three points
+        // without extras), dN delete the N-th included point, mN move it, gN
+        // drag it, x.A.B exclude included points, i.A.B include excluded
+        // ones, new, undo (all steps back, one by one) and redo (all forward).
         // Each sequence runs on a store too small to be copied and on a
         // copied one, with the weighted sums in blocks of two and three.
         QTest::addColumn<QString>("steps");
@@ -397,6 +259,7 @@ private slots:
         row("extras beside plain points", "plain click paste d1 x.0.3 i.0 undo redo");
         row("new and back", "open x.1 new click undo redo");
         row("open over an open", "open x.0 open1 i.0 undo redo");
+        row("excluded points alone", "outs i.1 open outs click outs d5 i.6.7 undo redo");
         // Long seeded sequences, with undo and redo of everything between.
         for (unsigned seed = 1; seed <= 4; ++seed) {
             const std::string steps = random_steps(seed);
@@ -448,6 +311,14 @@ private slots:
                 const Model p = pasted_rows();
                 for (Row r : p) {
                     r.extra.row = no_row; // rows of another file are not kept
+                    m.push_back(r);
+                }
+                QVERIFY(point_edit::add_points(data_of(p), QStringLiteral("Paste Points")));
+            } else if (step == QLatin1String("outs")) {
+                Model p = pasted_rows();
+                p.erase(std::remove_if(p.begin(), p.end(), [](const Row& r) { return !r.excluded; }), p.end());
+                for (Row& r : p) {
+                    r.extra.row = no_row;
                     m.push_back(r);
                 }
                 QVERIFY(point_edit::add_points(data_of(p), QStringLiteral("Paste Points")));
@@ -593,6 +464,30 @@ private slots:
         QVERIFY(point_edit::include_points({6, 6, 2, 7}));
         QCOMPARE(point_store.size(), std::size_t(5));
         QCOMPARE(point_undo_stack().index(), index + 2);
+    }
+
+    // Data out of step is made whole: extras one a point, excluded points
+    // in order and within the points; extras that are all plain are none.
+    void data_out_of_step_is_made_whole()
+    {
+        Point_data d;
+        for (int i = 0; i < 4; ++i)
+            d.points.push_back(Point(i, i));
+        d.extras = {extra_of(2), extra_of(3)};
+        d.excluded = {{Point(9, 9), extra_of(1), 7}, {Point(8, 8), extra_of(1), 1}, {Point(7, 7), extra_of(1), 1}};
+        QVERIFY(point_edit::replace_points(std::move(d), QStringLiteral("Open Points")));
+        QCOMPARE(point_extras.size(), std::size_t(4));
+        QCOMPARE(point_extras[1].weight, 3.0);
+        QVERIFY(point_extras[3].plain());
+        QCOMPARE(excluded_points.size(), std::size_t(3));
+        QCOMPARE(excluded_points[0].p.x(), 8.0);
+        QCOMPARE(excluded_points[1].p.x(), 7.0);
+        QCOMPARE(excluded_points[2].before, std::size_t(4));
+        Point_data plain;
+        plain.points.push_back(Point(1, 2));
+        plain.extras.resize(1);
+        QVERIFY(point_edit::replace_points(std::move(plain), QStringLiteral("Open Points")));
+        QVERIFY(point_extras.empty());
     }
 
     // An exclusion is a change of the document: the points are no longer

@@ -10,6 +10,7 @@
 #include "kernel/fit_from_moments.h"
 #include "kernel/fit_statistics.h"
 #include "kernel/moments_2.h"
+#include "kernel/moments_batch.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -69,7 +70,10 @@ const Point_set point_sets[] = {
              points.emplace_back(0.3 * i, 0.03 * i - 1);
          return points;
      }},
-    {"horizontal line", [] { return listed({{0, 1}, {1, 1}, {2, 1}, {5, 1}}); }},
+    {"horizontal line",
+     [] {
+         return listed({{0, 1}, {1, 1}, {2, 1}, {5, 1}});
+     }},
     {"cloud of size 1e150", [] { return normal_cloud(100, 0.6, 1e150, 3e149, 0, 0, 8); }},
     {"cloud of size 1e300: variances past the doubles",
      [] { return normal_cloud(100, 0.6, 1e300, 3e299, 1e300, 0, 9); }},
@@ -81,14 +85,38 @@ const Point_set point_sets[] = {
              points.emplace_back(1e200, i);
          return points;
      }},
-    {"1e300 along, 1 across", [] { return listed({{1e300, 1}, {1e-300, 2}, {0, 0}, {-1e300, 1e-300}}); }},
-    {"1 along, 1e-200 across", [] { return listed({{1, 1e-200}, {-1, 0}, {0.5, -1e-200}, {-0.5, 0}}); }},
-    {"four points at 1e-160", [] { return listed({{1e-160, 1e-160}, {-1e-160, -1e-160}, {1e-160, -1e-160}, {5e-161, 1e-161}}); }},
-    {"square's corners: no direction", [] { return listed({{1, 1}, {3, 1}, {3, 3}, {1, 3}}); }},
-    {"right triangle", [] { return listed({{0, 0}, {2, 0}, {0, 2}}); }},
-    {"two points", [] { return listed({{0, 0}, {2, 2}}); }},
-    {"equal points", [] { return listed({{2, 3}, {2, 3}, {2, 3}}); }},
-    {"one point", [] { return listed({{2, 3}}); }},
+    {"1e300 along, 1 across",
+     [] {
+         return listed({{1e300, 1}, {1e-300, 2}, {0, 0}, {-1e300, 1e-300}});
+     }},
+    {"1 along, 1e-200 across",
+     [] {
+         return listed({{1, 1e-200}, {-1, 0}, {0.5, -1e-200}, {-0.5, 0}});
+     }},
+    {"four points at 1e-160",
+     [] {
+         return listed({{1e-160, 1e-160}, {-1e-160, -1e-160}, {1e-160, -1e-160}, {5e-161, 1e-161}});
+     }},
+    {"square's corners: no direction",
+     [] {
+         return listed({{1, 1}, {3, 1}, {3, 3}, {1, 3}});
+     }},
+    {"right triangle",
+     [] {
+         return listed({{0, 0}, {2, 0}, {0, 2}});
+     }},
+    {"two points",
+     [] {
+         return listed({{0, 0}, {2, 2}});
+     }},
+    {"equal points",
+     [] {
+         return listed({{2, 3}, {2, 3}, {2, 3}});
+     }},
+    {"one point",
+     [] {
+         return listed({{2, 3}});
+     }},
 };
 
 Moments_2 moments(Points::const_iterator first, Points::const_iterator beyond, double weight = 1)
@@ -100,6 +128,15 @@ Moments_2 moments(Points::const_iterator first, Points::const_iterator beyond, d
 }
 
 Moments_2 moments(const Points& points) { return moments(points.begin(), points.end()); }
+
+// The same sums, a batch at a time.
+Moments_2 batch_moments(const Points& points, const std::vector<double>& weights = {})
+{
+    VELK::Moments_2_batch b;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        b.add(points[i].x(), points[i].y(), weights.empty() ? 1 : weights[i]);
+    return b.sums();
+}
 
 // The fit's own rounding of a point's distance from its line: of the order
 // of the offsets and of the centroid (test_fit_statistics bounds it so).
@@ -137,9 +174,8 @@ QString disagreement(const Statistics& got, const Statistics& fit, long double t
         return differ("centroid y", got.centroid.y(), fit.centroid.y());
     // The covariance's entries against its larger variance (against
     // themselves where no double holds it).
-    const long double larger = std::isnan(fit.xx) || std::isnan(fit.yy)
-                                   ? std::fabs(fit.xy)
-                                   : std::max(std::fabs(fit.xx), std::fabs(fit.yy));
+    const long double larger =
+        std::isnan(fit.xx) || std::isnan(fit.yy) ? std::fabs(fit.xy) : std::max(std::fabs(fit.xx), std::fabs(fit.yy));
     if (!same(got.xx, fit.xx, larger, tolerance))
         return differ("xx", got.xx, fit.xx);
     if (!same(got.xy, fit.xy, larger, tolerance))
@@ -186,8 +222,8 @@ QString disagreement(const Statistics& got, const Statistics& fit, long double t
             return differ(what, a->intercept, b->intercept);
         return {};
     };
-    const QString y_on_x = regression("y on x", got.y_on_x, fit.y_on_x, fit.centroid.x(), fit.centroid.y(),
-                                        std::sqrt(fit.yy / fit.xx));
+    const QString y_on_x =
+        regression("y on x", got.y_on_x, fit.y_on_x, fit.centroid.x(), fit.centroid.y(), std::sqrt(fit.yy / fit.xx));
     if (!y_on_x.isEmpty())
         return y_on_x;
     return regression("x on y", got.x_on_y, fit.x_on_y, fit.centroid.y(), fit.centroid.x(), std::sqrt(fit.xx / fit.yy));
@@ -412,6 +448,41 @@ private slots:
             const QString message = disagreement(fit_of_sums(m), fit);
             QVERIFY2(message.isEmpty(), qPrintable(QString(point_sets[set].name) + ": " + message));
         }
+    }
+
+    void batches_data() { sets(); }
+
+    // Summed a batch at a time: the fit of the points, and the spread
+    // across the line as exact as point by point (every point of the set
+    // once more, so that the sets of more than one batch have two, and
+    // with weights from 0.5 to 4 on the second copy).
+    void batches()
+    {
+        QFETCH(int, set);
+        Points points = point_sets[set].make();
+        const Statistics fit = VELK::fit_statistics_2(points.begin(), points.end());
+        const Statistics one = fit_of_sums(moments(points));
+        const Statistics got = fit_of_sums(batch_moments(points));
+        QString message = disagreement(got, fit);
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        const long double dd = 4 * eps * eps * one.l1;
+        QVERIFY2(one.l1 > DBL_MAX || std::isnan(one.l1) || std::fabs(got.l2 - one.l2) <= 1e-12L * one.l2 + dd,
+                 qPrintable(QString("l2 %1 a batch at a time, %2 point by point").arg(got.l2).arg(one.l2)));
+
+        std::vector<double> weights;
+        Points twice = points;
+        twice.insert(twice.end(), points.begin(), points.end());
+        for (std::size_t i = 0; i < twice.size(); ++i)
+            weights.push_back(i < points.size() ? 1 : 0.5 * double(1 + i % 8));
+        Moments_2 step;
+        for (std::size_t i = 0; i < twice.size(); ++i)
+            step.add(twice[i].x(), twice[i].y(), weights[i]);
+        const Statistics weighted = fit_of_sums(batch_moments(twice, weights)), stepped = fit_of_sums(step);
+        message = disagreement(weighted, stepped, 1e-13L);
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QVERIFY2(one.l1 > DBL_MAX || std::isnan(one.l1)
+                     || std::fabs(weighted.l2 - stepped.l2) <= 1e-12L * stepped.l2 + dd,
+                 qPrintable(QString("l2 %1 a batch at a time, %2 point by point").arg(weighted.l2).arg(stepped.l2)));
     }
 
     // No points: the centroid NaN and nothing else, as the fit has it.

@@ -33,7 +33,11 @@ Read read_sequentially(std::string_view text, const VELK::Point_file_options& op
 {
     Read r;
     r.result = VELK::read_rows(
-        text, [&](const VELK::Point_row& row) { r.rows.push_back({row, std::string(row.text)}); }, options);
+        text,
+        [&](const VELK::Point_row& row) {
+            r.rows.push_back({row, std::string(row.text)});
+        },
+        options);
     return r;
 }
 
@@ -62,7 +66,8 @@ struct Collector {
                 Row r = held[slot][i];
                 r.values.line += first_line - 1;
                 const std::size_t at = part_offset + offsets[slot][i];
-                if (offsets[slot][i] != std::size_t(-1) && text.substr(std::min(at, text.size()), r.text.size()) != r.text)
+                if (offsets[slot][i] != std::size_t(-1)
+                    && text.substr(std::min(at, text.size()), r.text.size()) != r.text)
                     ++misplaced;
                 rows.push_back(std::move(r));
             }
@@ -80,6 +85,19 @@ VELK::Block_source blocks_of(std::string_view text, std::size_t block, std::size
         const std::size_t n = std::min({size, block, text.size() - at});
         std::memcpy(buffer, text.data() + at, n);
         at += n;
+        return n;
+    };
+}
+
+// The text read at positions, at most most bytes a call (as a read may
+// return fewer than asked).
+VELK::Positioned_source positions_of(std::string_view text, std::size_t most)
+{
+    return [text, most](char* buffer, std::size_t size, std::uint64_t offset) {
+        if (offset >= text.size())
+            return std::size_t(0);
+        const std::size_t n = std::min({size, most, text.size() - std::size_t(offset)});
+        std::memcpy(buffer, text.data() + offset, n);
         return n;
     };
 }
@@ -130,12 +148,24 @@ QByteArray generated_text(unsigned seed, int rows, double fault_rate)
         std::string line = x + d + y;
         if (uniform(rng) < fault_rate) {
             switch (rng() % 6) {
-            case 0: line = "abc" + std::string(1, d) + y; break;
-            case 1: line = x; break;
-            case 2: line = x + d + y + d + "7" + d + "8" + d + "9"; break;
-            case 3: line = "\"" + x + d + y; break;
-            case 4: line = x + d + "1e999"; break;
-            case 5: line = x + d + y + std::string(1, '\0'); break;
+            case 0:
+                line = "abc" + std::string(1, d) + y;
+                break;
+            case 1:
+                line = x;
+                break;
+            case 2:
+                line = x + d + y + d + "7" + d + "8" + d + "9";
+                break;
+            case 3:
+                line = "\"" + x + d + y;
+                break;
+            case 4:
+                line = x + d + "1e999";
+                break;
+            case 5:
+                line = x + d + y + std::string(1, '\0');
+                break;
             }
         }
         text += line + eol;
@@ -173,8 +203,8 @@ class Test_parallel_read : public QObject {
             QTest::newRow(qPrintable(name + QStringLiteral(", skipping bad rows"))) << text << true;
         }
         for (unsigned seed = 1; seed <= 24; ++seed) {
-            const double rate = seed % 4 == 0 ? 0 : seed % 4 == 1 ? 0.002 : 0.05;
-            const QByteArray text = generated_text(seed, 300, rate);
+            const double rate = seed % 4 == 0 ? 0 : seed % 4 == 1 ? 0.005 : 0.05;
+            const QByteArray text = generated_text(seed, 120, rate);
             QTest::newRow(qPrintable(QStringLiteral("generated %1, faults %2").arg(seed).arg(rate))) << text << false;
             QTest::newRow(qPrintable(QStringLiteral("generated %1, faults %2, skipping").arg(seed).arg(rate)))
                 << text << (seed % 2 == 0);
@@ -210,6 +240,32 @@ private slots:
                 const VELK::Point_file_result result =
                     VELK::read_in_parallel(blocks_of(whole, block, at), options, c.sink(), how);
                 compare(one, result, c, QStringLiteral("blocks of %1, %2 threads").arg(block).arg(threads));
+                if (QTest::currentTestFailed())
+                    return;
+            }
+    }
+
+    void fromPositions_data() { texts(); }
+
+    // Read at positions by the threads themselves, in stretches of 1 to
+    // 4096 bytes, the source giving at most 3 bytes or a whole block a call.
+    void fromPositions()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, skip);
+        VELK::Point_file_options options;
+        options.skip_bad_rows = skip;
+        const std::string_view whole(text.constData(), std::size_t(text.size()));
+        const Read one = read_sequentially(whole, options);
+        for (const std::size_t block : {1, 2, 5, 64, 4096})
+            for (const std::size_t most : {std::size_t(3), std::size_t(1) << 20}) {
+                VELK::Parallel_read_options how;
+                how.block_size = block;
+                how.threads = 3;
+                Collector c(whole, VELK::parallel_slots(how));
+                const VELK::Point_file_result result =
+                    VELK::read_in_parallel(positions_of(whole, most), whole.size(), options, c.sink(), how);
+                compare(one, result, c, QStringLiteral("stretches of %1, %2 bytes a read").arg(block).arg(most));
                 if (QTest::currentTestFailed())
                     return;
             }

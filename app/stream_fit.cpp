@@ -1,0 +1,129 @@
+#include "app/stream_fit.h"
+
+#include "kernel/moments_batch.h"
+#include "pointfile/parallel_read.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens path for reading without blocking and checks it once open: only a
+// regular file has an end; a device or a FIFO, even one put in the file's
+// place after a look at its name, could block or go on without end. -1
+// and error when it is none to read; size its size.
+int open_regular_file(const QString& path, std::uint64_t& size, QString& error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno == ENOENT ? QStringLiteral("%1: no such file").arg(path)
+                                : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = QStringLiteral("%1: not a regular file").arg(path);
+        return -1;
+    }
+    size = std::uint64_t(st.st_size);
+    return fd;
+}
+
+// The bytes of a file descriptor at positions, read by any thread; a
+// failure ends the text there and is kept.
+VELK::Positioned_source file_positions(int fd, std::atomic<int>& failure)
+{
+    return [fd, &failure](char* buffer, std::size_t size, std::uint64_t offset) -> std::size_t {
+        for (;;) {
+            const ssize_t n = ::pread(fd, buffer, size, off_t(offset));
+            if (n >= 0)
+                return std::size_t(n);
+            if (errno != EINTR) {
+                failure = errno;
+                return 0;
+            }
+        }
+    };
+}
+
+// The bytes of a stream; a failure ends the text and is kept.
+VELK::Block_source stream_blocks(std::FILE* stream, bool& failed)
+{
+    return [stream, &failed](char* buffer, std::size_t size) -> std::size_t {
+        const std::size_t n = std::fread(buffer, 1, size, stream);
+        if (n == 0 && std::ferror(stream))
+            failed = true;
+        return n;
+    };
+}
+
+} // namespace
+
+bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_file_options& options,
+                    VELK::Moments_2& moments, VELK::Point_file_result& result, QString& error)
+{
+    return stream_moments(path, stream, options, moments, result, error, std::size_t(1) << 20, 0);
+}
+
+bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_file_options& options,
+                    VELK::Moments_2& moments, VELK::Point_file_result& result, QString& error, std::size_t block_size,
+                    unsigned threads)
+{
+    VELK::Parallel_read_options how;
+    how.block_size = block_size;
+    how.threads = threads;
+    // Each part's sums, merged into the whole in the text's order: the
+    // same sums whichever thread finished first.
+    std::vector<VELK::Moments_2_batch> parts(VELK::parallel_slots(how));
+    VELK::Moments_2 whole;
+    VELK::Parallel_sink sink;
+    sink.row = [&parts](std::size_t slot, const VELK::Point_row& row, std::size_t) {
+        if (!row.excluded)
+            parts[slot].add(row.x, row.y, row.weight);
+    };
+    sink.merge = [&parts, &whole](std::size_t slot, std::size_t, std::size_t) {
+        whole.merge(parts[slot].sums());
+        parts[slot].clear();
+    };
+
+    const bool from_stream = path == QLatin1String("-");
+    if (from_stream) {
+        bool failed = false;
+        result = VELK::read_in_parallel(stream_blocks(stream, failed), options, sink, how);
+        if (failed) {
+            error = QStringLiteral("standard input: read error");
+            return false;
+        }
+    } else {
+        std::uint64_t size = 0;
+        const int fd = open_regular_file(path, size, error);
+        if (fd < 0)
+            return false;
+        // The threads read their parts themselves, at the parts' positions.
+        std::atomic<int> failure{0};
+        try {
+            result = VELK::read_in_parallel(file_positions(fd, failure), size, options, sink, how);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        ::close(fd);
+        if (failure != 0) {
+            error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure.load())));
+            return false;
+        }
+    }
+    result.points = {};
+    moments = result.ok() ? whole : VELK::Moments_2{};
+    return true;
+}

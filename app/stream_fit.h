@@ -1,0 +1,26 @@
+#pragma once
+// The fit of a point file of any size: its text read in blocks on every
+// core and summed as it is read (Moments_2), without holding the text or
+// the points.
+#include "kernel/moments_2.h"
+#include "pointfile/point_file.h"
+
+#include <QString>
+
+#include <cstdio>
+
+// Reads a point file (path, or stream for "-") in blocks on every core,
+// without holding the text or the points: the moments of its rows that are
+// not excluded, with their weights, and the reader's result (errors,
+// skipped, format; no points). The moments are empty unless the result is
+// ok(). False with error ("PATH: cause") when it cannot be read: a path
+// that is no regular file (a folder, a device, a FIFO) is refused before a
+// byte is read; there is no limit on the size.
+bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_file_options& options,
+                    VELK::Moments_2& moments, VELK::Point_file_result& result, QString& error);
+
+// The same, with the block size and the number of threads chosen (0: one
+// for each core), for the tests and the benchmarks.
+bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_file_options& options,
+                    VELK::Moments_2& moments, VELK::Point_file_result& result, QString& error, std::size_t block_size,
+                    unsigned threads);
