@@ -2,6 +2,10 @@
 Shift round points of an opened file leaves them out (hollow grey rings),
 Save writes them as its excluded column with every other field as it stood,
 and the file opened again shows the same points left out.
+
+The Save steps need Save to write an opened file back by its rows
+(app/point_data_file.cpp, with pointfile's Row_layout): before that, Save
+writes the points alone and these checks fail there.
 """
 import os
 import shutil
