@@ -3,6 +3,7 @@
 #include "app/fit_panel_bootstrap.h"
 #include "app/fit_panel_level.h"
 #include "app/point_edit.h"
+#include "app/point_extras.h"
 #include "app/settings.h"
 #include "app/store_cache.h"
 #include "kernel/bootstrap_angle.h"
@@ -187,6 +188,7 @@ void Fit_panel::show_rows()
     Fit_readout readout;
     readout.alpha = Fit_level::instance().alpha();
     readout.note = last_note;
+    readout.all_points = all_points_count();
     const VELK::Direction_verdict verdict = VELK::direction_verdict(last, readout.alpha);
     if (kept) {
         // Worked out again only when the level changed.

@@ -155,12 +155,21 @@ QString equation(const QLocale& locale, const VELK::Line_2<Rep>& line)
         .arg(number(locale, m), q < 0 ? QStringLiteral("-") : QStringLiteral("+"), number(locale, std::fabs(q)));
 }
 
+// "180" alone, or "180 of 200" when points are left out of the fit.
+QString points_of(const QLocale& locale, std::size_t n, std::size_t all_points)
+{
+    const QString fitted = locale.toString(qulonglong(n));
+    if (all_points <= n)
+        return fitted;
+    return fitted + QStringLiteral(" of ") + locale.toString(qulonglong(all_points));
+}
+
 } // namespace
 
-QString fit_summary_text(const Fit_stats& s, const QLocale& user_locale, double alpha)
+QString fit_summary_text(const Fit_stats& s, const QLocale& user_locale, double alpha, std::size_t all_points)
 {
     const QLocale locale = ungrouped(user_locale);
-    const QString n = QStringLiteral("n = ") + locale.toString(qulonglong(s.n));
+    const QString n = QStringLiteral("n = ") + points_of(locale, s.n, all_points);
     if (s.n < 2)
         return n + QStringLiteral(": ") + no_line;
     const VELK::Direction_verdict v = VELK::direction_verdict(s, alpha);
@@ -271,7 +280,7 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& reado
         sample = QStringList{value(*v.sample_xx), value(*v.sample_xy), value(*v.sample_yy)}.join(
             comma ? QStringLiteral("; ") : QStringLiteral(", "));
     QList<Fit_panel_row> rows{
-        {QStringLiteral("Points"), locale.toString(qulonglong(s.n))},
+        {QStringLiteral("Points"), points_of(locale, s.n, readout.all_points)},
         {QStringLiteral("Centroid"), centroid},
         {QStringLiteral("Angle"), angle},
         {QStringLiteral("Standard error"), error},

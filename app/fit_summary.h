@@ -24,8 +24,11 @@ using Fit_stats = VELK::Fit_statistics<Rep>;
 // "n = 200   angle 24.1° (95 % 17.9° … 30.3°)   quality 0.37" for a
 // direction the test supports, "n = 200   no preferred direction (p = 0.97)
 // quality 0.00" for one it does not, "n = 2   angle 45.0°   quality 1.00"
-// for two points, "n = 1: no line"; the level is 1 − alpha.
-QString fit_summary_text(const Fit_stats& s, const QLocale& locale = QLocale(), double alpha = 0.05);
+// for two points, "n = 1: no line"; the level is 1 − alpha. With
+// all_points more than the points fitted (some are left out of the fit),
+// "n = 180 of 200".
+QString fit_summary_text(const Fit_stats& s, const QLocale& locale = QLocale(), double alpha = 0.05,
+                         std::size_t all_points = 0);
 
 // A bootstrap of the angle: the interval, and how many replicates were asked for.
 struct Fit_bootstrap {
@@ -39,6 +42,9 @@ struct Fit_readout {
     double alpha = 0.05;
     QString note;
     std::optional<Fit_bootstrap> bootstrap;
+    // The points of the data, those left out of the fit among them: the
+    // "Points" row says "180 of 200" when it is more than the fit's n.
+    std::size_t all_points = 0;
 };
 
 struct Fit_panel_row {

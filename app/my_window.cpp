@@ -9,7 +9,9 @@
 #include "app/point_document.h"
 #include "app/point_edit.h"
 #include "app/point_file_io.h"
+#include "app/point_extras.h"
 #include "app/point_store.h"
+#include "app/point_tools_exclude.h"
 #include "app/program_files.h"
 #include "app/settings.h"
 #include "app/store_cache.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -41,6 +44,7 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -84,6 +88,8 @@ void quit_all(QWidget* parent)
     quitting = false;
 }
 
+const QString include_all_name = QStringLiteral("Include All Points");
+
 const QString picture_filter = QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
 
 } // namespace
@@ -110,18 +116,24 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
     // history holds that view; it stands left of the tools toolbar.
     standard_toolbar = new VELK::Qt_widget_standard_toolbar(canvas, this, "ST");
     tools_toolbar = new Tools_toolbar(canvas, this);
-    // View All shows the store's points; the library does not know them.
+    connect_exclude_entries();
+    // View All shows the store's points and those left out of the fit; the
+    // library does not know them.
     standard_toolbar->set_points_box([]() -> std::optional<VELK::World_box> {
-        if (point_store.empty())
+        if (point_store.empty() && excluded_points.empty())
             return std::nullopt;
-        VELK::World_box b{point_store.front().x(), point_store.front().x(), point_store.front().y(),
-                          point_store.front().y()};
-        for (const Point& p : point_store) {
+        const Point& first = point_store.empty() ? excluded_points.front().p : point_store.front();
+        VELK::World_box b{first.x(), first.x(), first.y(), first.y()};
+        const auto take = [&b](const Point& p) {
             b.x_min = std::min(b.x_min, p.x());
             b.x_max = std::max(b.x_max, p.x());
             b.y_min = std::min(b.y_min, p.y());
             b.y_max = std::max(b.y_max, p.y());
-        }
+        };
+        for (const Point& p : point_store)
+            take(p);
+        for (const Excluded_point& e : excluded_points)
+            take(e.p);
         return b;
     });
     // Points wider than any view are shown around their centroid, which
@@ -272,7 +284,7 @@ QMenu* MyWindow::create_view_menu()
 
 void MyWindow::show_fit(const Fit_stats& s)
 {
-    fit_summary->set_summary(fit_summary_text(s, QLocale(), Fit_level::instance().alpha()));
+    fit_summary->set_summary(fit_summary_text(s, QLocale(), Fit_level::instance().alpha(), all_points_count()));
     const bool residuals_left_out = fit_overlays.residuals.is_shown() && s.n > Residuals_layer::max_points;
     fit_panel->show_statistics(s, residuals_left_out ? Residuals_layer::too_many_note() : QString());
 }
@@ -309,6 +321,56 @@ void MyWindow::add_edit_entries(QMenu* edit)
     edit->addAction(QStringLiteral("&Copy Points"), QKeySequence(Qt::CTRL | Qt::Key_C), this, &MyWindow::copy_points);
     edit->addAction(QStringLiteral("Copy P&icture"), this, &MyWindow::copy_picture);
     edit->addAction(QStringLiteral("&Paste Points"), QKeySequence(Qt::CTRL | Qt::Key_V), this, &MyWindow::paste_points);
+    edit->addSeparator();
+    add_exclude_entries(edit);
+}
+
+void MyWindow::add_exclude_entries(QMenu* edit)
+{
+    // The two tools as on the tools toolbar, checked while on; Ctrl+E works
+    // in every tool, on the point under the pointer.
+    QMenu* exclude = edit->addMenu(QStringLiteral("E&xclude"));
+    exclude->setObjectName(QStringLiteral("exclude menu"));
+    exclude_entry = exclude->addAction(QStringLiteral("&Exclude Points"));
+    include_entry = exclude->addAction(QStringLiteral("&Include Points"));
+    for (QAction* a : {exclude_entry, include_entry})
+        a->setCheckable(true);
+    exclude->addSeparator();
+    QAction* toggle =
+        exclude->addAction(QStringLiteral("&Toggle Point Under Pointer"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
+                           &MyWindow::toggle_point_under_pointer);
+    toggle->setObjectName(QStringLiteral("toggle point"));
+    QAction* all = exclude->addAction(QStringLiteral("Include &All Points"), this, [] {
+        std::vector<std::size_t> every(excluded_points.size());
+        for (std::size_t i = 0; i < every.size(); ++i)
+            every[i] = i;
+        point_edit::include_points(std::move(every), include_all_name);
+    });
+    all->setObjectName(QStringLiteral("include all"));
+    // Enabled while there is a point left out.
+    connect(exclude, &QMenu::aboutToShow, this, [all] { all->setEnabled(!excluded_points.empty()); });
+}
+
+void MyWindow::connect_exclude_entries()
+{
+    const std::pair<QAction*, int> entries[] = {{exclude_entry, Tools_toolbar::exclude_button},
+                                                {include_entry, Tools_toolbar::include_button}};
+    for (const auto& [entry, index] : entries) {
+        QToolButton* button = tools_toolbar->button(index);
+        connect(button, &QToolButton::toggled, entry, &QAction::setChecked);
+        // Unchecking the tool's entry switches every tool off, as
+        // "Deactivate Layer" does.
+        connect(entry, &QAction::triggered, this, [this, button](bool on) {
+            (on ? button : tools_toolbar->button(Tools_toolbar::deactivate_button))->setChecked(true);
+        });
+    }
+}
+
+void MyWindow::toggle_point_under_pointer()
+{
+    const QPoint at = canvas->mapFromGlobal(QCursor::pos());
+    if (canvas->rect().contains(at))
+        toggle_point_at(*canvas, at);
 }
 
 void MyWindow::new_instance()
@@ -443,7 +505,7 @@ void MyWindow::save_points_as() { Point_document::instance().save_as(this); }
 
 void MyWindow::view_all_points()
 {
-    if (!point_store.empty())
+    if (!point_store.empty() || !excluded_points.empty())
         standard_toolbar->view_all();
 }
 

@@ -14,6 +14,7 @@
 
 class Fit_panel;
 class QDragEnterEvent;
+class QAction;
 class QDropEvent;
 class QImage;
 class QMenu;
@@ -87,6 +88,12 @@ private:
     void keep_canvas_width(int canvas_width);
     void add_file_entries(QMenu* file);
     void add_edit_entries(QMenu* edit);
+    // The Edit menu's "Exclude" submenu, and its tool entries tied to the
+    // tools toolbar's buttons once it is there.
+    void add_exclude_entries(QMenu* edit);
+    void connect_exclude_entries();
+    // Ctrl+E: the point nearest the pointer, if it is over the canvas.
+    void toggle_point_under_pointer();
     // One new view: the points' bounding box with a small margin.
     void view_all_points();
 
@@ -100,6 +107,8 @@ private:
     Fit_overlays fit_overlays;
     bool document_title = false;
     Qt_layer_show_ch display_layer;
+    QAction* exclude_entry = nullptr;
+    QAction* include_entry = nullptr;
 };
 
 // Makes window the program's first window and shows it: the caption, the

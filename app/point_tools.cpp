@@ -10,25 +10,9 @@
 
 bool nearest_point(const VELK::Qt_widget& canvas, QPoint pixel, std::size_t& index)
 {
-    // Pixel coordinates saturate at the int range far outside the window;
-    // their differences are taken in 64 bits so they cannot overflow.
-    long long best = static_cast<long long>(pick_radius) * pick_radius;
-    bool found = false;
-    std::size_t i = 0;
-    for (const Point& p : point_store) {
-        const long long dx = static_cast<long long>(canvas.x_pixel(p.x())) - pixel.x();
-        const long long dy = static_cast<long long>(canvas.y_pixel(p.y())) - pixel.y();
-        if (dx >= -pick_radius && dx <= pick_radius && dy >= -pick_radius && dy <= pick_radius) {
-            const long long d = dx * dx + dy * dy;
-            if (d < best || (!found && d == best)) {
-                best = d;
-                index = i;
-                found = true;
-            }
-        }
-        ++i;
-    }
-    return found;
+    long long distance = 0;
+    return nearest_of(
+        canvas, pixel, point_store, [](const Point& p) -> const Point& { return p; }, index, distance);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "app/qt_layer_show_ch.h"
 
+#include "app/point_extras.h"
 #include "app/store_cache.h"
 #include "canvas/qt_widget_output.h"
 
@@ -70,6 +71,9 @@ void Qt_layer_show_ch::draw()
         VELK::draw_points(canvas, point_store.begin(), point_store.end(), point_store.size());
         drawn = point_store.size();
     }
+    // After the kept picture was taken, so that it holds the points in the
+    // fit alone, and in the drawing state the next draw starts from.
+    draw_excluded(canvas);
     // Drawn after the points, so the line lies on top of them.
     canvas << VELK::RED;
     if (point_store.size() > 1)
@@ -98,4 +102,19 @@ void Qt_layer_show_ch::draw_copy(VELK::Qt_widget& canvas)
     kept_count = copy.size();
     kept_rewrites = cache.rewrites();
     kept_key = key;
+}
+
+void Qt_layer_show_ch::draw_excluded(VELK::Qt_widget& canvas)
+{
+    if (excluded_points.empty())
+        return;
+    const VELK::PointStyle style = canvas.get_point_style();
+    const unsigned int size = canvas.get_point_size();
+    const QColor colour = canvas.color();
+    canvas << VELK::CIRCLE << VELK::PointSize(excluded_point_size)
+           << VELK::Color(excluded_grey, excluded_grey, excluded_grey);
+    for (const Excluded_point& e : excluded_points)
+        canvas.draw_point_mark(canvas.x_pixel(e.p.x()), canvas.y_pixel(e.p.y()));
+    canvas << style << VELK::PointSize(size);
+    canvas.setColor(colour);
 }

@@ -7,6 +7,10 @@
 // appended (the view, the size and the drawing state as they were, nothing
 // drawn under the points), puts it back and draws just the new points,
 // then the line over them. Any other change draws every point again.
+//
+// Points left out of the fit (excluded_points) are drawn after those in it,
+// hollow and grey, so that the kept picture holds the fitted points alone;
+// with none excluded, the drawing is the same as without them.
 #include "app/point_store.h"
 #include "canvas/qt_widget.h"
 #include "canvas/qt_widget_layer.h"
@@ -34,7 +38,14 @@ public:
     // since the kept picture), for the tests.
     std::size_t points_drawn() const { return drawn; }
 
+    // The excluded points' marks: circles of this size, in this grey.
+    static constexpr unsigned int excluded_point_size = 7;
+    static constexpr unsigned char excluded_grey = 140;
+
 private:
+    // Draws the points left out of the fit, leaving the drawing state as it
+    // found it.
+    void draw_excluded(VELK::Qt_widget& canvas);
     // Draws the store's copy, onto the kept picture where it still holds.
     void draw_copy(VELK::Qt_widget& canvas);
 

@@ -23,6 +23,8 @@ struct Button_entry {
     const char* label;
     const char* const* small;
     const char* const* large;
+    // The tool tip, when it says more than the label.
+    const char* tip = nullptr;
 };
 
 const Button_entry button_table[] = {
@@ -30,6 +32,10 @@ const Button_entry button_table[] = {
     {"pointtool", "Input Point", pointtool_small, pointtool_large},
     {"movetool", "Move Point", movetool_small, movetool_large},
     {"deletetool", "Delete Point", deletetool_small, deletetool_large},
+    {"excludetool", "Exclude Points", excludetool_small, excludetool_large,
+     "Exclude Points: drag a rectangle, or with Shift a freehand outline"},
+    {"includetool", "Include Points", includetool_small, includetool_large,
+     "Include Points: drag a rectangle, or with Shift a freehand outline"},
 };
 
 } // namespace
@@ -49,7 +55,8 @@ Tools_toolbar::Tools_toolbar(VELK::Qt_widget* canvas_, QMainWindow* main_window)
     // The editing tools start off; attaching switches them on, so they go
     // off again at once, each giving back the cursor it found.
     for (VELK::Qt_widget_layer* l :
-         {static_cast<VELK::Qt_widget_layer*>(&move_layer), static_cast<VELK::Qt_widget_layer*>(&delete_layer)}) {
+         {static_cast<VELK::Qt_widget_layer*>(&move_layer), static_cast<VELK::Qt_widget_layer*>(&delete_layer),
+          static_cast<VELK::Qt_widget_layer*>(&exclude_layer), static_cast<VELK::Qt_widget_layer*>(&include_layer)}) {
         canvas_->attach(l);
         l->deactivate();
     }
@@ -59,7 +66,7 @@ Tools_toolbar::Tools_toolbar(VELK::Qt_widget* canvas_, QMainWindow* main_window)
         b->setObjectName(QString::fromLatin1(entry.name));
         b->setIcon(icon_set(entry.small, entry.large));
         b->setText(QString::fromLatin1(entry.label));
-        b->setToolTip(QString::fromLatin1(entry.label));
+        b->setToolTip(QString::fromLatin1(entry.tip ? entry.tip : entry.label));
         addWidget(b);
         buttons[button_count++] = b;
     }
@@ -75,7 +82,8 @@ Tools_toolbar::Tools_toolbar(VELK::Qt_widget* canvas_, QMainWindow* main_window)
     // Before the connection: the input is already on.
     buttons[1]->setChecked(true);
 
-    VELK::Qt_widget_layer* layers[] = {nullptr, &point_input_layer, &move_layer, &delete_layer};
+    VELK::Qt_widget_layer* layers[] = {nullptr,       &point_input_layer, &move_layer,
+                                       &delete_layer, &exclude_layer,     &include_layer};
     for (int i = 1; i < button_count; ++i) {
         VELK::Qt_widget_layer* l = layers[i];
         connect(buttons[i], &QToolButton::toggled, l, [l](bool on) { l->stateChanged(on ? 2 : 0); });

@@ -83,7 +83,9 @@ private slots:
         QVERIFY(!w.parent());
         // 500 by 500, widened only as far as the toolbars' one row needs.
         QCOMPARE(w.size(), QSize(std::max(500, toolbar_row(w)), 500));
-        QVERIFY(w.width() < 600);
+        // The two toolbars' row, with the tools toolbar's six tools, is
+        // still narrower than 700.
+        QVERIFY(w.width() < 700);
 
         VELK::Qt_widget* canvas = w.get_canvas();
         QCOMPARE(w.centralWidget(), canvas);
@@ -147,7 +149,14 @@ private slots:
                  QStringList({"&New", "New &Window", "", "&Open Points...", "A&dd Points from File...", "&Save Points",
                               "Save Points &As...", "&Export Picture...", "", "Print", "", "&Close", "&Quit"}));
         QCOMPARE(entries("&Edit"),
-                 QStringList({"&Undo", "&Redo", "", "&Copy Points", "Copy P&icture", "&Paste Points"}));
+                 QStringList({"&Undo", "&Redo", "", "&Copy Points", "Copy P&icture", "&Paste Points", "", "E&xclude"}));
+        QMenu* exclude = menu_action(w, "&Edit", "E&xclude")->menu();
+        QVERIFY(exclude);
+        QStringList exclude_entries;
+        for (QAction* a : exclude->actions())
+            exclude_entries << (a->isSeparator() ? QString() : a->text());
+        QCOMPARE(exclude_entries, QStringList({"&Exclude Points", "&Include Points", "", "&Toggle Point Under Pointer",
+                                               "Include &All Points"}));
         QCOMPARE(entries("&Draw"), QStringList({"&Generate points", "Generate points..."}));
         QCOMPARE(entries("&View"),
                  QStringList({"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression", "Show Spread &Ellipse",

@@ -69,7 +69,20 @@ private slots:
         }
         QVERIFY(on->geometry().right() < move->geometry().left());
         QVERIFY(move->geometry().right() < del->geometry().left());
-        QCOMPARE(tools->group()->buttons(), QList<QAbstractButton*>({off, on, move, del}));
+        QToolButton* exclude = tools_button(w, "excludetool");
+        QToolButton* include = tools_button(w, "includetool");
+        QVERIFY(exclude && include);
+        QCOMPARE(exclude->text(), QStringLiteral("Exclude Points"));
+        QCOMPARE(include->text(), QStringLiteral("Include Points"));
+        for (QToolButton* b : {exclude, include}) {
+            QVERIFY(b->isCheckable());
+            QVERIFY(!b->isChecked());
+            QVERIFY(!b->icon().isNull());
+            QVERIFY(b->isVisible());
+        }
+        QVERIFY(del->geometry().right() < exclude->geometry().left());
+        QVERIFY(exclude->geometry().right() < include->geometry().left());
+        QCOMPARE(tools->group()->buttons(), QList<QAbstractButton*>({off, on, move, del, exclude, include}));
 
         // "Deactivate Layer" then "Input Point", and the standard toolbar
         // left of the tools toolbar in the same row.
@@ -207,6 +220,10 @@ private slots:
                                     << "Move Point";
         QTest::newRow("Delete Point") << "deletetool"
                                       << "Delete Point";
+        QTest::newRow("Exclude Points") << "excludetool"
+                                        << "Exclude Points: drag a rectangle, or with Shift a freehand outline";
+        QTest::newRow("Include Points") << "includetool"
+                                        << "Include Points: drag a rectangle, or with Shift a freehand outline";
     }
 
     void tool_tips()

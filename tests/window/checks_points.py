@@ -25,7 +25,7 @@ def check_startup(s):
     s.expect(len(lay.menus) == 5, "expected the 5 menu titles File, Edit, Draw, View, Help; found %d groups of "
              "text in the menu bar at %s" % (len(lay.menus), lay.menus), img)
     s.expect(len(lay.buttons) == BUTTON_COUNT,
-             "expected %d toolbar buttons (10 navigation, 4 tools), found %d icons at %s" %
+             "expected %d toolbar buttons (10 navigation, 6 tools), found %d icons at %s" %
              (BUTTON_COUNT, len(lay.buttons), lay.buttons), img)
     sx0, sy0, sx1, sy1 = lay.status
     s.expect(sy1 - sy0 >= 12, "no status bar under the canvas (%d rows)" % (sy1 - sy0), img)
@@ -33,8 +33,8 @@ def check_startup(s):
     s.expect(img.count(lay.summary, is_dark) > 20, "no fit summary at the status bar's right end", img)
 
     # Each menu opens under its title; File (10 entries, 3 separators) is
-    # taller than View (6) and Edit (5 and a separator), both are taller than
-    # Help (4 rows), and Help than Draw (2).
+    # taller than View (6) and Edit (6 and two separators), both are taller
+    # than Help (4 rows), and Help than Draw (2).
     heights = []
     for i, (a, b) in enumerate(lay.menus):
         s.click((a + b) // 2, (lay.menu_row[0] + lay.menu_row[1]) // 2)
@@ -51,7 +51,7 @@ def check_startup(s):
         s.xdo("key", "Escape")
         s.wait_shot(lambda im: im.differing(img, below) == 0, "menu %d to close on Escape" % (i + 1))
     s.expect(heights[0] > max(heights[1], heights[3]) and min(heights[1], heights[3]) > heights[4] > heights[2],
-             "menu heights %s: expected File (10 entries) > View (6), Edit (5) > Help (3) > Draw (2)" %
+             "menu heights %s: expected File (10 entries) > View (6), Edit (6) > Help (3) > Draw (2)" %
              heights, opened)
 
     # The window was found by its caption; it is the only one with it.

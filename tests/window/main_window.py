@@ -83,17 +83,17 @@ class Layout:
 
 # Toolbar buttons from left to right: the standard toolbar, then the tools toolbar.
 BACK, FORWARD, ZOOM_IN, ZOOM_OUT, NO_TOOL, ZOOM_RECT, FOCUS, PAN, COORDS, VIEW_ALL, DEACTIVATE, INPUT_POINT, \
-    MOVE_POINT, DELETE_POINT = range(14)
+    MOVE_POINT, DELETE_POINT, EXCLUDE_POINTS, INCLUDE_POINTS = range(16)
 
 
-BUTTON_COUNT = 14
+BUTTON_COUNT = 16
 
 
 def window_size_fault(name, w, h):
     """500 by 500, widened only as far as the one row of toolbars needs."""
-    if h == 500 and 500 <= w <= 600:
+    if h == 500 and 500 <= w <= 700:
         return None
-    return "the %s is %dx%d, not 500 high and 500 to 600 wide" % (name, w, h)
+    return "the %s is %dx%d, not 500 high and 500 to 700 wide" % (name, w, h)
 
 
 FIRST_VIEW = (-1.0, 1.0, -1.0, 1.0)

@@ -13,7 +13,8 @@ positions. A failing check saves the screenshot it judged as
     window_test.py --program build/pca_demo --source . --bench-click 1000
 
 The checks stand in modules by subject beside this file (checks_points,
-checks_navigation, checks_help, checks_settings, checks_fit, checks_files),
+checks_navigation, checks_help, checks_settings, checks_fit, checks_files,
+checks_exclude),
 the click benchmark in bench_click; what they share in window_session (the X
 server, the program and the input), screen_image (screenshots and their
 colours), main_window (where the window's parts are, and steps many checks
@@ -32,6 +33,7 @@ import time
 sys.dont_write_bytecode = True
 
 import checks_files
+from checks_exclude import check_exclude_lasso, check_exclude_new_column
 from bench_click import bench_click
 from checks_files import check_dialog_folder, check_export, check_open_save, check_paste_view, check_title_mark
 from checks_fit import check_fit_panel, check_overlays
@@ -75,6 +77,8 @@ CHECKS = {
     "title_mark": check_title_mark,
     "paste_view": check_paste_view,
     "dialog_folder": check_dialog_folder,
+    "exclude_lasso": check_exclude_lasso,
+    "exclude_new_column": check_exclude_new_column,
 }
 
 
