@@ -13,6 +13,7 @@
 #include "kernel/moments_2.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,13 @@ bool read_input(const Command_line& command, const Command_streams& s, bool hold
         return false;
     }
     report_reading(name, input.result, input.moments.rows, command, s);
+    // Weights of finite values may still sum beyond the largest double:
+    // the sums would hold no number.
+    if (!std::isfinite(input.moments.weight)) {
+        print(s.err, QStringLiteral("%1: the weights of %2 sum beyond the largest number; scale them down\n")
+                         .arg(name, column_words(input.result.format, input.result.format.weight_column)));
+        return false;
+    }
     return true;
 }
 
@@ -144,6 +152,13 @@ int run_fit(const Command_line& command, const Command_streams& s)
     // left out.
     if (input.moments.rows == 0) {
         print(s.err, input_name(command.fit_file) + QStringLiteral(": every row is excluded: no points to fit\n"));
+        return exit_bad_data;
+    }
+    // Nor is one whose rows all weigh nothing: they have no mean.
+    if (!(input.moments.weight > 0)) {
+        print(s.err, QStringLiteral("%1: every weight of %2 is 0: no points to fit\n")
+                         .arg(input_name(command.fit_file),
+                              column_words(input.result.format, input.result.format.weight_column)));
         return exit_bad_data;
     }
     if (input.held)

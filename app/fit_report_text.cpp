@@ -53,6 +53,12 @@ std::string pair(double x, double y, const char* open, const char* separator, co
     return open + number(x) + separator + number(y) + close;
 }
 
+// In text, a value that is not a finite number (those of a group of no
+// points) is undefined, as a direction that does not exist is.
+std::string text_number(double v) { return std::isfinite(v) ? number(v) : std::string("undefined"); }
+
+std::string text_pair(double x, double y) { return text_number(x) + ' ' + text_number(y) + '\n'; }
+
 std::string optional_number(const std::optional<double>& v, const char* none)
 {
     return v ? number(*v) : std::string(none);
@@ -125,14 +131,14 @@ std::string text_lines(const Fit_report& r)
     const bool direction = r.has_direction();
     std::string out = r.group ? "group: " + json_string(*r.group) + '\n' : std::string();
     out += "n: " + std::to_string(f.n) + '\n';
-    out += "centroid: " + pair(f.centroid.x(), f.centroid.y(), "", " ", "\n");
+    out += "centroid: " + text_pair(f.centroid.x(), f.centroid.y());
     out += "direction: " + (direction ? pair(f.direction.x(), f.direction.y(), "", " ", "") : "undefined") + '\n';
     out += "angle_deg: " + (direction ? number(f.angle_degrees) : "undefined") + '\n';
     out += "angle_stderr_deg: " + optional_number(f.angle_stderr_degrees, "undefined") + '\n';
-    out += "line: " + number(f.line.a()) + ' ' + number(f.line.b()) + ' ' + number(f.line.c()) + '\n';
-    out += "eigenvalues: " + pair(f.l1, f.l2, "", " ", "\n");
-    out += "quality: " + number(f.quality) + '\n';
-    out += "rms_residual: " + number(f.rms_residual) + '\n';
+    out += "line: " + text_number(f.line.a()) + ' ' + text_number(f.line.b()) + ' ' + text_number(f.line.c()) + '\n';
+    out += "eigenvalues: " + text_pair(f.l1, f.l2);
+    out += "quality: " + text_number(f.quality) + '\n';
+    out += "rms_residual: " + text_number(f.rms_residual) + '\n';
     out += std::string("determined: ") + (v.determined() ? "true" : "false") + '\n';
     out += "isotropy_p: " + optional_number(v.isotropy_p, "undefined") + '\n';
     out += "alpha: " + number(v.alpha) + '\n';

@@ -104,6 +104,16 @@ bool finite(const Moments_2& m)
 }
 
 // The lines of a text read one after the other, each merged into its group.
+// Whether the sums are those of some points: Cauchy and Schwarz bound
+// |sxy| by √(sxx·syy); what an engine's rounding adds is far below the
+// margin. Sums that break it, of columns put in another order, would give
+// a fit that looks perfect.
+bool possible(const Moments_2& m)
+{
+    // The scales of the sums cancel: sxy is at 2^(scale_x + scale_y).
+    return std::abs(m.sxy) <= std::sqrt(m.sxx) * std::sqrt(m.syy) * (1 + 1e-6);
+}
+
 class Moments_reader {
 public:
     explicit Moments_reader(std::string& error_text) : error(error_text) {}
@@ -152,6 +162,9 @@ bool Moments_reader::line(std::string_view text, std::size_t number)
     moments_line::Fault fault;
     if (json ? !moments_line::read_json(text, got, fault) : !moments_line::read_csv(text, first, got, header, fault))
         return fail(fault.column, fault.message);
+    if (!header && !possible(got.moments))
+        return fail(1, "sxy: larger than sxx and syy allow (sxy² > sxx·syy): the sums are of no points; are the "
+                       "columns in the order count,avgx,avgy,sxx,sxy,syy?");
     return header || add(std::move(got));
 }
 

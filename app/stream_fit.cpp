@@ -20,7 +20,7 @@ namespace {
 // regular file has an end; a device or a FIFO, even one put in the file's
 // place after a look at its name, could block or go on without end. -1
 // and error when it is none to read; size its size.
-int open_regular_file(const QString& path, std::uint64_t& size, QString& error)
+int open_regular_file(const QString& path, struct stat& st, QString& error)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -29,14 +29,21 @@ int open_regular_file(const QString& path, std::uint64_t& size, QString& error)
                                 : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return -1;
     }
-    struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         error = QStringLiteral("%1: not a regular file").arg(path);
         return -1;
     }
-    size = std::uint64_t(st.st_size);
     return fd;
+}
+
+// Whether the file of fd is still as it was when opened: a file cut short
+// or written to while its parts were read gives parts of two texts.
+bool unchanged(int fd, const struct stat& opened)
+{
+    struct stat now;
+    return ::fstat(fd, &now) == 0 && now.st_size == opened.st_size && now.st_mtim.tv_sec == opened.st_mtim.tv_sec
+           && now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec;
 }
 
 // The bytes of a file descriptor at positions, read by any thread; a
@@ -77,7 +84,7 @@ bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_fi
 
 bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_file_options& options,
                     VELK::Moments_2& moments, VELK::Point_file_result& result, QString& error, std::size_t block_size,
-                    unsigned threads)
+                    unsigned threads, const std::function<void()>& after_first_part)
 {
     VELK::Parallel_read_options how;
     how.block_size = block_size;
@@ -91,9 +98,13 @@ bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_fi
         if (!row.excluded)
             parts[slot].add(row.x, row.y, row.weight);
     };
-    sink.merge = [&parts, &whole](std::size_t slot, std::size_t, std::size_t, const VELK::Point_file_result&) {
+    bool first_part = true;
+    sink.merge = [&](std::size_t slot, std::size_t, std::size_t, const VELK::Point_file_result&) {
         whole.merge(parts[slot].sums());
         parts[slot].clear();
+        if (first_part && after_first_part)
+            after_first_part();
+        first_part = false;
     };
 
     const bool from_stream = path == QLatin1String("-");
@@ -105,14 +116,17 @@ bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_fi
             return false;
         }
     } else {
-        std::uint64_t size = 0;
-        const int fd = open_regular_file(path, size, error);
+        struct stat opened;
+        const int fd = open_regular_file(path, opened, error);
         if (fd < 0)
             return false;
         // The threads read their parts themselves, at the parts' positions.
         std::atomic<int> failure{0};
+        bool same = false;
         try {
-            result = VELK::read_in_parallel(file_positions(fd, failure), size, options, sink, how);
+            result =
+                VELK::read_in_parallel(file_positions(fd, failure), std::uint64_t(opened.st_size), options, sink, how);
+            same = unchanged(fd, opened);
         } catch (...) {
             ::close(fd);
             throw;
@@ -120,6 +134,11 @@ bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_fi
         ::close(fd);
         if (failure != 0) {
             error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure.load())));
+            return false;
+        }
+        if (!same) {
+            error = QStringLiteral("%1: changed while it was read; read it again when it is written").arg(path);
+            result = {};
             return false;
         }
     }

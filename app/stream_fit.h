@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 
 // Reads a point file (path, or stream for "-") in blocks on every core,
 // without holding the text or the points: the moments of its rows that are
@@ -20,7 +21,10 @@ bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_fi
                     VELK::Moments_2& moments, VELK::Point_file_result& result, QString& error);
 
 // The same, with the block size and the number of threads chosen (0: one
-// for each core), for the tests and the benchmarks.
+// for each core), for the tests and the benchmarks; after_first_part, when
+// given, is called once the first part is summed (the tests change the file
+// there). A file whose size or time of change differs after the read from
+// when it was opened is refused: its parts may be of two texts.
 bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_file_options& options,
                     VELK::Moments_2& moments, VELK::Point_file_result& result, QString& error, std::size_t block_size,
-                    unsigned threads);
+                    unsigned threads, const std::function<void()>& after_first_part = {});

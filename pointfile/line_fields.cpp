@@ -131,6 +131,15 @@ const char* split_fields(std::vector<Field>& out, const char* b, const char* e, 
     return p < e || !blanks ? p : nullptr;
 }
 
+std::string field_text(const Field& field)
+{
+    std::string out(field.begin, field.end);
+    if (field.quoted)
+        for (std::size_t i = out.find('"'); i != std::string::npos; i = out.find('"', i + 1))
+            out.erase(i, 1); // the first of the two; the search goes on after the second
+    return out;
+}
+
 Delimiter detect_delimiter(const char* b, const char* e)
 {
     bool tab = false, semicolon = false, comma = false, quoted = false;

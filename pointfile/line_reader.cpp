@@ -258,7 +258,7 @@ bool Line_reader::read_header(const char* b, const char* e)
             return false;
         }
         for (const Field& field : fields)
-            names.emplace_back(field.begin, field.end);
+            names.push_back(field_text(field));
     }
     std::string error;
     if (!choose_columns(header_seen ? &names : nullptr, options, f, error)) {

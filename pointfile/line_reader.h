@@ -59,6 +59,10 @@ struct Quote_error {
 const char* split_fields(std::vector<Field>& out, const char* b, const char* e, Delimiter d, std::size_t max_fields,
                          Quote_error& error);
 
+// The text of a field: its contents, a doubled quote within quotes read as
+// one.
+std::string field_text(const Field& field);
+
 // Reads a text line by line, as a whole or in blocks: consume() takes the
 // complete lines of what it is given and leaves the rest for the next call,
 // so that only a line at a time needs to be held. Rows go to the sink given

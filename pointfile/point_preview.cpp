@@ -48,7 +48,7 @@ std::vector<std::string> split_line(std::string_view line, Delimiter d)
     split_fields(fields, b, e, d, std::size_t(-1), error);
     std::vector<std::string> out;
     for (const Field& f : fields)
-        out.emplace_back(f.begin, f.end);
+        out.push_back(internal::field_text(f));
     if (error.message) // what does not split well shows as it stands
         out.emplace_back(error.at, e);
     return out;

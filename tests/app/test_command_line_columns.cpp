@@ -179,6 +179,10 @@ void Test_command_line_columns::files_data()
     refused("a negative weight", "x,y,weight\n0,0,1\n1,1,-1\n2,2,1\n", {}, "^%1:3: field 3 \\('weight'\\): [^\n]+\n$");
     refused("an excluded that is neither 0 nor 1", "x,y,excluded\n0,0,0\n1,1,2\n2,2,0\n", {},
             "^%1:3: field 3 \\('excluded'\\): [^\n]+\n$");
+    refused("weights summing beyond the doubles", "x,y,weight\n0,0,1e308\n1,1,1e308\n2,2.5,1\n", {},
+            "^%1: the weights of 'weight' \\(field 3\\) sum beyond the largest number[^\n]*\n$");
+    refused("every weight 0", "x,y,weight\n0,0,0\n1,1,0\n2,2.5,0\n", {},
+            "^%1: every weight of 'weight' \\(field 3\\) is 0: no points to fit\n$");
     refused("a negative uncertainty", "x,y,sy\n0,0,1\n1,1,-0.5\n2,2,1\n", {}, "^%1:3: field 3 \\('sy'\\): [^\n]+\n$");
     refused("every row excluded", "x,y,excluded\n0,0,1\n1,1,1\n", {},
             "^%1: 2 of 2 rows are excluded from the fit\n%1: every row is excluded: no points to fit\n$");

@@ -161,6 +161,7 @@ private slots:
     void database_rows_data();
     void database_rows();
     void groups();
+    void group_of_no_points();
     void queries_data();
     void queries();
     void refused_data();
@@ -405,6 +406,27 @@ void Test_command_line_moments::bootstrap_of_sums()
     QCOMPARE(json.out,
              QByteArray(plain_json.out).replace("\"divisor\":\"n\"}", "\"divisor\":\"n\",\"bootstrap\":null}"));
     QVERIFY(json.out.count("\"bootstrap\":null") == sums.count('\n'));
+}
+
+// A group whose rows all lack x or y has no points and so no fit: its
+// numbers are undefined in text, as a direction that does not exist is,
+// and null in JSON; the other groups are fitted as they are alone.
+void Test_command_line_moments::group_of_no_points()
+{
+    const QByteArray sums = "a,3,1,1.25,2,2.5,3.5\nb,0,,,,,\n";
+    const Run text = run_demo({"--moments", "-"}, sums);
+    QCOMPARE(text.status, 0);
+    const QByteArray b = text.out.mid(text.out.indexOf("group: \"b\""));
+    QVERIFY2(!b.contains("null"), b.constData());
+    QVERIFY2(b.contains("\ncentroid: undefined undefined\n"), b.constData());
+    QVERIFY2(b.contains("\nline: "), b.constData());
+    const Run alone = run_demo({"--moments", "-"}, "a,3,1,1.25,2,2.5,3.5\n");
+    QCOMPARE(text.out.left(text.out.indexOf("\n\ngroup: \"b\"") + 1), alone.out);
+    const Run json = run_demo({"--moments", "-", "--json"}, sums);
+    QCOMPARE(json.status, 0);
+    const QJsonObject o = QJsonDocument::fromJson(json.out.split('\n').value(1)).object();
+    QCOMPARE(o["group"].toString(), QString("b"));
+    QCOMPARE(o["centroid"].toArray(), QJsonArray({QJsonValue::Null, QJsonValue::Null}));
 }
 
 // The rows a database's query gives, in the forms its command-line clients

@@ -142,15 +142,15 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("json");
         const QByteArray plain =
-            q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null}\n");
-        QTest::newRow("csv, as psql -At -F, prints it") << QByteArray("3,1,2,4,-5,6\n") << plain;
-        QTest::newRow("csv without a line end") << QByteArray("3,1,2,4,-5,6") << plain;
-        QTest::newRow("csv with CR LF and blank lines") << QByteArray("\r\n  \n3,1,2,4,-5,6\r\n\n") << plain;
-        QTest::newRow("csv in other forms of the numbers") << QByteArray("3, 1.0 ,+2,4e0,-5.000,.6E1\n") << plain;
+            q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-4,'syy':6,'x_range':null,'y_range':null}\n");
+        QTest::newRow("csv, as psql -At -F, prints it") << QByteArray("3,1,2,4,-4,6\n") << plain;
+        QTest::newRow("csv without a line end") << QByteArray("3,1,2,4,-4,6") << plain;
+        QTest::newRow("csv with CR LF and blank lines") << QByteArray("\r\n  \n3,1,2,4,-4,6\r\n\n") << plain;
+        QTest::newRow("csv in other forms of the numbers") << QByteArray("3, 1.0 ,+2,4e0,-4.000,.6E1\n") << plain;
         QTest::newRow("csv with the column names first")
-            << QByteArray("n,avgx,avgy,sxx,sxy,syy\n3,1,2,4,-5,6\n") << plain;
+            << QByteArray("n,avgx,avgy,sxx,sxy,syy\n3,1,2,4,-4,6\n") << plain;
         QTest::newRow("tabs and NULL, as spark-sql prints them")
-            << QByteArray("0\tNULL\tNULL\tNULL\tNULL\tNULL\n3\t1\t2\t4\t-5\t6\n") << plain;
+            << QByteArray("0\tNULL\tNULL\tNULL\tNULL\tNULL\n3\t1\t2\t4\t-4\t6\n") << plain;
         QTest::newRow("an empty table, as psql prints it")
             << QByteArray("0,,,,,\n")
             << QByteArray(q("{'n':0,'weight':0,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':null,'y_range':null}\n"));
@@ -166,37 +166,37 @@ private slots:
                           q("{'n':2,'weight':2,'mean':[5,5],'sxx':1,'sxy':1,'syy':1,'x_range':null,'y_range':null,'"
                             "group':'a'}\n"));
         QTest::newRow("a group with commas, as psql prints it, and the column names")
-            << QByteArray("g,n,avgx,avgy,sxx,sxy,syy\na, b,,3,1,2,4,-5,6\n")
-            << QByteArray(q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null,'"
+            << QByteArray("g,n,avgx,avgy,sxx,sxy,syy\na, b,,3,1,2,4,-4,6\n")
+            << QByteArray(q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-4,'syy':6,'x_range':null,'y_range':null,'"
                             "group':'a, b,'}\n"));
         QTest::newRow("a quoted group, as duckdb -csv prints it")
-            << QByteArray("\"say \"\"hi\"\", x\",3,1,2,4,-5,6\n")
-            << QByteArray(q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null,'"
+            << QByteArray("\"say \"\"hi\"\", x\",3,1,2,4,-4,6\n")
+            << QByteArray(q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-4,'syy':6,'x_range':null,'y_range':null,'"
                             "group':'say \\'hi\\', x'}\n"));
         QTest::newRow("an empty group, as NULL prints")
-            << QByteArray(",3,1,2,4,-5,6\n")
-            << QByteArray(q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null,'"
+            << QByteArray(",3,1,2,4,-4,6\n")
+            << QByteArray(q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-4,'syy':6,'x_range':null,'y_range':null,'"
                             "group':''}\n"));
         const QByteArray full =
-            q("{'n':3,'weight':2.5,'mean':[1,-2],'sxx':4,'sxy':-5,'syy':6,'x_range':[0,2],'y_range':[-3,-1]}\n");
+            q("{'n':3,'weight':2.5,'mean':[1,-2],'sxx':4,'sxy':-4,'syy':6,'x_range':[0,2],'y_range':[-3,-1]}\n");
         QTest::newRow("json as written") << full << full;
         QTest::newRow("json in another order, with blanks")
             << QByteArray(q("  { 'y_range' : [ -3 , -1 ] , 'syy':6e0, "
-                            "'sxy':-5.0,'sxx':4,'mean':[1,-2],'x_range':[0,2],'weight':2.5,'n':3 }  ")
+                            "'sxy':-4.0,'sxx':4,'mean':[1,-2],'x_range':[0,2],'weight':2.5,'n':3 }  ")
                           + "\r\n")
             << full;
         QTest::newRow("json without weight and ranges")
-            << (q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6}")) << plain;
+            << (q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-4,'syy':6}")) << plain;
         QTest::newRow("json with the parts below the last digits and scales")
-            << q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'mean_low':[1e-17,-0],'sums_low':[0,-1e-16,0],'scale':[-"
+            << q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-4,'syy':6,'mean_low':[1e-17,-0],'sums_low':[0,-1e-16,0],'scale':[-"
                  "2,2200]}")
-            << q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':null,'y_range':null,'mean_low':[1e-"
+            << q("{'n':3,'weight':3,'mean':[1,2],'sxx':4,'sxy':-4,'syy':6,'x_range':null,'y_range':null,'mean_low':[1e-"
                  "17,-0],'sums_low':[0,-1e-16,0],'scale':[-2,2200]}\n");
         QTest::newRow("json of points with no weight, whose mean is 0")
             << q("{'n':2,'weight':0,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':[3,4],'y_range':[5,5]}\n")
             << q("{'n':2,'weight':0,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':[3,4],'y_range':[5,5]}\n");
         QTest::newRow("json of no points: its other values do not count")
-            << (q("{'n':0,'weight':7,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':[0,1]}"))
+            << (q("{'n':0,'weight':7,'mean':[1,2],'sxx':4,'sxy':-4,'syy':6,'x_range':[0,1]}"))
             << QByteArray(q("{'n':0,'weight':0,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'x_range':null,'y_range':null}\n"));
         QTest::newRow("json group escapes")
             << QByteArray(q("{'n':1,'mean':[0,0],'sxx':0,'sxy':0,'syy':0,'group':'\\u00e9\\ud83d\\ude00\\'\\\\\\/"
@@ -232,40 +232,45 @@ private slots:
         QTest::newRow("too few fields")
             << QByteArray("3,1,2\n")
             << QByteArray("1:6: 3 fields; a row has six (count,avgx,avgy,sxx,sxy,syy), or seven with the group first");
-        QTest::newRow("psql's footer") << QByteArray("3,1,2,4,-5,6\n(1 row)\n")
+        QTest::newRow("psql's footer") << QByteArray("3,1,2,4,-4,6\n(1 row)\n")
                                        << QByteArray("2:8: 1 fields; a row has six (count,avgx,avgy,sxx,sxy,syy), or "
                                                      "seven with the group first");
-        QTest::newRow("count not whole") << QByteArray("3.0,1,2,4,-5,6")
+        QTest::newRow("count not whole") << QByteArray("3.0,1,2,4,-4,6")
                                          << QByteArray("1:1: count: not a whole number: '3.0'");
-        QTest::newRow("count negative") << QByteArray("3,1,2,4,-5,6\n-3,1,2,4,-5,6")
+        QTest::newRow("count negative") << QByteArray("3,1,2,4,-4,6\n-3,1,2,4,-4,6")
                                         << QByteArray("2:1: count: not a whole number: '-3'");
-        QTest::newRow("count too large") << QByteArray("99999999999999999999999,1,2,4,-5,6")
+        QTest::newRow("count too large") << QByteArray("99999999999999999999999,1,2,4,-4,6")
                                          << QByteArray("1:1: count: too large");
-        QTest::newRow("count NULL") << QByteArray("NULL,1,2,4,-5,6")
+        QTest::newRow("count NULL") << QByteArray("NULL,1,2,4,-4,6")
                                     << QByteArray("1:1: count: no value (a count is 0 or more)");
         QTest::newRow("NULL with a count")
-            << QByteArray("3,1,,4,-5,6") << QByteArray("1:5: avgy: no value, but the count is 3");
+            << QByteArray("3,1,,4,-4,6") << QByteArray("1:5: avgy: no value, but the count is 3");
         QTest::newRow("value with a count of 0")
             << QByteArray("0,,,0,,") << QByteArray("1:5: sxx: a value, but the count is 0: '0'");
         QTest::newRow("not a number") << QByteArray("3,1,2,4,x5,6") << QByteArray("1:9: sxy: not a number: 'x5'");
-        QTest::newRow("nan") << QByteArray("3,nan,2,4,-5,6") << QByteArray("1:3: avgx: not a number: 'nan'");
+        QTest::newRow("nan") << QByteArray("3,nan,2,4,-4,6") << QByteArray("1:3: avgx: not a number: 'nan'");
         QTest::newRow("Infinity") << QByteArray("3,1,2,Infinity,-5,6")
                                   << QByteArray("1:7: sxx: not a number: 'Infinity'");
-        QTest::newRow("out of range") << QByteArray("3,1,2,4,-5,1e999")
+        QTest::newRow("out of range") << QByteArray("3,1,2,4,-4,1e999")
                                       << QByteArray("1:12: syy: out of the range of doubles: '1e999'");
         QTest::newRow("negative sum of squares")
-            << QByteArray("3,1,2,4,-5,-6") << QByteArray("1:12: syy: negative: '-6'");
+            << QByteArray("3,1,2,4,-4,-6") << QByteArray("1:12: syy: negative: '-6'");
+        QTest::newRow("sums of no points: the columns in another order")
+            << QByteArray("3,1,2,4,6,4")
+            << QByteArray("1:1: sxy: larger than sxx and syy allow (sxy² > sxx·syy): "
+                          "the sums are of no points; are the columns in the order "
+                          "count,avgx,avgy,sxx,sxy,syy?");
         QTest::newRow("a group after none")
-            << QByteArray("3,1,2,4,-5,6\ng,3,1,2,4,-5,6\n") << QByteArray("2:1: a group, but line 1 has none");
+            << QByteArray("3,1,2,4,-4,6\ng,3,1,2,4,-4,6\n") << QByteArray("2:1: a group, but line 1 has none");
         QTest::newRow("no group after one")
-            << QByteArray("\ng,3,1,2,4,-5,6\n3,1,2,4,-5,6\n") << QByteArray("3:1: no group, but line 2 has one");
+            << QByteArray("\ng,3,1,2,4,-4,6\n3,1,2,4,-4,6\n") << QByteArray("3:1: no group, but line 2 has one");
         QTest::newRow("group quote open")
-            << QByteArray("\"g,3,1,2,4,-5,6") << QByteArray("1:1: group: its quote does not close: '\"g'");
+            << QByteArray("\"g,3,1,2,4,-4,6") << QByteArray("1:1: group: its quote does not close: '\"g'");
         QTest::newRow("group text after its quote")
-            << QByteArray("\"g\"h,3,1,2,4,-5,6") << QByteArray("1:4: group: text after its closing quote: 'h'");
-        QTest::newRow("group not UTF-8") << QByteArray("g\xff,3,1,2,4,-5,6")
+            << QByteArray("\"g\"h,3,1,2,4,-4,6") << QByteArray("1:4: group: text after its closing quote: 'h'");
+        QTest::newRow("group not UTF-8") << QByteArray("g\xff,3,1,2,4,-4,6")
                                          << QByteArray("1:1: group: not UTF-8: 'g\\xFF'");
-        QTest::newRow("line too long") << QByteArray(65537, ' ') + "3,1,2,4,-5,6"
+        QTest::newRow("line too long") << QByteArray(65537, ' ') + "3,1,2,4,-4,6"
                                        << QByteArray("1:65537: the line is too long (more than 65536 bytes)");
     }
     void refuses_csv() { refuses(); }
@@ -294,13 +299,13 @@ private slots:
         QTest::newRow("json null") << q("{'n':3,'mean':[null,2]}")
                                    << QByteArray("1:16: mean: null, a value that is not a finite number");
         QTest::newRow("json mean outside its range")
-            << q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6,'x_range':[0,2],'y_range':[3,4]}")
+            << q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-4,'syy':6,'x_range':[0,2],'y_range':[3,4]}")
             << QByteArray("1:1: mean: the y mean lies outside y_range");
         QTest::newRow("json mean_low not low")
-            << q("{'n':3,'mean':[1,2e-3],'sxx':4,'sxy':-5,'syy':6,'mean_low':[1e-17,5]}")
+            << q("{'n':3,'mean':[1,2e-3],'sxx':4,'sxy':-4,'syy':6,'mean_low':[1e-17,5]}")
             << QByteArray("1:1: mean_low: not below the last digit of the mean");
         QTest::newRow("json sums_low not low")
-            << q("{'n':3,'mean':[1,2],'sxx':0,'sxy':-5,'syy':6,'sums_low':[1e-300,0,0]}")
+            << q("{'n':3,'mean':[1,2],'sxx':0,'sxy':-4,'syy':6,'sums_low':[1e-300,0,0]}")
             << QByteArray("1:1: sums_low: not below the last digits of the sums");
         QTest::newRow("json scale not whole")
             << q("{'n':3,'scale':[1.5,0]}") << QByteArray("1:17: scale: not a whole number from -2200 to 2200: '1.5'");
@@ -343,11 +348,15 @@ private slots:
             << (q("{'n':3,'group':'\\ude00'}")) << QByteArray("1:17: a low surrogate without a high one before it");
         QTest::newRow("json not UTF-8") << QByteArray("{\"n\":3,\"group\":\"a\xc3(\"}")
                                         << QByteArray("1:18: not UTF-8: '\\xC3(\"}'");
-        QTest::newRow("json text after") << (q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-5,'syy':6},"))
+        QTest::newRow("json sums of no points") << (q("{'n':3,'mean':[1,2],'sxx':1,'sxy':-2.5,'syy':6}"))
+                                                << QByteArray("1:1: sxy: larger than sxx and syy allow (sxy² > "
+                                                              "sxx·syy): the sums are of no points; are the columns "
+                                                              "in the order count,avgx,avgy,sxx,sxy,syy?");
+        QTest::newRow("json text after") << (q("{'n':3,'mean':[1,2],'sxx':4,'sxy':-4,'syy':6},"))
                                          << QByteArray("1:46: text after the object: ','");
         QTest::newRow("csv after json")
-            << QByteArray("{\"n\":3,\"mean\":[1,2],\"sxx\":4,\"sxy\":-5,\"syy\":6}\n3,1,2,4,-5,6\n")
-            << QByteArray("2:1: expected '{' (a JSON object, as the first line is): '3,1,2,4,-5,6'");
+            << QByteArray("{\"n\":3,\"mean\":[1,2],\"sxx\":4,\"sxy\":-4,\"syy\":6}\n3,1,2,4,-4,6\n")
+            << QByteArray("2:1: expected '{' (a JSON object, as the first line is): '3,1,2,4,-4,6'");
     }
     void refuses_json() { refuses(); }
 
@@ -392,6 +401,8 @@ private slots:
                 m.sxx = std::fabs(random_finite(random));
                 m.sxy = random_finite(random);
                 m.syy = std::fabs(random_finite(random));
+                // Sums of points: |sxy| <= √(sxx·syy).
+                m.sxy = std::copysign(std::min(std::fabs(m.sxy), std::sqrt(m.sxx) * std::sqrt(m.syy)), m.sxy);
                 m.min_x = random_finite(random);
                 m.max_x = random_finite(random);
                 m.min_y = random_finite(random);

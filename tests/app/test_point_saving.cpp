@@ -352,6 +352,41 @@ private slots:
         QCOMPARE(read_all(file), written);
     }
 
+    // Every kind of edit, then each undone: the file saved after the last
+    // undo is the file opened, byte for byte, and saved after the redos it
+    // is the file saved after the edits.
+    void edits_undone_save_the_file_as_it_was()
+    {
+        const QString file = path("lab.csv");
+        const QByteArray text = "Nr;\"Name; kurz\";X (mm);Y (mm);weight\r\n1;\"A \"\"1\"\"\";1,50;2,0;2\r\n"
+                                "2;B;3;+4,25;1\r\n3;\"C;D\";5;6e0;0,5\r\n4;;7;8;1\r\n";
+        QVERIFY(write_all(file, text));
+        column_answers << "x=3 y=4 weight=5";
+        QVERIFY(Point_document::instance().load(nullptr, {file}, false));
+        QCOMPARE(store_text(), QString("1.5 2|3 4.25|5 6|7 8"));
+        QVERIFY(point_edit::move_point(0, Point(1.25, 2)));
+        point_edit::add_point(Point(9, 10));
+        QVERIFY(point_edit::delete_point(1));
+        QVERIFY(point_edit::exclude_points({1}));
+        QVERIFY(Point_document::instance().save_or_ask(nullptr));
+        QCOMPARE(errors, QStringList());
+        const QByteArray edited = read_all(file);
+        QCOMPARE(edited,
+                 QByteArray("Nr;\"Name; kurz\";X (mm);Y (mm);weight;excluded\r\n1;\"A \"\"1\"\"\";1,25;2,0;2;0\r\n"
+                            "3;\"C;D\";5;6e0;0,5;1\r\n4;;7;8;1;0\r\n;;9;10;1;0\r\n"));
+        const int steps = point_undo_stack().index();
+        while (point_undo_stack().canUndo() && point_undo_stack().index() > steps - 4)
+            point_undo_stack().undo();
+        QCOMPARE(store_text(), QString("1.5 2|3 4.25|5 6|7 8"));
+        QVERIFY(Point_document::instance().save_or_ask(nullptr));
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(read_all(file), text);
+        while (point_undo_stack().canRedo())
+            point_undo_stack().redo();
+        QVERIFY(Point_document::instance().save_or_ask(nullptr));
+        QCOMPARE(read_all(file), edited);
+    }
+
     // A file longer than the blocks it is read in, its lines across their
     // borders, is written back by its rows: every line but the one moved as
     // it stood.

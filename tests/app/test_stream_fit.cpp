@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -195,6 +196,50 @@ private slots:
         QCOMPARE(from_stream.rows, kept.size());
         QCOMPARE(from_stream.mean_x, from_file.mean_x);
         QCOMPARE(from_stream.sxy, from_file.sxy);
+    }
+
+    // A file cut short, grown or written to while its parts are read is
+    // refused: its parts may be of two texts, and their sums of neither.
+    void changed_while_read_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("grown") << "grow";
+        QTest::newRow("written in place") << "write";
+    }
+
+    void changed_while_read()
+    {
+        QFETCH(QString, change);
+        std::string text = "x,y\n";
+        for (int i = 0; i < 20000; ++i)
+            text += std::to_string(i) + ',' + std::to_string(i % 7) + '\n';
+        const QString file = path("changing.csv");
+        QVERIFY(write_all(file, text));
+        // Written long ago: a change in place gets a new time whatever the
+        // clock's resolution.
+        const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), long_ago, 0), 0);
+        const auto change_it = [&] {
+            QFile f(file);
+            if (change == "cut") {
+                QVERIFY(f.resize(qint64(text.size() / 2)));
+            } else {
+                QVERIFY(f.open(change == "grow" ? QIODevice::Append : QIODevice::ReadWrite));
+                QVERIFY(f.write("7,7\n") == 4);
+            }
+        };
+        VELK::Moments_2 m;
+        VELK::Point_file_result result;
+        QString error;
+        QVERIFY(!stream_moments(file, nullptr, {}, m, result, error, 512, 2, change_it));
+        QCOMPARE(error, file + ": changed while it was read; read it again when it is written");
+        QCOMPARE(m.rows, std::size_t(0));
+        // Unchanged, it reads.
+        QVERIFY(write_all(file, text));
+        QVERIFY(stream_moments(file, nullptr, {}, m, result, error, 512, 2, [] {}));
+        QVERIFY(result.ok());
+        QCOMPARE(m.rows, std::size_t(20000));
     }
 
     // What is no regular file is refused with its name, before a byte is

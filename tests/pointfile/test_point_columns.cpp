@@ -158,6 +158,8 @@ void Test_point_columns::chosen_columns_data()
         << QByteArray("Time,Temp\n1,2\n") << "x=time|y=TEMP" << QStringList{"1 2"} << "x 1 y 2";
     QTest::newRow("quoted names") << QByteArray("\"a,b\",\"c\"\n1,2\n") << "x=c|y=a,b" << QStringList{"2 1"}
                                   << "x 2 y 1";
+    QTest::newRow("a quote doubled in a quoted name")
+        << QByteArray("\"say \"\"hi\"\"\",\"c\"\n1,2\n") << "x=c|y=say \"hi\"" << QStringList{"2 1"} << "x 2 y 1";
     QTest::newRow("no header, field numbers")
         << QByteArray("1,2,3\n4,5,6\n") << "x=2|y=3" << QStringList{"2 3", "5 6"} << "x 2 y 3";
     QTest::newRow("no header, a field past the row's")
@@ -404,6 +406,8 @@ void Test_point_columns::preview_data()
                                                << "';' point 2 fields" << QStringList{"1|2"};
     QTest::newRow("blanks, quoted") << QByteArray("  \"a b\" c\n1  2\n") << ""
                                     << "' ' point header 2 fields" << QStringList{"a b|c", "1|2"};
+    QTest::newRow("a quote doubled in quotes") << QByteArray("\"say \"\"hi\"\"\",y\n1,\"\"\"2\"\"\"\n") << ""
+                                               << "',' point header 2 fields" << QStringList{"say \"hi\"|y", "1|\"2\""};
     QTest::newRow("delimiter forced") << QByteArray("a;b,c\n1;2,3\n") << "delimiter=,"
                                       << "',' point header 2 fields" << QStringList{"a;b|c", "1;2|3"};
     QTest::newRow("header forced") << QByteArray("1,2\n3,4\n") << "header=1"
