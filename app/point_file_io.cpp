@@ -22,13 +22,7 @@
 #include <malloc.h>
 #endif
 
-namespace {
-
-// Opens path for reading, without blocking, and checks it once open: only
-// a regular file has a size known in advance and an end; a device or a
-// FIFO, even one put in the file's place after a look at its name, could
-// block or grow without bound. -1 and error when it is none to read.
-int open_point_file(const QString& path, struct stat& st, QString& error)
+int open_regular_file(const QString& path, struct stat& st, QString& error)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -42,6 +36,18 @@ int open_point_file(const QString& path, struct stat& st, QString& error)
         error = QStringLiteral("%1: not a regular file").arg(path);
         return -1;
     }
+    return fd;
+}
+
+namespace {
+
+// A regular file of at most max_point_file_bytes, opened as
+// open_regular_file opens it: larger files are refused before they are read.
+int open_point_file(const QString& path, struct stat& st, QString& error)
+{
+    const int fd = open_regular_file(path, st, error);
+    if (fd < 0)
+        return -1;
     if (st.st_size > max_point_file_bytes) {
         ::close(fd);
         error = QStringLiteral("%1: too large (%2 bytes; at most %3)")

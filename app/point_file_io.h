@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <functional>
 #include <list>
 #include <string>
@@ -17,6 +18,13 @@
 
 // Larger files are refused before they are read.
 constexpr qint64 max_point_file_bytes = qint64(1) << 30;
+
+// Opens path for reading, without blocking, and checks it once open: only
+// a regular file has an end and a size known in advance; a device or a
+// FIFO, even one put in the file's place after a look at its name, could
+// block or go on without end. The descriptor, with st its state, or -1 and
+// error ("PATH: cause") when it is none to read.
+int open_regular_file(const QString& path, struct stat& st, QString& error);
 
 // Reads the whole of a regular file of at most max_point_file_bytes.
 // Devices, FIFOs, folders and missing files are refused with a message

@@ -356,5 +356,10 @@ void Store_cache::fit_weighted()
     for (const VELK::Moments_2& m : blocks)
         total.merge(m);
     total.merge(sums_of(whole * block_size, n));
+    // Weights that are all 0, or whose sum passes the largest double, leave
+    // nothing to fit: the fit of no points, rather than numbers that are
+    // not numbers.
+    if (!(total.weight > 0) || !std::isfinite(total.weight))
+        total = VELK::Moments_2{};
     fit = VELK::fit_statistics_from_moments<Rep>(total);
 }

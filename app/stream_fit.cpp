@@ -1,4 +1,5 @@
 #include "app/stream_fit.h"
+#include "app/point_file_io.h"
 
 #include "kernel/moments_batch.h"
 #include "pointfile/parallel_read.h"
@@ -15,27 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Opens path for reading without blocking and checks it once open: only a
-// regular file has an end; a device or a FIFO, even one put in the file's
-// place after a look at its name, could block or go on without end. -1
-// and error when it is none to read; size its size.
-int open_regular_file(const QString& path, struct stat& st, QString& error)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno == ENOENT ? QStringLiteral("%1: no such file").arg(path)
-                                : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return -1;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = QStringLiteral("%1: not a regular file").arg(path);
-        return -1;
-    }
-    return fd;
-}
 
 // Whether the file of fd is still as it was when opened: a file cut short
 // or written to while its parts were read gives parts of two texts.

@@ -418,6 +418,46 @@ private slots:
         QVERIFY(std::abs(*f.angle_stderr_degrees / *r.angle_stderr_degrees - 1) < 1e-12);
     }
 
+    // Weights that are all 0, or that sum past the largest double, leave
+    // nothing to fit: the fit of no points, not a centroid and a line of
+    // NaN; a point of weight 1 added brings the fit back.
+    void weights_that_leave_nothing_to_fit_data()
+    {
+        QTest::addColumn<double>("weight");
+        QTest::addColumn<int>("copy_from");
+        QTest::newRow("all 0") << 0.0 << int(Store_cache::default_copy_from);
+        QTest::newRow("all 0, copied") << 0.0 << 2;
+        QTest::newRow("summing past the doubles") << 1e308 << int(Store_cache::default_copy_from);
+        QTest::newRow("summing past the doubles, copied") << 1e308 << 2;
+    }
+
+    void weights_that_leave_nothing_to_fit()
+    {
+        QFETCH(double, weight);
+        QFETCH(int, copy_from);
+        Store_cache::shared().set_copy_from(std::size_t(copy_from));
+        Point_data d;
+        for (int i = 0; i < 4; ++i) {
+            d.points.push_back(Point(i, 2 * i + (i % 2)));
+            d.extras.push_back(extra_of(weight, NAN, std::size_t(i)));
+        }
+        QVERIFY(point_edit::replace_points(std::move(d), QStringLiteral("Open Points")));
+        const Fit_stats f = Store_cache::shared().statistics();
+        const Fit_stats none = VELK::fit_statistics_2(point_store.end(), point_store.end());
+        QCOMPARE(f.n, none.n);
+        const std::vector<double> got = values(f), want = values(none);
+        for (std::size_t i = 0; i < got.size(); ++i)
+            if (!(got[i] == want[i] || (std::isnan(got[i]) && std::isnan(want[i]))))
+                QFAIL(qPrintable(QStringLiteral("value %1: %2, not %3").arg(i).arg(got[i]).arg(want[i])));
+        if (weight == 0) {
+            point_edit::add_point(Point(10, 3));
+            const Fit_stats one = Store_cache::shared().statistics();
+            QCOMPARE(one.n, std::size_t(5));
+            QCOMPARE(one.centroid.x(), 10.0);
+            QCOMPARE(one.centroid.y(), 3.0);
+        }
+    }
+
     // One point left out or brought back is followed in place by the
     // store's copy, as a delete is; more at once make the copy anew.
     void one_toggle_keeps_the_copy()
