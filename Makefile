@@ -7,7 +7,7 @@ JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX   ?= /usr/local
 
-.PHONY: all build program deps configure run test check-sanitize check-tsan check-format tidy screenshot bench fuzz install uninstall package clean
+.PHONY: all build program deps configure run test check-sanitize check-tsan check-format tidy screenshot bench bench-big fuzz install uninstall package clean
 
 all: build
 
@@ -83,6 +83,12 @@ screenshot: deps
 
 bench: build
 	./$(BUILD)/bench/pca_bench
+
+# The fit of point files of 10^6, 10^7 and 10^8 rows (about 4 GB at the
+# largest, made in BIGDIR and removed after) timed beside cat and a
+# multithreaded reader of the bare numbers.
+bench-big: build
+	bench/big_files.sh $${BIGDIR:-/tmp/bigfiles} $(BUILD)
 
 # The fuzz targets of the point file reader, of the moments reader and of
 # the help window's page check, built with clang and libFuzzer in build
