@@ -5,6 +5,7 @@
 // shared fit is a fresh fit of the included points, weighted where a weight
 // is not 1 and to the bit today's where every weight is 1.
 #include "app_fixture.h"
+#include "fit_values.h"
 #include "velk_test.h"
 
 #include "app/point_extras.h"
@@ -32,35 +33,6 @@ bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same(const Point_extra& a, const Point_extra& b)
 {
     return same(a.weight, b.weight) && same(a.sx, b.sx) && same(a.sy, b.sy) && a.row == b.row;
-}
-
-// Every number of a fit, for a comparison of the bits.
-std::vector<double> values(const Fit_stats& f)
-{
-    std::vector<double> v{double(f.n),
-                          f.centroid.x(),
-                          f.centroid.y(),
-                          f.xx,
-                          f.xy,
-                          f.yy,
-                          f.l1,
-                          f.l2,
-                          f.direction.x(),
-                          f.direction.y(),
-                          f.angle_degrees,
-                          f.line.a(),
-                          f.line.b(),
-                          f.line.c(),
-                          f.quality,
-                          f.rms_residual,
-                          f.sd_along,
-                          f.angle_stderr_degrees.value_or(-1)};
-    for (const auto& r : {f.y_on_x, f.x_on_y}) {
-        v.push_back(r ? 1 : 0);
-        if (r)
-            v.insert(v.end(), {r->slope, r->intercept});
-    }
-    return v;
 }
 
 // The weighted fit of the model's included points worked out plainly, in
@@ -91,11 +63,6 @@ Weighted weighted_fit(const Model& m)
     f.xy /= f.w;
     f.yy /= f.w;
     return f;
-}
-
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 bool close(double a, long double b) { return std::abs((long double)a - b) <= 1e-12L * (1 + std::abs(b)); }

@@ -5,6 +5,7 @@
 // step replaced everything, the code changed the list behind the steps'
 // back, or the store crossed the size from which it is copied.
 #include "app_fixture.h"
+#include "fit_values.h"
 #include "velk_test.h"
 
 #include <QUndoStack>
@@ -21,40 +22,6 @@ namespace {
 
 // Small, so that the sequences cross it.
 constexpr std::size_t copy_from = 8;
-
-// Every number of a fit, for a comparison of the bits.
-std::vector<double> values(const Fit_stats& f)
-{
-    std::vector<double> v{double(f.n),
-                          f.centroid.x(),
-                          f.centroid.y(),
-                          f.xx,
-                          f.xy,
-                          f.yy,
-                          f.l1,
-                          f.l2,
-                          f.direction.x(),
-                          f.direction.y(),
-                          f.angle_degrees,
-                          f.line.a(),
-                          f.line.b(),
-                          f.line.c(),
-                          f.quality,
-                          f.rms_residual,
-                          f.sd_along,
-                          f.angle_stderr_degrees.value_or(-1)};
-    for (const auto& r : {f.y_on_x, f.x_on_y}) {
-        v.push_back(r ? 1 : 0);
-        if (r)
-            v.insert(v.end(), {r->slope, r->intercept, r->line.a(), r->line.b(), r->line.c()});
-    }
-    return v;
-}
-
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
 
 // A point of the k-th edit: spread out and never on one line.
 Point point_of(int k) { return Point(std::sin(k * 0.77) * 0.9 + k * 1e-3, std::cos(k * 1.31) * 0.4); }
