@@ -39,6 +39,13 @@ int open_regular_file(const QString& path, struct stat& st, QString& error)
     return fd;
 }
 
+bool file_unchanged(int fd, const struct stat& st)
+{
+    struct stat now;
+    return ::fstat(fd, &now) == 0 && now.st_size == st.st_size && now.st_mtim.tv_sec == st.st_mtim.tv_sec
+           && now.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
+}
+
 namespace {
 
 // A regular file of at most max_point_file_bytes, opened as
@@ -363,6 +370,7 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
                       VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress,
                       std::string* text, const Point_file_parts& parts)
 {
+    const QString changed_while_read = QStringLiteral("changed while it was read; read it again when it is written");
     struct stat st;
     const int fd = open_point_file(path, st, error);
     if (fd < 0)
@@ -409,6 +417,8 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
             if (std::memchr(block.data(), '\0', std::size_t(n)))
                 break;
         }
+        if (!file_unchanged(fd, st))
+            return fail(changed_while_read);
         how.total = text->size();
         result = VELK::read_in_parallel(std::string_view(*text), options, sink, how);
     } else {
@@ -426,6 +436,10 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
         result = VELK::read_in_parallel(source, size, options, sink, how);
         if (failure != 0)
             return fail(QString::fromLocal8Bit(std::strerror(failure.load())));
+        if (!file_unchanged(fd, st)) {
+            result = {};
+            return fail(changed_while_read);
+        }
     }
     result.points = {};
     if (!result.ok()) {

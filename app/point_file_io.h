@@ -26,6 +26,11 @@ constexpr qint64 max_point_file_bytes = qint64(1) << 30;
 // error ("PATH: cause") when it is none to read.
 int open_regular_file(const QString& path, struct stat& st, QString& error);
 
+// Whether the file of fd is still as it was when opened (st): a file cut
+// short, grown or written to while its parts were read gives parts of two
+// texts.
+bool file_unchanged(int fd, const struct stat& st);
+
 // Reads the whole of a regular file of at most max_point_file_bytes.
 // Devices, FIFOs, folders and missing files are refused with a message
 // naming the file; a block with a NUL byte refuses it at once, with the

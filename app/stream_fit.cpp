@@ -17,15 +17,6 @@
 
 namespace {
 
-// Whether the file of fd is still as it was when opened: a file cut short
-// or written to while its parts were read gives parts of two texts.
-bool unchanged(int fd, const struct stat& opened)
-{
-    struct stat now;
-    return ::fstat(fd, &now) == 0 && now.st_size == opened.st_size && now.st_mtim.tv_sec == opened.st_mtim.tv_sec
-           && now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec;
-}
-
 // The bytes of a file descriptor at positions, read by any thread; a
 // failure ends the text there and is kept.
 VELK::Positioned_source file_positions(int fd, std::atomic<int>& failure)
@@ -106,7 +97,7 @@ bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_fi
         try {
             result =
                 VELK::read_in_parallel(file_positions(fd, failure), std::uint64_t(opened.st_size), options, sink, how);
-            same = unchanged(fd, opened);
+            same = file_unchanged(fd, opened);
         } catch (...) {
             ::close(fd);
             throw;

@@ -16,6 +16,8 @@
 #include <QtTest>
 
 #include <random>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -243,6 +245,61 @@ private slots:
             QVERIFY(!got.data.source);
             if (cancel_after > 0)
                 QCOMPARE(calls, cancel_after + 1);
+        }
+    }
+
+    // A file cut short, grown or written to while its parts are read is
+    // refused, and nothing of it is kept: its parts would be of two texts.
+    // Read whole first (for Save), it is read as it stood.
+    void changed_while_read_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("grown") << "grow";
+        QTest::newRow("written in place") << "write";
+    }
+
+    void changed_while_read()
+    {
+        QFETCH(QString, change);
+        QByteArray text = "x,y,weight\n";
+        for (int i = 0; i < 2000; ++i)
+            text += QByteArray::number(i) + ',' + QByteArray::number(i % 7) + ",1\n";
+        const QString path = dir.filePath(QStringLiteral("changing.csv"));
+        for (const bool keep : {false, true}) {
+            QVERIFY(write_all(path, text));
+            // Written long ago: a change in place gets a new time whatever
+            // the clock's resolution.
+            const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), long_ago, 0), 0);
+            bool changed = false;
+            const Point_file_read_progress progress = [&](qint64, qint64, qint64) {
+                if (!changed) {
+                    changed = true;
+                    QFile f(path);
+                    if (change == QLatin1String("cut"))
+                        f.resize(text.size() / 2);
+                    else if (f.open(change == QLatin1String("grow") ? QIODevice::Append : QIODevice::ReadWrite))
+                        f.write("7,7,1\n");
+                }
+                return true;
+            };
+            Point_file_parts parts;
+            parts.block_size = 256;
+            parts.threads = 2;
+            const Read got = read(path, {}, keep, parts, progress);
+            QVERIFY(changed);
+            if (keep) {
+                QVERIFY(got.done);
+                QVERIFY(got.result.ok());
+                QCOMPARE(got.data.points.size(), std::size_t(2000));
+                continue;
+            }
+            QVERIFY(!got.done);
+            QCOMPARE(got.error, path + QStringLiteral(": changed while it was read; read it again when it is written"));
+            QVERIFY(got.data.points.empty());
+            QVERIFY(got.data.extras.empty());
+            QVERIFY(!got.data.source);
         }
     }
 
