@@ -175,8 +175,8 @@ bool read_row(std::string_view line, bool first, Group_moments& out, bool& heade
         if (line[i] == delimiter)
             cut[5 - found++] = i;
     if (found < 5) {
-        fault = {line.size() + 1, std::to_string(found + 1)
-                                      + " fields; a row has six (count,avgx,avgy,sxx,sxy,syy), or seven with the "
+        fault = {line.size() + 1, std::to_string(found + 1) + (found == 0 ? " field" : " fields")
+                                      + "; a row has six (count,avgx,avgy,sxx,sxy,syy), or seven with the "
                                         "group first"};
         return false;
     }

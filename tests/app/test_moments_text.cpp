@@ -233,7 +233,7 @@ private slots:
             << QByteArray("3,1,2\n")
             << QByteArray("1:6: 3 fields; a row has six (count,avgx,avgy,sxx,sxy,syy), or seven with the group first");
         QTest::newRow("psql's footer") << QByteArray("3,1,2,4,-4,6\n(1 row)\n")
-                                       << QByteArray("2:8: 1 fields; a row has six (count,avgx,avgy,sxx,sxy,syy), or "
+                                       << QByteArray("2:8: 1 field; a row has six (count,avgx,avgy,sxx,sxy,syy), or "
                                                      "seven with the group first");
         QTest::newRow("count not whole") << QByteArray("3.0,1,2,4,-4,6")
                                          << QByteArray("1:1: count: not a whole number: '3.0'");
