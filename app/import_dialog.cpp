@@ -123,6 +123,8 @@ Import_dialog::Import_dialog(const QString& name, std::string head_, const VELK:
     table->setObjectName(QStringLiteral("import preview"));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
+    // Only shown, never edited: Tab goes on to the next control.
+    table->setTabKeyNavigation(false);
     table->verticalHeader()->setVisible(false);
     table->setMinimumSize(480, 220);
 

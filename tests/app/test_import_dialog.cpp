@@ -6,6 +6,7 @@
 #include "app/import_dialog.h"
 #include "app/settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -278,6 +279,21 @@ private slots:
         QCOMPARE(d.column_box("x")->count(), 5000);
         choose(d.column_box("y"), "4321: c4320");
         QCOMPARE(d.options().y.number, std::size_t(4321));
+    }
+
+    // The preview is read only: Tab leaves it for the next control rather
+    // than walking its cells, so the keyboard reaches the check box and the
+    // buttons below it.
+    void tab_leaves_the_preview()
+    {
+        Import_dialog d("f.csv", "a,b,c\n1,2,3\n4,5,6\n", {});
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTableWidget* t = d.preview_table();
+        t->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(t->hasFocus());
+        QTest::keyClick(t, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.findChild<QCheckBox*>("skip bad rows")));
     }
 
     // x and y must be two columns.
