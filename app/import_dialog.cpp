@@ -298,5 +298,10 @@ void Import_dialog::show_roles()
         item->setFont(font);
         table->setHorizontalHeaderItem(c, item);
     }
+    // Wide enough for each heading (bold when chosen) and its cells, and no
+    // narrower than a column is by default.
+    table->resizeColumnsToContents();
+    for (int c = 0; c < table->columnCount(); ++c)
+        table->setColumnWidth(c, std::max(table->columnWidth(c), table->horizontalHeader()->defaultSectionSize()));
     buttons->button(QDialogButtonBox::Ok)->setEnabled(columns[0]->currentData() != columns[1]->currentData());
 }

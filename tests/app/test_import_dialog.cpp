@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -294,6 +295,22 @@ private slots:
         QTRY_VERIFY(t->hasFocus());
         QTest::keyClick(t, Qt::Key_Tab);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.findChild<QCheckBox*>("skip bad rows")));
+    }
+
+    // Every heading is shown whole: a column is as wide as its name, bold
+    // once it is chosen, and what it is read as.
+    void headings_are_not_cut_off()
+    {
+        Import_dialog d("f.csv", "id,temperature_in_kelvin,humidity_in_percent\n1,2,3\n", {});
+        choose(d.column_box("x"), "3: humidity_in_percent");
+        choose(d.column_box("y"), "2: temperature_in_kelvin");
+        QTableWidget* t = d.preview_table();
+        for (int c = 0; c < t->columnCount(); ++c) {
+            const QTableWidgetItem* item = t->horizontalHeaderItem(c);
+            const QFontMetrics metrics(item->font());
+            for (const QString& line : item->text().split('\n'))
+                QVERIFY2(t->columnWidth(c) > metrics.horizontalAdvance(line), qPrintable(line));
+        }
     }
 
     // x and y must be two columns.
