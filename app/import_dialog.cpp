@@ -123,6 +123,8 @@ Import_dialog::Import_dialog(const QString& name, std::string head_, const VELK:
     table->setObjectName(QStringLiteral("import preview"));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
+    // Only shown, never edited: Tab goes on to the next control.
+    table->setTabKeyNavigation(false);
     table->verticalHeader()->setVisible(false);
     table->setMinimumSize(480, 220);
 
@@ -296,5 +298,10 @@ void Import_dialog::show_roles()
         item->setFont(font);
         table->setHorizontalHeaderItem(c, item);
     }
+    // Wide enough for each heading (bold when chosen) and its cells, and no
+    // narrower than a column is by default.
+    table->resizeColumnsToContents();
+    for (int c = 0; c < table->columnCount(); ++c)
+        table->setColumnWidth(c, std::max(table->columnWidth(c), table->horizontalHeader()->defaultSectionSize()));
     buttons->button(QDialogButtonBox::Ok)->setEnabled(columns[0]->currentData() != columns[1]->currentData());
 }

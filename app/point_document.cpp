@@ -529,14 +529,34 @@ bool Point_document::save(QWidget* parent, const QString& file)
             }
         }
     }
+    // The column choice remembered for the header the points were read by
+    // is remembered for the header written too, which may have gained the
+    // excluded column: opened again, the file is offered the same columns.
+    std::string old_key;
+    std::optional<VELK::Point_file_options> old_choice;
+    std::string old_head;
+    QString unread;
+    if (rows.rows && !current.isEmpty() && read_file_head(current, old_head, unread)) {
+        old_key = columns_key(head_format(old_head));
+        old_choice = remembered_columns(old_key);
+    }
     QString error;
     const bool saved = rows.rows ? save_point_rows(file, rows, error) : save_points(file, point_store, layout, error);
     if (!saved) {
         show_error(parent, step, QStringLiteral("The points were not saved.\n\n") + error);
         return false;
     }
-    if (rows.rows)
+    if (rows.rows) {
         remember_written_form(file);
+        std::string head;
+        if (old_choice && read_file_head(file, head, unread)) {
+            const VELK::Point_file_format format = head_format(head);
+            const std::string key = columns_key(format);
+            // The reader finds the new column by its name.
+            if (key != old_key)
+                remember_columns(key, *old_choice);
+        }
+    }
     set_file(QFileInfo(file).absoluteFilePath());
     return true;
 }

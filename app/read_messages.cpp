@@ -28,12 +28,11 @@ QString skipped_rows(const QString& name, const VELK::Point_file_result& result)
     if (result.skipped == 0)
         return {};
     QStringList lines;
-    const QString rows = result.skipped == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(result.skipped);
+    const QString rows = result.skipped == 1 ? QStringLiteral("1 row that does not read")
+                                             : QStringLiteral("%1 rows that do not read").arg(result.skipped);
     lines << (result.skipped > result.skipped_errors.size()
-                  ? QStringLiteral("%1: skipped %2 that do not read; the first %3:")
-                        .arg(name, rows)
-                        .arg(result.skipped_errors.size())
-                  : QStringLiteral("%1: skipped %2 that do not read:").arg(name, rows));
+                  ? QStringLiteral("%1: skipped %2; the first %3:").arg(name, rows).arg(result.skipped_errors.size())
+                  : QStringLiteral("%1: skipped %2:").arg(name, rows));
     for (const VELK::Point_file_error& e : result.skipped_errors)
         lines << name + QLatin1Char(':') + QString::fromStdString(VELK::describe(e));
     return lines.join(QLatin1Char('\n'));

@@ -156,6 +156,8 @@ void Test_command_line_columns::files_data()
     same("uncertainties, read and not fitted", "x,y,sx,sy\n0,0,0.1,0.2\n1,1,0.1,0.2\n2,2.5,1,0\n", {}, "^$");
     same("bad rows skipped", "x,y\n0,0\noops,1\n1,1\n2,2.5\n4,5,6\n", {"--skip-bad-rows"},
          "^%1: skipped 2 rows that do not read:\n%1:3: field 1 \\('x'\\): not a number: 'oops'\n%1:6: [^\n]+\n$");
+    same("one bad row skipped", "x,y\n0,0\n1,1\noops,1\n2,2.5\n", {"--skip-bad-rows"},
+         "^%1: skipped 1 row that does not read:\n%1:4: field 1 \\('x'\\): not a number: 'oops'\n$");
     QByteArray many = "x,y\n0,0\n";
     for (int i = 0; i < 25; ++i)
         many += "1,bad\n";

@@ -6,11 +6,13 @@
 #include "app/import_dialog.h"
 #include "app/settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -278,6 +280,37 @@ private slots:
         QCOMPARE(d.column_box("x")->count(), 5000);
         choose(d.column_box("y"), "4321: c4320");
         QCOMPARE(d.options().y.number, std::size_t(4321));
+    }
+
+    // The preview is read only: Tab leaves it for the next control rather
+    // than walking its cells, so the keyboard reaches the check box and the
+    // buttons below it.
+    void tab_leaves_the_preview()
+    {
+        Import_dialog d("f.csv", "a,b,c\n1,2,3\n4,5,6\n", {});
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTableWidget* t = d.preview_table();
+        t->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(t->hasFocus());
+        QTest::keyClick(t, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.findChild<QCheckBox*>("skip bad rows")));
+    }
+
+    // Every heading is shown whole: a column is as wide as its name, bold
+    // once it is chosen, and what it is read as.
+    void headings_are_not_cut_off()
+    {
+        Import_dialog d("f.csv", "id,temperature_in_kelvin,humidity_in_percent\n1,2,3\n", {});
+        choose(d.column_box("x"), "3: humidity_in_percent");
+        choose(d.column_box("y"), "2: temperature_in_kelvin");
+        QTableWidget* t = d.preview_table();
+        for (int c = 0; c < t->columnCount(); ++c) {
+            const QTableWidgetItem* item = t->horizontalHeaderItem(c);
+            const QFontMetrics metrics(item->font());
+            for (const QString& line : item->text().split('\n'))
+                QVERIFY2(t->columnWidth(c) > metrics.horizontalAdvance(line), qPrintable(line));
+        }
     }
 
     // x and y must be two columns.

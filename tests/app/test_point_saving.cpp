@@ -297,6 +297,31 @@ private slots:
         QCOMPARE(excluded_text(), QString());
     }
 
+    // The column choice made for a file stays its choice after a save that
+    // adds the excluded column to its header: opened again, the import
+    // dialog offers the columns chosen, and the new column is read as the
+    // points left out.
+    void the_column_choice_outlives_the_saved_header()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        const QString file = path("lab.csv");
+        QVERIFY(write_all(file, "id,time,temp\n1,0.5,20\n2,1,21\n3,1.5,23\n"));
+        column_answers << "x=2 y=3";
+        QVERIFY(w.open_files({file}, false));
+        QCOMPARE(store_text(), QString("0.5 20|1 21|1.5 23"));
+        QVERIFY(point_edit::exclude_points({0}));
+        QVERIFY(Point_document::instance().save_or_ask(&w));
+        QCOMPARE(read_all(file), QByteArray("id,time,temp,excluded\n1,0.5,20,1\n2,1,21,0\n3,1.5,23,0\n"));
+
+        column_answers << ""; // the choice offered, as it is
+        QVERIFY(w.open_files({file}, false));
+        QCOMPARE(column_questions.size(), 2);
+        QCOMPARE(column_questions[1], QString("lab.csv: x=2 y=3"));
+        QCOMPARE(store_text(), QString("1 21|1.5 23"));
+        QCOMPARE(excluded_text(), QString("0.5 20"));
+    }
+
     // A file saved back by its rows, after one edit: what did not change
     // stays byte for byte (odd number forms, quotes, blanks, line ends, a
     // byte-order mark), what changed is written in the file's own form.
