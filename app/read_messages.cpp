@@ -1,6 +1,7 @@
 #include "app/read_messages.h"
 
 #include "app/point_file_io.h"
+#include "pointfile/number_text.h"
 
 #include <QStringList>
 
@@ -9,7 +10,9 @@ QString column_words(const VELK::Point_file_format& format, std::size_t column)
     const QString field = QStringLiteral("field %1").arg(column + 1);
     if (column >= format.header.size())
         return field;
-    return QStringLiteral("'%1' (%2)").arg(QString::fromUtf8(format.header[column]), field);
+    const std::string& name = format.header[column];
+    return QStringLiteral("'%1' (%2)")
+        .arg(QString::fromStdString(VELK::point_text::printable(name.data(), name.data() + name.size())), field);
 }
 
 QString columns_note(const QString& name, const VELK::Point_file_format& format, bool columns_chosen)

@@ -524,8 +524,11 @@ void Line_reader::keep(const Point_row& row)
 void Line_reader::report(std::size_t at_line, std::size_t col, std::string text, const char* message, std::size_t field)
 {
     Point_file_error error{at_line, col, std::move(text), message, field, {}};
-    if (field != 0 && f.names && field <= f.names->size())
-        error.field_name = (*f.names)[field - 1];
+    // The header's name as it can be shown, as the offending text is.
+    if (field != 0 && f.names && field <= f.names->size()) {
+        const std::string& name = (*f.names)[field - 1];
+        error.field_name = point_text::printable(name.data(), name.data() + name.size());
+    }
     if (in_row) {
         const bool first = !row_failed;
         row_failed = true;

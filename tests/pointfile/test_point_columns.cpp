@@ -316,6 +316,11 @@ void Test_point_columns::every_row_fails_data()
                                     << ""
                                     << "every row fails in field 1 ('Name') and field 2 ('Label'): choose the "
                                        "columns to read";
+    // A header's name is shown as the offending text is: short, and its
+    // control characters and bytes that are not UTF-8 written out.
+    QTest::newRow("a name that cannot be shown as it stands")
+        << QByteArray("x,\x01" + QByteArray(60, 'n') + "\xff\n1,a\n2,b\n") << ""
+        << "every row fails in field 2 ('\\x01" + QString(36, QLatin1Char('n')) + "...'): choose the columns to read";
     QTest::newRow("one field") << QByteArray("id,Name,X\n1,Sample 1,0.5\n2,Sample 2,1\n") << ""
                                << "every row fails in field 2 ('Name'): choose the columns to read";
     QTest::newRow("three fields, no header")
