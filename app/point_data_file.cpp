@@ -387,21 +387,9 @@ bool save_point_rows(const QString& path, const Row_save& plan, QString& error)
     // The lines of a file of another form are not written from: the rows
     // are new ones.
     const Point_source* source = plan.by_source ? point_source.get() : nullptr;
-    // Written a block at a time: the text of a large set is never held whole.
-    const std::size_t block = std::size_t(point_file_block_bytes);
-    return write_file_safely(
+    return write_in_blocks(
         path,
-        [&](QIODevice& out, QString& write_error) {
-            std::string text;
-            text.reserve(block + 1024);
-            const auto put = [&] {
-                if (out.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-                    write_error = out.errorString();
-                    return false;
-                }
-                text.clear();
-                return true;
-            };
+        [&](std::string& text, const std::function<bool()>& put_when_full) {
             if (plan.format.byte_order_mark)
                 text += "\xEF\xBB\xBF";
             const std::string header = rows.header_line();
@@ -428,10 +416,9 @@ bool save_point_rows(const QString& path, const Row_save& plan, QString& error)
                 values.sy = extra.sy;
                 values.excluded = excluded;
                 rows.append_row(text, original, values);
-                if (text.size() >= block)
-                    good = put();
+                good = put_when_full();
             });
-            return good && put();
+            return good;
         },
         error);
 }

@@ -622,16 +622,14 @@ std::string point_file_text(const std::list<Point>& points, const VELK::Point_fi
         layout);
 }
 
-bool save_points(const QString& path, const std::list<Point>& points, const VELK::Point_file_layout& layout,
-                 QString& error)
+bool write_in_blocks(const QString& path, const Block_text& write, QString& error)
 {
-    // Written a block at a time: the text of a large set is never held whole.
     const std::size_t block = std::size_t(point_file_block_bytes);
-    const bool saved = write_file_safely(
+    return write_file_safely(
         path,
         [&](QIODevice& out, QString& write_error) {
             std::string text;
-            text.reserve(block + 128);
+            text.reserve(block + 1024);
             const auto put = [&] {
                 if (out.write(text.data(), qint64(text.size())) != qint64(text.size())) {
                     write_error = out.errorString();
@@ -640,6 +638,18 @@ bool save_points(const QString& path, const std::list<Point>& points, const VELK
                 text.clear();
                 return true;
             };
+            const auto put_when_full = [&] { return text.size() < block || put(); };
+            return write(text, put_when_full) && put();
+        },
+        error);
+}
+
+bool save_points(const QString& path, const std::list<Point>& points, const VELK::Point_file_layout& layout,
+                 QString& error)
+{
+    const bool saved = write_in_blocks(
+        path,
+        [&](std::string& text, const std::function<bool()>& put_when_full) {
             if (layout.byte_order_mark)
                 text += "\xEF\xBB\xBF";
             if (!layout.header.empty()) {
@@ -648,10 +658,10 @@ bool save_points(const QString& path, const std::list<Point>& points, const VELK
             }
             for (const Point& p : points) {
                 VELK::append_point(text, VELK::Point_xy{p.x(), p.y()}, layout);
-                if (text.size() >= block && !put())
+                if (!put_when_full())
                     return false;
             }
-            return put();
+            return true;
         },
         error);
     if (!saved)

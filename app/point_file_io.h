@@ -150,6 +150,15 @@ std::string point_file_text(const std::list<Point>& points, const VELK::Point_fi
 bool save_points(const QString& path, const std::list<Point>& points, const VELK::Point_file_layout& layout,
                  QString& error);
 
+// What write_in_blocks writes: appends the file's text to text, calling
+// put_when_full after each piece, which writes text out and empties it once
+// it holds a block; false (or put_when_full's false) fails the write.
+using Block_text = std::function<bool(std::string& text, const std::function<bool()>& put_when_full)>;
+
+// Writes to path by write_file_safely a block at a time, so that the text
+// of a large set is never held whole; on failure the old file is untouched.
+bool write_in_blocks(const QString& path, const Block_text& write, QString& error);
+
 // Writes text to path by write_file_safely: a target that is not a
 // regular file is refused, and on failure the old file is untouched.
 bool save_file_bytes(const QString& path, const std::string& text, QString& error);
