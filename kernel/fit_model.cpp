@@ -341,11 +341,16 @@ Model_fit ols_xy_of_sums(const Sums& s)
 Model_fit closed_form(Fit_model model, const Sums& s, const Model_options& options)
 {
     switch (model) {
-    case Fit_model::deming: return deming_of_sums(s, options.lambda);
-    case Fit_model::sma: return sma_of_sums(s);
-    case Fit_model::ols_yx: return ols_yx_of_sums(s);
-    case Fit_model::ols_xy: return ols_xy_of_sums(s);
-    default: return refused(model, "needs the points");
+    case Fit_model::deming:
+        return deming_of_sums(s, options.lambda);
+    case Fit_model::sma:
+        return sma_of_sums(s);
+    case Fit_model::ols_yx:
+        return ols_yx_of_sums(s);
+    case Fit_model::ols_xy:
+        return ols_xy_of_sums(s);
+    default:
+        return refused(model, "needs the points");
     }
 }
 
@@ -384,13 +389,20 @@ Model_fit orthogonal_of_xy(const double* xs, const double* ys, const std::vector
 const char* model_name(Fit_model m)
 {
     switch (m) {
-    case Fit_model::orthogonal: return "orthogonal";
-    case Fit_model::deming: return "deming";
-    case Fit_model::sma: return "sma";
-    case Fit_model::york: return "york";
-    case Fit_model::ols_yx: return "ols-yx";
-    case Fit_model::ols_xy: return "ols-xy";
-    case Fit_model::robust: return "robust";
+    case Fit_model::orthogonal:
+        return "orthogonal";
+    case Fit_model::deming:
+        return "deming";
+    case Fit_model::sma:
+        return "sma";
+    case Fit_model::york:
+        return "york";
+    case Fit_model::ols_yx:
+        return "ols-yx";
+    case Fit_model::ols_xy:
+        return "ols-xy";
+    case Fit_model::robust:
+        return "robust";
     }
     return "orthogonal";
 }
