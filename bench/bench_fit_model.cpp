@@ -54,8 +54,8 @@ const std::vector<VELK::Model_point>& york_points(std::size_t n)
     if (points.empty()) {
         const Coordinates& c = coordinates(n);
         for (std::size_t i = 0; i < n; ++i)
-            points.push_back({c.xs[i], c.ys[i] + 0.5 * c.xs[i], 1, 0.1 + 0.01 * double(i % 7),
-                              0.2 + 0.01 * double(i % 5), 0});
+            points.push_back(
+                {c.xs[i], c.ys[i] + 0.5 * c.xs[i], 1, 0.1 + 0.01 * double(i % 7), 0.2 + 0.01 * double(i % 5), 0});
     }
     return points;
 }
