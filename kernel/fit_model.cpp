@@ -441,7 +441,7 @@ Model_fit fit_model(Fit_model model, const std::vector<Model_point>& points, con
         const Model_point& p = points[i];
         if (!(p.w >= 0) || !std::isfinite(p.w))
             return refused(model, "The weight of point " + std::to_string(i + 1) + " is not a number of 0 or more.");
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        if (p.w > 0 && (!std::isfinite(p.x) || !std::isfinite(p.y)))
             return refused(model, "Point " + std::to_string(i + 1) + " has a coordinate that is not a finite number.");
         unit = unit && p.w == 1;
         if (p.w > 0)

@@ -113,6 +113,39 @@ private slots:
         QVERIFY(f.residual_ss > 11 && f.residual_ss < 12.5);
     }
 
+    // York's iteration settles at the rounding of its sums, even for a
+    // tolerance below it and a slope of 0; given the same uncertainty for
+    // every point and no correlation, it is Deming's line with λ = (sy/sx)².
+    void yorkSettles_data()
+    {
+        QTest::addColumn<double>("slope");
+        QTest::addColumn<double>("tolerance");
+        QTest::newRow("flat, tolerance 0") << 0.0 << 0.0;
+        QTest::newRow("steep, tolerance 0") << 30.0 << 0.0;
+        QTest::newRow("falling") << -1.0 << 1e-15;
+    }
+    void yorkSettles()
+    {
+        QFETCH(double, slope);
+        QFETCH(double, tolerance);
+        std::vector<Model_point> points;
+        std::mt19937_64 rng(17);
+        std::normal_distribution<double> normal;
+        for (int i = 0; i < 2000; ++i) {
+            const double t = 10 * normal(rng);
+            points.push_back({t + 0.3 * normal(rng), 5 + slope * t + 0.6 * normal(rng), 1, 0.3, 0.6, 0});
+        }
+        Model_options options;
+        options.tolerance = tolerance;
+        options.lambda = 4;
+        const Model_fit f = VELK::fit_model(Fit_model::york, points, options);
+        QVERIFY2(f.ok, f.why.c_str());
+        QVERIFY(f.iterations < 100);
+        const Model_fit d = VELK::fit_model(Fit_model::deming, points, options);
+        QVERIFY2(std::abs(f.slope - d.slope) <= 1e-9 * std::max(1.0, std::abs(d.slope)),
+                 qPrintable(QString("%1 %2").arg(f.slope).arg(d.slope)));
+    }
+
     // A weight of 0 leaves a point out of York's fit as of every other.
     void yorkWeightZero()
     {
