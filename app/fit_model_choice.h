@@ -19,10 +19,7 @@ struct Model_choice {
     double lambda = 1;      // deming: var(error in y) / var(error in x), > 0
     std::uint64_t seed = 1; // robust: the seed of its random choices
 
-    bool operator==(const Model_choice& o) const
-    {
-        return model == o.model && lambda == o.lambda && seed == o.seed;
-    }
+    bool operator==(const Model_choice& o) const { return model == o.model && lambda == o.lambda && seed == o.seed; }
     bool operator!=(const Model_choice& o) const { return !(*this == o); }
     // The kernel's options for this choice.
     VELK::Model_options options() const;
