@@ -64,14 +64,16 @@ QString used_of(const QLocale& locale, std::size_t n, std::size_t all_points)
     const QString used = locale.toString(qulonglong(n));
     if (all_points <= n)
         return used;
-    return QCoreApplication::translate("Fit_summary_model", "%1 of %2").arg(used, locale.toString(qulonglong(all_points)));
+    return QCoreApplication::translate("Fit_summary_model", "%1 of %2")
+        .arg(used, locale.toString(qulonglong(all_points)));
 }
 
 // "Deming (λ = 2)" where the model has a parameter, the title otherwise.
 QString titled(const QLocale& locale, const Model_choice& c)
 {
     if (c.model == VELK::Fit_model::deming)
-        return QCoreApplication::translate("Fit_summary_model", "%1 (λ = %2)").arg(model_title(c.model), locale.toString(c.lambda, 'g', 6));
+        return QCoreApplication::translate("Fit_summary_model", "%1 (λ = %2)")
+            .arg(model_title(c.model), locale.toString(c.lambda, 'g', 6));
     return model_title(c.model);
 }
 
@@ -92,13 +94,14 @@ QString model_why(const VELK::Model_fit& fit, const std::vector<VELK::Model_poin
         return QString();
     if (points.size() < 2)
         return QCoreApplication::translate("Fit_summary_model", "needs two points or more");
-    if (fit.model == VELK::Fit_model::york
-        && std::any_of(points.begin(), points.end(), [](const VELK::Model_point& p) { return !(p.sx > 0 && p.sy > 0); }))
+    if (fit.model == VELK::Fit_model::robust && points.size() < 3)
+        return QCoreApplication::translate("Fit_summary_model", "needs three points or more");
+    if (fit.model == VELK::Fit_model::york && std::any_of(points.begin(), points.end(), [](const VELK::Model_point& p) {
+            return !(p.sx > 0 && p.sy > 0);
+        }))
         return QCoreApplication::translate("Fit_summary_model", "needs sx and sy for every point");
-    QString why = QString::fromStdString(fit.why);
-    while (why.endsWith(QLatin1Char('.')))
-        why.chop(1);
-    return why;
+    // The kernel's own sentence, in English.
+    return QString::fromStdString(fit.why);
 }
 
 QString model_summary_text(const VELK::Model_fit& fit, const Model_choice& choice, const QString& why,
@@ -107,11 +110,13 @@ QString model_summary_text(const VELK::Model_fit& fit, const Model_choice& choic
     const QLocale locale = ungrouped(user_locale);
     const QString title = titled(locale, choice);
     if (!fit.ok)
-        return QCoreApplication::translate("Fit_summary_model", "%1: no line: %2").arg(title, why);
+        return QCoreApplication::translate("Fit_summary_model", "%1: %2").arg(title, why);
     QString text = title + QStringLiteral(": ") + equation(locale, fit, short_number) + QStringLiteral("   n = ")
                    + used_of(locale, fit.n_used, all_points);
     if (choice.model == VELK::Fit_model::robust)
-        text += QStringLiteral("   ") + QCoreApplication::translate("Fit_summary_model", "outliers %1").arg(locale.toString(qulonglong(fit.outliers.size())));
+        text += QStringLiteral("   ")
+                + QCoreApplication::translate("Fit_summary_model", "outliers %1")
+                      .arg(locale.toString(qulonglong(fit.outliers.size())));
     return text;
 }
 
@@ -135,15 +140,21 @@ QList<Fit_panel_row> model_panel_rows(const VELK::Model_fit& fit, const Model_ch
     const QString none = QStringLiteral("–");
     QList<Fit_panel_row> rows{{QCoreApplication::translate("Fit_summary_model", "Model"), titled(locale, choice)}};
     if (!fit.ok) {
-        rows.append({QCoreApplication::translate("Fit_summary_model", "Model line"), QCoreApplication::translate("Fit_summary_model", "none: %1").arg(why)});
+        rows.append({QCoreApplication::translate("Fit_summary_model", "Model line"),
+                     QCoreApplication::translate("Fit_summary_model", "no line: %1").arg(why)});
         return rows;
     }
     rows.append({QCoreApplication::translate("Fit_summary_model", "Model line"), equation(locale, fit, panel_number)});
-    rows.append({QCoreApplication::translate("Fit_summary_model", "Slope"), fit.vertical ? QCoreApplication::translate("Fit_summary_model", "vertical") : with_error(locale, fit.slope, fit.slope_stderr)});
-    rows.append({QCoreApplication::translate("Fit_summary_model", "Intercept"), fit.vertical ? none : with_error(locale, fit.intercept, fit.intercept_stderr)});
-    rows.append({QCoreApplication::translate("Fit_summary_model", "Points used"), used_of(locale, fit.n_used, std::max(all_points, point_store.size()))});
+    rows.append({QCoreApplication::translate("Fit_summary_model", "Slope"),
+                 fit.vertical ? QCoreApplication::translate("Fit_summary_model", "vertical")
+                              : with_error(locale, fit.slope, fit.slope_stderr)});
+    rows.append({QCoreApplication::translate("Fit_summary_model", "Intercept"),
+                 fit.vertical ? none : with_error(locale, fit.intercept, fit.intercept_stderr)});
+    rows.append({QCoreApplication::translate("Fit_summary_model", "Points used"),
+                 used_of(locale, fit.n_used, std::max(all_points, point_store.size()))});
     if (choice.model == VELK::Fit_model::robust)
-        rows.append({QCoreApplication::translate("Fit_summary_model", "Outliers"), locale.toString(qulonglong(fit.outliers.size()))});
+        rows.append({QCoreApplication::translate("Fit_summary_model", "Outliers"),
+                     locale.toString(qulonglong(fit.outliers.size()))});
     if (choice.model == VELK::Fit_model::york)
         rows.append({QCoreApplication::translate("Fit_summary_model", "Iterations"), locale.toString(fit.iterations)});
     return rows;
@@ -162,6 +173,11 @@ QList<Fit_panel_row> store_model_panel_rows(const QLocale& locale, std::size_t a
 
 QStringList model_panel_labels()
 {
-    return {QCoreApplication::translate("Fit_summary_model", "Model"),       QCoreApplication::translate("Fit_summary_model", "Model line"), QCoreApplication::translate("Fit_summary_model", "Slope"),     QCoreApplication::translate("Fit_summary_model", "Intercept"),
-            QCoreApplication::translate("Fit_summary_model", "Points used"), QCoreApplication::translate("Fit_summary_model", "Outliers"),   QCoreApplication::translate("Fit_summary_model", "Iterations")};
+    return {QCoreApplication::translate("Fit_summary_model", "Model"),
+            QCoreApplication::translate("Fit_summary_model", "Model line"),
+            QCoreApplication::translate("Fit_summary_model", "Slope"),
+            QCoreApplication::translate("Fit_summary_model", "Intercept"),
+            QCoreApplication::translate("Fit_summary_model", "Points used"),
+            QCoreApplication::translate("Fit_summary_model", "Outliers"),
+            QCoreApplication::translate("Fit_summary_model", "Iterations")};
 }

@@ -6,7 +6,8 @@
 // (app/fit_summary.h): these add nothing.
 //
 // A model that the data cannot support says why, in the same words in the
-// status bar and the panel ("York: no line: needs sx and sy for every point").
+// status bar and the panel ("York: needs sx and sy for every point"): in the
+// program's words where it knows the case, in the kernel's sentence otherwise.
 #include "app/fit_model_choice.h"
 #include "app/fit_summary.h"
 #include "kernel/fit_model.h"
@@ -23,7 +24,7 @@
 QString model_why(const VELK::Model_fit& fit, const std::vector<VELK::Model_point>& points);
 
 // "York: y = −0.4805·x + 5.4799   n = 10", "Robust orthogonal: y = ...   n = 180 of 200   20 outliers",
-// "York: no line: needs sx and sy for every point". all_points as in fit_summary_text.
+// "York: needs sx and sy for every point" (why as model_why gives it). all_points as in fit_summary_text.
 QString model_summary_text(const VELK::Model_fit& fit, const Model_choice& choice, const QString& why,
                            const QLocale& locale = QLocale(), std::size_t all_points = 0);
 

@@ -68,7 +68,10 @@ std::vector<Model_point> pearson_york()
 }
 
 // Whether a agrees with b to d significant digits.
-bool digits(double a, double b, int d) { return std::abs(a - b) <= 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(b))) - d + 1); }
+bool digits(double a, double b, int d)
+{
+    return std::abs(a - b) <= 0.5 * std::pow(10.0, std::floor(std::log10(std::abs(b))) - d + 1);
+}
 
 } // namespace
 
@@ -151,7 +154,8 @@ private slots:
         big.lambda = 1e12;
         Model_options small;
         small.lambda = 1e-12;
-        const Model_fit yx = VELK::fit_model(Fit_model::ols_yx, points), xy = VELK::fit_model(Fit_model::ols_xy, points);
+        const Model_fit yx = VELK::fit_model(Fit_model::ols_yx, points),
+                        xy = VELK::fit_model(Fit_model::ols_xy, points);
         QVERIFY(close(VELK::fit_model(Fit_model::deming, points, big).slope, yx.slope, 1e-6));
         QVERIFY(close(VELK::fit_model(Fit_model::deming, points, small).slope, xy.slope, 1e-6));
     }
@@ -285,7 +289,7 @@ private slots:
             sum += model == Fit_model::deming ? dx * dx + dy * dy / options.lambda
                    // the foot halves both legs of the triangle whose area sma sums
                    : model == Fit_model::sma ? 4 * std::abs(dx * dy)
-                                              : dx * dx + dy * dy;
+                                             : dx * dx + dy * dy;
         }
         // The sum of the residuals' squares the model reports is the one of its feet.
         QVERIFY2(close(sum, f.residual_ss, 1e-9), qPrintable(QString("%1 %2").arg(sum).arg(f.residual_ss)));
@@ -319,22 +323,38 @@ private slots:
         QTest::addColumn<Fit_model>("model");
         QTest::addColumn<QString>("set");
         QTest::addColumn<QString>("why");
-        QTest::newRow("one point") << Fit_model::orthogonal << "one" << "at least two points";
-        QTest::newRow("no points, deming") << Fit_model::deming << "none" << "at least two points";
-        QTest::newRow("one place") << Fit_model::ols_yx << "same" << "at one place";
-        QTest::newRow("vertical, y on x") << Fit_model::ols_yx << "vertical" << "vertical line, so y on x";
-        QTest::newRow("horizontal, x on y") << Fit_model::ols_xy << "horizontal" << "horizontal line, so x on y";
-        QTest::newRow("vertical, sma") << Fit_model::sma << "vertical" << "same x";
-        QTest::newRow("horizontal, sma") << Fit_model::sma << "horizontal" << "same y";
-        QTest::newRow("uncorrelated, sma") << Fit_model::sma << "square" << "no correlation";
-        QTest::newRow("lambda 0") << Fit_model::deming << "lambda 0" << "above 0";
-        QTest::newRow("york without sx") << Fit_model::york << "no sx" << "columns sx and sy";
-        QTest::newRow("york with sy 0") << Fit_model::york << "sy 0" << "columns sx and sy";
-        QTest::newRow("york, one iteration") << Fit_model::york << "one iteration" << "did not converge in 1 iterations";
-        QTest::newRow("york, r 2") << Fit_model::york << "r 2" << "outside -1 to 1";
-        QTest::newRow("robust, two points") << Fit_model::robust << "two" << "at least three points";
-        QTest::newRow("negative weight") << Fit_model::orthogonal << "weight -1" << "weight of point 2";
-        QTest::newRow("NaN coordinate") << Fit_model::sma << "nan" << "Point 3 has a coordinate";
+        QTest::newRow("one point") << Fit_model::orthogonal << "one"
+                                   << "at least two points";
+        QTest::newRow("no points, deming") << Fit_model::deming << "none"
+                                           << "at least two points";
+        QTest::newRow("one place") << Fit_model::ols_yx << "same"
+                                   << "at one place";
+        QTest::newRow("vertical, y on x") << Fit_model::ols_yx << "vertical"
+                                          << "vertical line, so y on x";
+        QTest::newRow("horizontal, x on y") << Fit_model::ols_xy << "horizontal"
+                                            << "horizontal line, so x on y";
+        QTest::newRow("vertical, sma") << Fit_model::sma << "vertical"
+                                       << "same x";
+        QTest::newRow("horizontal, sma") << Fit_model::sma << "horizontal"
+                                         << "same y";
+        QTest::newRow("uncorrelated, sma") << Fit_model::sma << "square"
+                                           << "no correlation";
+        QTest::newRow("lambda 0") << Fit_model::deming << "lambda 0"
+                                  << "above 0";
+        QTest::newRow("york without sx") << Fit_model::york << "no sx"
+                                         << "columns sx and sy";
+        QTest::newRow("york with sy 0") << Fit_model::york << "sy 0"
+                                        << "columns sx and sy";
+        QTest::newRow("york, one iteration") << Fit_model::york << "one iteration"
+                                             << "did not converge in 1 iterations";
+        QTest::newRow("york, r 2") << Fit_model::york << "r 2"
+                                   << "outside -1 to 1";
+        QTest::newRow("robust, two points") << Fit_model::robust << "two"
+                                            << "at least three points";
+        QTest::newRow("negative weight") << Fit_model::orthogonal << "weight -1"
+                                         << "weight of point 2";
+        QTest::newRow("NaN coordinate") << Fit_model::sma << "nan"
+                                        << "Point 3 has a coordinate";
     }
     void refusals()
     {
