@@ -91,8 +91,7 @@ std::vector<VELK::Model_point> steep(bool outliers)
 // The grey of the residuals, smoothed or not.
 bool is_residual_grey(QRgb c)
 {
-    return std::abs(qRed(c) - qGreen(c)) < 14 && std::abs(qGreen(c) - qBlue(c)) < 14 && qRed(c) > 110
-           && qRed(c) < 235;
+    return std::abs(qRed(c) - qGreen(c)) < 14 && std::abs(qGreen(c) - qBlue(c)) < 14 && qRed(c) > 110 && qRed(c) < 235;
 }
 
 bool is_outlier_red(QRgb c) { return qRed(c) > 170 && qGreen(c) < 110 && qBlue(c) < 110; }
@@ -195,25 +194,56 @@ private slots:
         QTest::addColumn<double>("want_lambda");
         QTest::addColumn<qulonglong>("want_seed");
         const int orth = int(VELK::Fit_model::orthogonal);
-        QTest::newRow("sound") << "york" << "2" << "7" << int(VELK::Fit_model::york) << 2.0 << 7ull;
-        QTest::newRow("every name") << "ols-xy" << "0.25" << "0" << int(VELK::Fit_model::ols_xy) << 0.25 << 0ull;
-        QTest::newRow("exponent") << "deming" << "1e-3" << "18446744073709551615" << int(VELK::Fit_model::deming)
-                                  << 0.001 << 18446744073709551615ull;
+        QTest::newRow("sound") << "york"
+                               << "2"
+                               << "7" << int(VELK::Fit_model::york) << 2.0 << 7ull;
+        QTest::newRow("every name") << "ols-xy"
+                                    << "0.25"
+                                    << "0" << int(VELK::Fit_model::ols_xy) << 0.25 << 0ull;
+        QTest::newRow("exponent") << "deming"
+                                  << "1e-3"
+                                  << "18446744073709551615" << int(VELK::Fit_model::deming) << 0.001
+                                  << 18446744073709551615ull;
         QTest::newRow("nothing kept") << QString() << QString() << QString() << orth << 1.0 << 1ull;
-        QTest::newRow("name in capitals") << "York" << "1" << "1" << orth << 1.0 << 1ull;
-        QTest::newRow("unknown name") << "ransac" << "1" << "1" << orth << 1.0 << 1ull;
-        QTest::newRow("name with a blank") << "sma " << "1" << "1" << orth << 1.0 << 1ull;
-        QTest::newRow("lambda 0") << "deming" << "0" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("lambda below 0") << "deming" << "-2" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("lambda nan") << "deming" << "nan" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("lambda inf") << "deming" << "inf" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("lambda too large") << "deming" << "1e999" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("lambda decimal comma") << "deming" << "2,5" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("lambda with text") << "deming" << "2x" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("seed below 0") << "robust" << "1" << "-1" << int(VELK::Fit_model::robust) << 1.0 << 1ull;
-        QTest::newRow("seed past 64 bits") << "robust" << "1" << "18446744073709551616" << int(VELK::Fit_model::robust)
-                                           << 1.0 << 1ull;
-        QTest::newRow("seed with a blank") << "robust" << "1" << " 5" << int(VELK::Fit_model::robust) << 1.0 << 1ull;
+        QTest::newRow("name in capitals") << "York"
+                                          << "1"
+                                          << "1" << orth << 1.0 << 1ull;
+        QTest::newRow("unknown name") << "ransac"
+                                      << "1"
+                                      << "1" << orth << 1.0 << 1ull;
+        QTest::newRow("name with a blank") << "sma "
+                                           << "1"
+                                           << "1" << orth << 1.0 << 1ull;
+        QTest::newRow("lambda 0") << "deming"
+                                  << "0"
+                                  << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda below 0") << "deming"
+                                        << "-2"
+                                        << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda nan") << "deming"
+                                    << "nan"
+                                    << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda inf") << "deming"
+                                    << "inf"
+                                    << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda too large") << "deming"
+                                          << "1e999"
+                                          << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda decimal comma") << "deming"
+                                              << "2,5"
+                                              << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda with text") << "deming"
+                                          << "2x"
+                                          << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("seed below 0") << "robust"
+                                      << "1"
+                                      << "-1" << int(VELK::Fit_model::robust) << 1.0 << 1ull;
+        QTest::newRow("seed past 64 bits") << "robust"
+                                           << "1"
+                                           << "18446744073709551616" << int(VELK::Fit_model::robust) << 1.0 << 1ull;
+        QTest::newRow("seed with a blank") << "robust"
+                                           << "1"
+                                           << " 5" << int(VELK::Fit_model::robust) << 1.0 << 1ull;
     }
     void kept_choice_read_back()
     {
@@ -358,8 +388,9 @@ private slots:
         QCOMPARE(count_pixels(screen(w), is_red), 0);
         QCOMPARE(w.get_fit_summary()->text(), QStringLiteral("York: needs sx and sy for every point"));
         const QString panel = w.get_fit_panel()->text();
-        QVERIFY2(panel.startsWith(QStringLiteral("Model: York\nModel line: no line: needs sx and sy for every point\n")),
-                 qPrintable(panel));
+        QVERIFY2(
+            panel.startsWith(QStringLiteral("Model: York\nModel line: no line: needs sx and sy for every point\n")),
+            qPrintable(panel));
         // With them, the line is there.
         put_points(steep(false), true);
         QTRY_COMPARE(w.get_seen_change_count(), change_count);
@@ -446,7 +477,8 @@ private slots:
         const auto ring_at = [&](const QImage& img, std::size_t i) {
             const QPoint c = pixel_of(w, points[i].x, points[i].y);
             const int r = int(Outliers_layer::ring_radius);
-            return any_near(img, c + QPoint(r, 0), 1, is_outlier_red) && any_near(img, c - QPoint(r, 0), 1, is_outlier_red)
+            return any_near(img, c + QPoint(r, 0), 1, is_outlier_red)
+                   && any_near(img, c - QPoint(r, 0), 1, is_outlier_red)
                    && any_near(img, c + QPoint(0, r), 1, is_outlier_red);
         };
         const VELK::Model_fit& fit = Store_cache::shared().model_fit(current_model_choice());
@@ -564,7 +596,7 @@ private slots:
         QTRY_COMPARE(w.get_seen_change_count(), change_count);
         choose_model(VELK::Fit_model::york);
         QCOMPARE(w.get_fit_summary()->text(), model_summary_text(VELK::fit_model(VELK::Fit_model::york, pearson()),
-                                                                current_model_choice(), QString()));
+                                                                 current_model_choice(), QString()));
         QVERIFY(w.get_fit_summary()->text().startsWith(QStringLiteral("York: y = ")));
         const QStringList rows = w.get_fit_panel()->text().split(QLatin1Char('\n'));
         QCOMPARE(rows.value(0), QStringLiteral("Model: York"));
