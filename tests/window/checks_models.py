@@ -31,10 +31,9 @@ def enlarged(img, k):
 
 
 def read_text(s, img, rect):
-    """The text in rect of img as tesseract reads it, on one line; None when
-    tesseract is not installed."""
+    """The text in rect of img as tesseract reads it, on one line."""
     if shutil.which("tesseract") is None:
-        return None
+        s.fail("tesseract not found: run scripts/install-deps")
     folder = tempfile.mkdtemp(prefix="window-test-read-")
     try:
         path = os.path.join(folder, "text.png")
@@ -98,11 +97,12 @@ def check_models(s):
         s.expect(york.count(lay.canvas, is_red) > 50, "York's red line is hardly drawn", york)
 
         # The status bar, read.
+        # The reader takes the minus sign for a dash, and may read the
+        # decimal point as a comma.
         text = read_text(s, york, status)
-        if text is not None:
-            plain = re.sub(r"[\u2212\u2013\u2014~]", "-", text).replace(",", ".")
-            s.expect("York:" in plain and "0.4805" in plain and "5.4799" in plain,
-                     "the status bar reads %r, not \"York: y = −0.4805·x + 5.4799   n = 10\"" % text, york)
+        plain = re.sub(r"[\u2212\u2013\u2014~]", "-", text).replace(",", ".")
+        s.expect("York:" in plain and "-0.4805" in plain and "5.4799" in plain and "n=10" in plain.replace(" ", ""),
+                 "the status bar reads %r, not \"York: y = −0.4805·x + 5.4799   n = 10\"" % text, york)
         s.expect(york.count(status, is_dark) > 60, "no summary in the status bar with York's line", york)
 
         # Back to the orthogonal line: the picture as it was.
