@@ -16,12 +16,16 @@
 #include "kernel/fit_model.h"
 
 #include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QUndoStack>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -563,6 +567,104 @@ private slots:
         a.get_canvas()->set_window(-2, 2, -2, 2);
         a.get_canvas()->repaint();
         QCOMPARE(cache.model_fits(), fits + 1);
+    }
+
+    // Weighted points: the closed forms come from the blocks' sums the
+    // store's cache keeps, the same line as the kernel's fit of the points
+    // with their weights; York's and the robust fit read the points.
+    void weighted_fits_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::newRow("orthogonal") << int(VELK::Fit_model::orthogonal);
+        QTest::newRow("deming") << int(VELK::Fit_model::deming);
+        QTest::newRow("sma") << int(VELK::Fit_model::sma);
+        QTest::newRow("ols-yx") << int(VELK::Fit_model::ols_yx);
+        QTest::newRow("ols-xy") << int(VELK::Fit_model::ols_xy);
+        QTest::newRow("york") << int(VELK::Fit_model::york);
+        QTest::newRow("robust") << int(VELK::Fit_model::robust);
+    }
+    void weighted_fits()
+    {
+        QFETCH(int, model);
+        const VELK::Fit_model m = VELK::Fit_model(model);
+        std::vector<VELK::Model_point> points = steep(m == VELK::Fit_model::robust);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points[i].w = 1 + double(i % 4);
+        // Small blocks, so that the sums are merged from several.
+        Store_cache& cache = Store_cache::shared();
+        const std::size_t block = cache.sum_block();
+        cache.set_sum_block(5);
+        put_points(points, true);
+        QVERIFY(cache.weighted());
+        VELK::Model_options options;
+        options.lambda = 3;
+        choose_model(m, 3);
+        const VELK::Model_fit want = VELK::fit_model(m, points, options);
+        const VELK::Model_fit got = cache.model_fit(current_model_choice());
+        cache.set_sum_block(block);
+        QVERIFY(want.ok && got.ok);
+        QCOMPARE(got.n_used, want.n_used);
+        QVERIFY2(std::fabs(got.slope - want.slope) <= 1e-12 * std::fabs(want.slope),
+                 qPrintable(QString::number(got.slope - want.slope)));
+        QVERIFY2(std::fabs(got.intercept - want.intercept) <= 1e-12 * (1 + std::fabs(want.intercept)),
+                 qPrintable(QString::number(got.intercept - want.intercept)));
+        // Not the unweighted line.
+        std::vector<VELK::Model_point> unweighted = points;
+        for (VELK::Model_point& p : unweighted)
+            p.w = 1;
+        if (m != VELK::Fit_model::york && m != VELK::Fit_model::robust)
+            QVERIFY(std::fabs(VELK::fit_model(m, unweighted, options).slope - got.slope) > 1e-6);
+    }
+
+    // Set Lambda... asks for Deming's lambda and chooses Deming with it.
+    void set_lambda_entry()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        QObject context;
+        bool answered = false;
+        std::function<void()> answer = [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QInputDialog*>(t); d && d->isVisible()) {
+                    d->setDoubleValue(0.4);
+                    d->accept();
+                    answered = true;
+                    return;
+                }
+            QTimer::singleShot(20, &context, answer);
+        };
+        QTimer::singleShot(0, &context, answer);
+        fit_menu(w)->lambda_entry()->trigger();
+        QVERIFY(answered);
+        QCOMPARE(current_model_choice().model, VELK::Fit_model::deming);
+        QCOMPARE(current_model_choice().lambda, 0.4);
+        QVERIFY(fit_menu(w)->model_entry(VELK::Fit_model::deming)->isChecked());
+        QCOMPARE(lambda_field(w)->text(), QStringLiteral("0.4"));
+    }
+
+    // The model's rows fit the panel's columns, which keep their widths.
+    void panel_rows_fit()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        put_points(pearson(), true);
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        Fit_panel* panel = w.get_fit_panel();
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCoreApplication::processEvents();
+        const int width = panel->width();
+        for (VELK::Fit_model m : {VELK::Fit_model::york, VELK::Fit_model::robust, VELK::Fit_model::deming}) {
+            choose_model(m, 0.125);
+            QCoreApplication::processEvents();
+            panel->widget()->layout()->activate();
+            QCOMPARE(panel->width(), width);
+            for (QLabel* l : panel->widget()->findChildren<QLabel*>()) {
+                const QFontMetrics metrics(l->font());
+                for (const QString& word : l->text().split(' '))
+                    QVERIFY2(metrics.horizontalAdvance(word) <= l->contentsRect().width(), qPrintable(l->text()));
+            }
+        }
     }
 
     // The status bar's words: the model, its line to four decimals in the
