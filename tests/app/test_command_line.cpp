@@ -239,10 +239,18 @@ void Test_command_line::json_values()
     const QJsonObject o = QJsonDocument::fromJson(r.out, &parse_error).object();
     QCOMPARE(parse_error.error, QJsonParseError::NoError);
     QStringList keys = o.keys();
+    // A vertical line's x, and why a line that the data cannot support is
+    // none, are there only then.
+    for (const char* when : {"vertical_x", "model_why"})
+        keys.removeOne(QLatin1String(when));
     keys.sort();
-    QCOMPARE(keys, QStringList({"alpha", "angle_ci_deg", "angle_deg", "angle_stderr_deg", "centroid", "determined",
-                                "direction", "divisor", "eigenvalues", "eigenvalues_ci", "isotropy_p", "line", "n",
-                                "quality", "rms_residual"}));
+    // The orthogonal fit's statistics, and its model's line.
+    QCOMPARE(keys, QStringList({"alpha",       "angle_ci_deg",   "angle_deg",    "angle_stderr_deg",
+                                "centroid",    "determined",     "direction",    "divisor",
+                                "eigenvalues", "eigenvalues_ci", "intercept",    "intercept_stderr",
+                                "isotropy_p",  "line",           "model",        "n",
+                                "n_used",      "quality",        "rms_residual", "slope",
+                                "slope_stderr"}));
 
     // Every number in its shortest round-trip form.
     const QRegularExpression number(R"((?<=[:\[,])-?[0-9][-+0-9.eE]*)");
