@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -105,11 +106,23 @@ struct Replayed_head {
     }
 };
 
-// Reads up to size bytes of stream into text; false when it failed.
+// Reads up to size bytes of stream into text; false when it failed. The
+// text grows as it is read: a short input takes no more than it holds.
 bool read_head(std::FILE* stream, std::size_t size, QByteArray& text)
 {
-    text.resize(qsizetype(size));
-    const std::size_t n = std::fread(text.data(), 1, size, stream);
+    const std::size_t block = std::size_t(1) << 20;
+    std::size_t n = 0;
+    while (n < size) {
+        const std::size_t want = std::min(block, size - n);
+        // Doubled when full, so that the copies add up to the text's size.
+        if (std::size_t(text.capacity()) < n + want)
+            text.reserve(qsizetype(std::min(size, std::max(2 * n, n + want))));
+        text.resize(qsizetype(n + want));
+        const std::size_t got = std::fread(text.data() + n, 1, want, stream);
+        n += got;
+        if (got < want)
+            break;
+    }
     text.resize(qsizetype(n));
     return !std::ferror(stream);
 }
