@@ -55,8 +55,8 @@ struct Point {
 
 // Ten points about y = 2 + 0.5·x, the scatter fixed so that every model's
 // line differs from the next.
-const std::vector<Point> sloped = {{0, 2.3},   {1, 2.2}, {2, 3.4}, {3, 3.1},  {4, 4.4},
-                                   {5, 4.2},   {6, 5.3}, {7, 5.2}, {8, 6.6},  {9, 6.1}};
+const std::vector<Point> sloped = {{0, 2.3}, {1, 2.2}, {2, 3.4}, {3, 3.1}, {4, 4.4},
+                                   {5, 4.2}, {6, 5.3}, {7, 5.2}, {8, 6.6}, {9, 6.1}};
 
 // The same with weights.
 const std::vector<Point> weighted = {{0, 2.3, 1}, {1, 2.2, 3}, {2, 3.4, 0.5}, {3, 3.1, 2}, {4, 4.4, 1},
@@ -79,7 +79,8 @@ struct Line {
 // The closed forms from the weighted centred sums, in long double: each
 // model's slope from Sxx, Sxy and Syy, the intercept through the
 // centroid; the ordinary regression of y on x with its textbook standard
-// errors (residual variance over n - 2).
+// errors (residual variance over n - 2, a weight counting as that many
+// points).
 Line closed_form(Fit_model model, const std::vector<Point>& points, long double lambda = 1)
 {
     long double w = 0, mx = 0, my = 0;
@@ -110,7 +111,8 @@ Line closed_form(Fit_model model, const std::vector<Point>& points, long double 
         break;
     case Fit_model::ols_yx: {
         l.slope = sxy / sxx;
-        const long double n = points.size(), s2 = (syy - l.slope * sxy) / (n - 2);
+        // Weights count as points: n is their sum.
+        const long double n = w, s2 = (syy - l.slope * sxy) / (n - 2);
         l.slope_stderr = std::sqrt(s2 / sxx);
         l.intercept_stderr = std::sqrt(s2 * (1 / n + mx * mx / sxx));
         break;
@@ -157,7 +159,8 @@ const QJsonArray outlier_lines{5, 11, 17, 22};
 
 bool near(const QJsonValue& v, long double expected, double relative)
 {
-    return v.isDouble() && std::abs(v.toDouble() - double(expected)) <= relative * (std::abs(double(expected)) + 1e-300);
+    return v.isDouble()
+           && std::abs(v.toDouble() - double(expected)) <= relative * (std::abs(double(expected)) + 1e-300);
 }
 
 } // namespace
@@ -214,8 +217,8 @@ void Test_command_line_models::options_data()
                                        << QString();
     QTest::newRow("lambda before model") << fit + QStringList{"--lambda=1e-3", "--model=deming"} << deming << 1e-3
                                          << QString();
-    QTest::newRow("robust with a seed")
-        << fit + QStringList{"--model", "robust", "--seed", "7"} << int(Fit_model::robust) << 1.0 << QString();
+    QTest::newRow("robust with a seed") << fit + QStringList{"--model", "robust", "--seed", "7"}
+                                        << int(Fit_model::robust) << 1.0 << QString();
     const auto refused = [&](const char* name, const QStringList& arguments, const QString& error) {
         QTest::newRow(name) << arguments << 0 << 0.0 << error;
     };
@@ -300,10 +303,10 @@ void Test_command_line_models::closed_forms_data()
         Fit_model model;
         const char* name;
         double lambda;
-    } models[] = {{Fit_model::orthogonal, "orthogonal", 1}, {Fit_model::deming, "deming", 1},
-                  {Fit_model::deming, "deming", 4},         {Fit_model::deming, "deming", 0.01},
-                  {Fit_model::sma, "sma", 1},               {Fit_model::ols_yx, "ols-yx", 1},
-                  {Fit_model::ols_xy, "ols-xy", 1}};
+    } models[] = {
+        {Fit_model::orthogonal, "orthogonal", 1}, {Fit_model::deming, "deming", 1}, {Fit_model::deming, "deming", 4},
+        {Fit_model::deming, "deming", 0.01},      {Fit_model::sma, "sma", 1},       {Fit_model::ols_yx, "ols-yx", 1},
+        {Fit_model::ols_xy, "ols-xy", 1}};
     for (bool w : {false, true})
         for (const auto& m : models)
             QTest::addRow("%s, lambda %g%s", m.name, m.lambda, w ? ", weighted" : "")
@@ -492,7 +495,8 @@ void Test_command_line_models::from_sums()
     QCOMPARE(sums.status, 0);
     QStringList model{"--model", name};
     if (name == "deming")
-        model << "--lambda" << "2";
+        model << "--lambda"
+              << "2";
     const Run r = run_demo(QStringList{"--moments", "-", "--json"} + model, sums.out);
     QCOMPARE(r.status, 0);
     const QJsonObject o = json(r);
@@ -533,7 +537,8 @@ void Test_command_line_models::large_files()
         text += shortest(5 + 0.6 * t - 0.8 * s) + ',' + shortest(-3 + 0.8 * t + 0.6 * s) + '\n';
     }
     const QString file = write(QStringLiteral("large.csv"), text);
-    for (const QStringList& model : {QStringList{"--model", "deming", "--lambda", "0.5"}, QStringList{"--model", "sma"}}) {
+    for (const QStringList& model :
+         {QStringList{"--model", "deming", "--lambda", "0.5"}, QStringList{"--model", "sma"}}) {
         const Run streamed = run_demo(QStringList{"--fit", file, "--json"} + model);
         const Run held = run_demo(QStringList{"--fit", file, "--json", "--bootstrap", "1", "--seed", "1"} + model);
         QCOMPARE(streamed.status, 0);

@@ -23,10 +23,7 @@ namespace {
 struct Spread {
     double sum = 0, squares = 0, stderr_sum = 0;
     int n = 0;
-    void add(double v, double reported)
-    {
-        sum += v, squares += v * v, stderr_sum += reported, ++n;
-    }
+    void add(double v, double reported) { sum += v, squares += v * v, stderr_sum += reported, ++n; }
     double sd() const { return std::sqrt((squares - sum * sum / n) / (n - 1)); }
     double mean_stderr() const { return stderr_sum / n; }
 };
@@ -47,8 +44,7 @@ private slots:
         QTest::addColumn<bool>("varying"); // York: every point its own uncertainties, correlated
         QTest::newRow("orthogonal") << Fit_model::orthogonal << 0.8 << 0.5 << 0.5 << 1.0 << false;
         QTest::newRow("deming, lambda 4") << Fit_model::deming << -1.5 << 0.3 << 0.6 << 4.0 << false;
-        QTest::newRow("deming, lambda 0.1") << Fit_model::deming << 3.0 << 0.6 << 0.6 * std::sqrt(0.1) << 0.1
-                                            << false;
+        QTest::newRow("deming, lambda 0.1") << Fit_model::deming << 3.0 << 0.6 << 0.6 * std::sqrt(0.1) << 0.1 << false;
         QTest::newRow("sma") << Fit_model::sma << 2.0 << 0.4 << 0.8 << 1.0 << false;
         QTest::newRow("ols y on x") << Fit_model::ols_yx << 0.5 << 0.0 << 0.7 << 1.0 << false;
         QTest::newRow("ols x on y") << Fit_model::ols_xy << 1.2 << 0.6 << 0.0 << 1.0 << false;
@@ -101,7 +97,8 @@ private slots:
         QVERIFY2(std::abs(slopes.mean_stderr() / slopes.sd() - 1) < 0.1, qPrintable(message));
         QVERIFY2(std::abs(intercepts.mean_stderr() / intercepts.sd() - 1) < 0.1, qPrintable(message));
         // The fits find the true line on average.
-        QVERIFY2(std::abs(slopes.sum / sets - slope) < 4 * slopes.sd() / std::sqrt(double(sets)) + 0.01 * std::abs(slope),
+        QVERIFY2(std::abs(slopes.sum / sets - slope)
+                     < 4 * slopes.sd() / std::sqrt(double(sets)) + 0.01 * std::abs(slope),
                  qPrintable(message));
     }
 };
