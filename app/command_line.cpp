@@ -201,8 +201,8 @@ void add_options(QCommandLineParser& parser)
         "the sums of the fit; by default the column named weight, if any.",
         "COL");
     add(sx_option,
-        "With --fit or --emit-moments: the column of the uncertainties of x (finite, not negative), checked "
-        "but not used by the fit; by default the column named sx, if any.",
+        "With --fit or --emit-moments: the column of the uncertainties of x (finite, not negative), checked, "
+        "and read by --model york; by default the column named sx, if any.",
         "COL");
     add(sy_option, "The same for the uncertainties of y; by default the column named sy, if any.", "COL");
     add(excluded_option,
