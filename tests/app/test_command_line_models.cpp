@@ -452,6 +452,15 @@ void Test_command_line_models::robust_outliers()
     QCOMPARE(text_value(t.out, "outliers"), QStringLiteral("4"));
     QCOMPARE(text_value(t.out, "outlier_lines"), QStringLiteral("5 11 17 22"));
     QCOMPARE(text_value(t.out, "seed"), QStringLiteral("1"));
+    // The lines are those of the file, whatever stands before: a comment,
+    // the header, a row left out and a blank line.
+    QByteArray shifted = "# points\nx,y,excluded\n100,-100,1\n\n";
+    for (const QByteArray& row : outlier_file().split('\n').mid(1))
+        if (!row.isEmpty())
+            shifted += row + ",0\n";
+    const QJsonObject s = json(run_demo({"--fit", "-", "--model", "robust", "--json"}, shifted));
+    QCOMPARE(s["outlier_lines"].toArray(), QJsonArray({8, 14, 20, 25}));
+    QCOMPARE(s["slope"], o["slope"]);
 }
 
 // The same seed gives the same robust fit, to the byte; the seed is
