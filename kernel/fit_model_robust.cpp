@@ -182,10 +182,10 @@ Model_fit robust_fit(const double* xs, const double* ys, const std::vector<std::
         Candidate c{INFINITY, Line{xs[i], ys[i], -dy / length, dx / length}};
         c.sum = search.nearest(c.line, sample, h_sample, search.subset);
         c = search.concentrate(c, sample, h_sample, 2);
-        best.push_back(c);
-        // The few best so far, by sum (ties: the earlier start).
-        std::stable_sort(best.begin(), best.end(),
-                         [](const Candidate& a, const Candidate& b) { return a.sum < b.sum; });
+        // The few best so far, by sum (ties: the earlier start first).
+        const auto at = std::upper_bound(best.begin(), best.end(), c.sum,
+                                         [](double sum, const Candidate& b) { return sum < b.sum; });
+        best.insert(at, c);
         if (best.size() > kept_candidates)
             best.pop_back();
     }
