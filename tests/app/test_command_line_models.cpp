@@ -70,27 +70,40 @@ QByteArray point_file(const std::vector<Point>& points, bool with_weights)
     return text;
 }
 
-// A line's numbers as a model gives them: slope, intercept, and the
-// standard errors where the test knows the formula (NaN otherwise).
+// A line's numbers as a model gives them: slope, intercept and their
+// standard errors.
 struct Line {
     long double slope = NAN, intercept = NAN, slope_stderr = NAN, intercept_stderr = NAN;
 };
 
-// The closed forms from the weighted centred sums, in long double: each
-// model's slope from Sxx, Sxy and Syy, the intercept through the
-// centroid; the ordinary regression of y on x with its textbook standard
-// errors (residual variance over n - 2, a weight counting as that many
-// points).
+// The principal axis of the sums and its slope's error, (1 + b²)·σθ with
+// the angle's large-sample error σθ² = l1·l2 / (n·(l1 − l2)²).
+void principal_axis(long double sxx, long double sxy, long double syy, long double n, Line& l)
+{
+    const long double half = (sxx - syy) / 2, radius = std::sqrt(half * half + sxy * sxy);
+    const long double l1 = (sxx + syy) / 2 + radius, l2 = (sxx + syy) / 2 - radius;
+    l.slope = (syy - sxx + 2 * radius) / (2 * sxy);
+    l.slope_stderr = (1 + l.slope * l.slope) * std::sqrt(l1 * l2 / (n * (l1 - l2) * (l1 - l2)));
+}
+
+// The closed forms from the weighted centred sums, in long double, a weight
+// counting as that many points (n is their sum): each model's slope from
+// Sxx, Sxy and Syy and its error (Deming's as the principal axis's in
+// (x, y/√λ), the scale-free one's b²·(1 − r²)/(n − 2), the ordinary ones'
+// by the textbook with n − 2, x on y's slope 1/c with σc/c²); the intercept
+// through the centroid, its variance x̄²·σb² plus that of the centroid's
+// height, the vertical residuals' sum over n·d: d = n for the principal
+// axes (whose variances divide by n), n − 2 for the others.
 Line closed_form(Fit_model model, const std::vector<Point>& points, long double lambda = 1)
 {
-    long double w = 0, mx = 0, my = 0;
+    long double n = 0, mx = 0, my = 0;
     for (const Point& p : points) {
-        w += p.w;
+        n += p.w;
         mx += p.w * p.x;
         my += p.w * p.y;
     }
-    mx /= w;
-    my /= w;
+    mx /= n;
+    my /= n;
     long double sxx = 0, sxy = 0, syy = 0;
     for (const Point& p : points) {
         sxx += p.w * (p.x - mx) * (p.x - mx);
@@ -100,30 +113,36 @@ Line closed_form(Fit_model model, const std::vector<Point>& points, long double 
     Line l;
     switch (model) {
     case Fit_model::orthogonal:
-        lambda = 1;
-        [[fallthrough]];
-    case Fit_model::deming:
-        l.slope = (syy - lambda * sxx + std::sqrt((syy - lambda * sxx) * (syy - lambda * sxx) + 4 * lambda * sxy * sxy))
-                  / (2 * sxy);
+        principal_axis(sxx, sxy, syy, n, l);
         break;
-    case Fit_model::sma:
-        l.slope = (sxy < 0 ? -1 : 1) * std::sqrt(syy / sxx);
-        break;
-    case Fit_model::ols_yx: {
-        l.slope = sxy / sxx;
-        // Weights count as points: n is their sum.
-        const long double n = w, s2 = (syy - l.slope * sxy) / (n - 2);
-        l.slope_stderr = std::sqrt(s2 / sxx);
-        l.intercept_stderr = std::sqrt(s2 * (1 / n + mx * mx / sxx));
+    case Fit_model::deming: {
+        const long double root = std::sqrt(lambda);
+        principal_axis(sxx, sxy / root, syy / lambda, n, l);
+        l.slope *= root;
+        l.slope_stderr *= root;
         break;
     }
-    case Fit_model::ols_xy:
-        l.slope = syy / sxy;
+    case Fit_model::sma:
+        l.slope = (sxy < 0 ? -1 : 1) * std::sqrt(syy / sxx);
+        l.slope_stderr = std::abs(l.slope) * std::sqrt((1 - sxy * sxy / (sxx * syy)) / (n - 2));
         break;
+    case Fit_model::ols_yx:
+        l.slope = sxy / sxx;
+        l.slope_stderr = std::sqrt((syy - l.slope * sxy) / (n - 2) / sxx);
+        break;
+    case Fit_model::ols_xy: {
+        const long double c = sxy / syy, c_stderr = std::sqrt((sxx - c * sxy) / (n - 2) / syy);
+        l.slope = 1 / c;
+        l.slope_stderr = c_stderr / (c * c);
+        break;
+    }
     default:
         break;
     }
     l.intercept = my - l.slope * mx;
+    const long double vertical = syy - 2 * l.slope * sxy + l.slope * l.slope * sxx;
+    const bool axis = model == Fit_model::orthogonal || model == Fit_model::deming;
+    l.intercept_stderr = std::sqrt(mx * mx * l.slope_stderr * l.slope_stderr + vertical / (n * (axis ? n : n - 2)));
     return l;
 }
 
@@ -332,12 +351,10 @@ void Test_command_line_models::closed_forms()
     QCOMPARE(o["model"].toString(), name);
     QVERIFY2(near(o["slope"], e.slope, 1e-12), qPrintable(QString::number(o["slope"].toDouble(), 'g', 17)));
     QVERIFY2(near(o["intercept"], e.intercept, 1e-12), qPrintable(QString::number(o["intercept"].toDouble(), 'g', 17)));
-    if (std::isfinite(double(e.slope_stderr))) {
-        QVERIFY(near(o["slope_stderr"], e.slope_stderr, 1e-12));
-        QVERIFY(near(o["intercept_stderr"], e.intercept_stderr, 1e-12));
-    } else {
-        QVERIFY(o["slope_stderr"].toDouble() > 0 && o["intercept_stderr"].toDouble() > 0);
-    }
+    QVERIFY2(near(o["slope_stderr"], e.slope_stderr, 1e-12),
+             qPrintable(QString::number(o["slope_stderr"].toDouble(), 'g', 17)));
+    QVERIFY2(near(o["intercept_stderr"], e.intercept_stderr, 1e-12),
+             qPrintable(QString::number(o["intercept_stderr"].toDouble(), 'g', 17)));
     QCOMPARE(o["n_used"].toInt(), 10);
     QCOMPARE(o.contains("lambda"), Fit_model(model) == Fit_model::deming);
     if (o.contains("lambda"))
