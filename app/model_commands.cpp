@@ -63,8 +63,12 @@ Model_report model_of_points(const Fit_input& input, const Command_line& command
         }
         return r;
     }
-    // The closed forms read x and y apart; the copy is 16 bytes a point.
+    // The closed forms read x and y apart, and the copy takes 16 bytes a
+    // point: beyond copied_points_max (points held for the bootstrap) the
+    // line comes from the sums, which agree to about 1e-12.
     const std::size_t n = input.points.size();
+    if (n > copied_points_max)
+        return model_of_sums(input.moments, command);
     std::vector<double> xs(n), ys(n);
     for (std::size_t i = 0; i < n; ++i) {
         xs[i] = input.points[i].px;

@@ -22,7 +22,10 @@ VELK::Model_options model_options(const Command_line& command);
 // need the points.
 Model_report model_of_sums(const VELK::Moments_2& m, const Command_line& command);
 
+// The most plain points a closed form is fitted to; beyond them, the sums.
+constexpr std::size_t copied_points_max = std::size_t(1) << 22;
+
 // The command's model from the points input holds: its model_points (with
 // the outliers' lines) for a model that needs the points, else its plain
-// points, of weight 1.
+// points, of weight 1 (their sums beyond copied_points_max).
 Model_report model_of_points(const Fit_input& input, const Command_line& command);

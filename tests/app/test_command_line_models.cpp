@@ -574,6 +574,21 @@ void Test_command_line_models::large_files()
             QVERIFY2(near(s[QLatin1String(key)], h[QLatin1String(key)].toDouble(), 1e-11), key);
         QCOMPARE(s["n_used"], h["n_used"]);
     }
+    // Held for the bootstrap, more points than a closed form copies: their
+    // line comes from the sums, as when they are streamed.
+    QByteArray many = "x,y\n";
+    many.reserve(40 << 20);
+    for (int i = 0; i < (1 << 22) + 10; ++i)
+        many += QByteArray::number(i % 1000) + ',' + QByteArray::number((i % 1000) / 2 + i % 7) + '\n';
+    const QString many_file = write(QStringLiteral("many.csv"), many);
+    QByteArray().swap(many);
+    const QJsonObject many_held =
+        json(run_demo({"--fit", many_file, "--json", "--model", "ols-yx", "--bootstrap", "1", "--seed", "1"}));
+    const QJsonObject many_streamed = json(run_demo({"--fit", many_file, "--json", "--model", "ols-yx"}));
+    QCOMPARE(many_held["n_used"].toInt(), (1 << 22) + 10);
+    for (const char* key : {"slope", "intercept", "slope_stderr", "intercept_stderr"})
+        QVERIFY2(near(many_held[QLatin1String(key)], many_streamed[QLatin1String(key)].toDouble(), 1e-11), key);
+    QVERIFY(near(many_held["slope"], 0.5, 1e-3));
     const Run robust = run_demo({"--fit", file, "--json", "--model", "robust"});
     QCOMPARE(robust.status, 0);
     const QJsonObject o = json(robust);
