@@ -79,7 +79,7 @@ void report_reading(const QString& name, const VELK::Point_file_result& result, 
 }
 
 // Reads the input as --fit and --emit-moments read it, the points held
-// when hold_points; false, with the message said on err, when it cannot be
+// as hold says; false, with the message said on err, when it cannot be
 // read or holds errors. Says what reading found beside the points.
 bool read_input(const Command_line& command, const Command_streams& s, const Fit_input_hold& hold, Fit_input& input)
 {

@@ -128,7 +128,8 @@ bool read_head(std::FILE* stream, std::size_t size, QByteArray& text)
 }
 
 // Standard input: held when it ends within held_fit_bytes (or always with
-// hold_points), else streamed. Its head, read to tell, is read again with
+// hold.points; with hold.model_points when it ends within held_model_bytes,
+// else refused), else streamed. Its head, read to tell, is read again with
 // the rest through a stream that gives it first, so that every byte is
 // checked as a file's are.
 bool read_standard_input(std::FILE* in, const VELK::Point_file_options& options, const Fit_input_hold& hold,
