@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -41,6 +42,8 @@ const QString excluded_option = QStringLiteral("excluded");
 const QString skip_bad_rows_option = QStringLiteral("skip-bad-rows");
 const QString table_option = QStringLiteral("table");
 const QString group_by_option = QStringLiteral("group-by");
+const QString model_option = QStringLiteral("model");
+const QString lambda_option = QStringLiteral("lambda");
 
 const char* const program_description =
     "Fits a line to planar points by least squares (principal component analysis).\n"
@@ -64,7 +67,11 @@ const char* const program_description =
     "direction is determined; eigenvalues_ci, the variances' intervals; with\n"
     "--bootstrap, the bootstrap's replicates, seed and angle_ci_deg. A value that\n"
     "does not exist is undefined (null in JSON): fewer than two distinct points\n"
-    "have no direction and no angle.\n"
+    "have no direction and no angle. These describe the orthogonal fit; then\n"
+    "follow model, the model --model chose, and its slope, intercept,\n"
+    "slope_stderr, intercept_stderr and n_used, with lambda (deming), iterations\n"
+    "(york), seed, outliers and outlier_lines (robust), and model_why when the\n"
+    "data cannot support the model.\n"
     "\n"
     "The fit needs only the sums of the points: their number, means and centred\n"
     "sums of squares and products. A text beyond 16 MiB is read in blocks on every\n"
@@ -171,8 +178,19 @@ void add_options(QCommandLineParser& parser)
                                         QStringLiteral("N")));
     add(seed_option,
         "With --bootstrap: the seed <S> of its draws, an integer from 0 to 18446744073709551615; the same seed "
-        "gives the same interval. Without it a fresh seed, printed with the interval.",
+        "gives the same interval. Without it a fresh seed, printed with the interval. With --model robust: the "
+        "seed of its random choices, 1 by default.",
         "S");
+    add(model_option,
+        "With --fit or --moments: the model of the slope and intercept printed after the orthogonal fit's "
+        "statistics: orthogonal (the default), deming (with --lambda), sma (scale-free), york (from the columns sx "
+        "and sy), ols-yx (y on x), ols-xy (x on y) or robust (an orthogonal fit that outliers do not turn, seeded "
+        "by --seed). York and robust need the points: with --moments they are said to.",
+        "MODEL");
+    add(lambda_option,
+        "With --model deming: the ratio <L> of the variance of the errors in y to that in x, a finite number "
+        "above 0, 1 by default (the orthogonal line).",
+        "L");
     add(x_option,
         "With --fit or --emit-moments: read x from column <COL>, a name of the header line or a field number "
         "from 1. With --print-sql: the table's column of x.",
@@ -183,8 +201,8 @@ void add_options(QCommandLineParser& parser)
         "the sums of the fit; by default the column named weight, if any.",
         "COL");
     add(sx_option,
-        "With --fit or --emit-moments: the column of the uncertainties of x (finite, not negative), checked "
-        "but not used by the fit; by default the column named sx, if any.",
+        "With --fit or --emit-moments: the column of the uncertainties of x (finite, not negative), checked, "
+        "and read by --model york; by default the column named sx, if any.",
         "COL");
     add(sy_option, "The same for the uncertainties of y; by default the column named sy, if any.", "COL");
     add(excluded_option,
@@ -310,6 +328,8 @@ const Option_use option_uses[] = {
     {&json_option, {Mode::fit, Mode::moments}, "--fit or --moments"},
     {&alpha_option, {Mode::fit, Mode::moments}, "--fit or --moments"},
     {&bootstrap_option, {Mode::fit, Mode::moments}, "--fit or --moments"},
+    {&model_option, {Mode::fit, Mode::moments}, "--fit or --moments"},
+    {&lambda_option, {Mode::fit, Mode::moments}, "--fit or --moments"},
     {&x_option, {Mode::fit, Mode::emit_moments, Mode::print_sql}, "--fit, --emit-moments or --print-sql"},
     {&y_option, {Mode::fit, Mode::emit_moments, Mode::print_sql}, "--fit, --emit-moments or --print-sql"},
     {&weights_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
@@ -330,6 +350,37 @@ bool options_go_with_mode(const QCommandLineParser& parser, Command_line& c)
             continue;
         return usage_error(c, QStringLiteral("--%1 goes with %2").arg(*use.name, QString::fromUtf8(use.with)));
     }
+    return true;
+}
+
+// --model and --lambda into c, each checked: a model of the command line's
+// names, and a lambda (finite, above 0) only for the deming model.
+bool model_values(const QCommandLineParser& parser, Command_line& c)
+{
+    QString model, lambda;
+    if (!single_value(parser, model_option, model, c) || !single_value(parser, lambda_option, lambda, c))
+        return false;
+    if (parser.isSet(model_option)) {
+        const std::optional<VELK::Fit_model> m = VELK::model_from_name(model.toStdString());
+        if (!m)
+            return usage_error(c, QStringLiteral("--model takes orthogonal, deming, sma, york, ols-yx, ols-xy or "
+                                                 "robust, not '%1'")
+                                      .arg(model));
+        c.model = *m;
+    }
+    if (!parser.isSet(lambda_option))
+        return true;
+    if (!parser.isSet(model_option))
+        return usage_error(c, QStringLiteral("--lambda goes with --model deming"));
+    if (c.model != VELK::Fit_model::deming)
+        return usage_error(c, QStringLiteral("--lambda goes with --model deming, not with --model %1")
+                                  .arg(QString::fromUtf8(VELK::model_name(c.model))));
+    const QByteArray bytes = lambda.toLatin1();
+    double v = 0;
+    const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), v);
+    if (error != std::errc() || end != bytes.constData() + bytes.size() || !std::isfinite(v) || !(v > 0))
+        return usage_error(c, QStringLiteral("--lambda takes a finite number above 0, not '%1'").arg(lambda));
+    c.lambda = v;
     return true;
 }
 
@@ -357,8 +408,8 @@ bool fit_values(const QCommandLineParser& parser, Command_line& c)
         c.bootstrap = std::size_t(*n);
     }
     if (parser.isSet(seed_option)) {
-        if (!parser.isSet(bootstrap_option))
-            return usage_error(c, QStringLiteral("--seed goes with --bootstrap"));
+        if (!parser.isSet(bootstrap_option) && c.model != VELK::Fit_model::robust)
+            return usage_error(c, QStringLiteral("--seed goes with --bootstrap or --model robust"));
         // Sums are not resampled: no draws for a seed to fix.
         if (c.mode == Mode::moments)
             return usage_error(c, QStringLiteral("--seed goes with --fit: sums are not resampled"));
@@ -452,8 +503,8 @@ Command_line parse_command_line(const QStringList& arguments)
         return c;
     }
     c.json = parser.isSet(json_option);
-    if (!mode_of(parser, c) || !options_go_with_mode(parser, c) || !fit_values(parser, c) || !column_values(parser, c)
-        || !query_values(parser, c))
+    if (!mode_of(parser, c) || !options_go_with_mode(parser, c) || !model_values(parser, c) || !fit_values(parser, c)
+        || !column_values(parser, c) || !query_values(parser, c))
         return c;
     if (c.mode == Mode::window) {
         c.files = parser.positionalArguments();

@@ -4,6 +4,8 @@
 // query that gives them. Parsing needs no application object, so the
 // program can choose between a QCoreApplication and a QApplication
 // afterwards.
+#include "kernel/fit_model.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,7 +31,8 @@ struct Command_line {
     bool json = false;                 // fit, moments: one JSON object instead of plain text
     double alpha = 0.05;               // fit, moments: the level of the test whether the points fix a direction
     std::size_t bootstrap = 0;         // fit: the bootstrap's replicates, 0 for none
-    std::optional<std::uint64_t> seed; // fit with bootstrap: the seed given, or none for a fresh one
+    std::optional<std::uint64_t> seed; // fit with bootstrap or --model robust: the seed given, or none
+    double lambda = 1;                 // fit, moments with --model deming: var(error in y) / var(error in x)
     Column_names columns;              // fit, emit_moments: the columns read; print_sql: x and y
     bool skip_bad_rows = false;        // fit, emit_moments: rows that do not read are skipped, not refused
     QString sql_engine;                // print_sql: postgresql, duckdb, spark or bigquery
@@ -37,6 +40,8 @@ struct Command_line {
     QString group_by;                  // print_sql: the column whose groups are fitted apart; empty for none
     bool reset_settings = false;       // window: start as on the first run
     QString error;                     // usage_error: what is wrong
+    // fit, moments: the model of the slope and intercept printed after the orthogonal fit's statistics
+    VELK::Fit_model model = VELK::Fit_model::orthogonal;
 };
 
 // The exit statuses, as --help lists them.

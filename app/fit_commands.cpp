@@ -3,6 +3,7 @@
 #include "app/command_output.h"
 #include "app/fit_input.h"
 #include "app/fit_report_text.h"
+#include "app/model_commands.h"
 #include "app/moments_text.h"
 #include "app/point_store.h"
 #include "app/read_messages.h"
@@ -78,12 +79,12 @@ void report_reading(const QString& name, const VELK::Point_file_result& result, 
 }
 
 // Reads the input as --fit and --emit-moments read it, the points held
-// when hold_points; false, with the message said on err, when it cannot be
+// as hold says; false, with the message said on err, when it cannot be
 // read or holds errors. Says what reading found beside the points.
-bool read_input(const Command_line& command, const Command_streams& s, bool hold_points, Fit_input& input)
+bool read_input(const Command_line& command, const Command_streams& s, const Fit_input_hold& hold, Fit_input& input)
 {
     QString error;
-    if (!read_fit_input(command.fit_file, s.in, point_file_options(command), hold_points, input, error)) {
+    if (!read_fit_input(command.fit_file, s.in, point_file_options(command), hold, input, error)) {
         say_error(s, error);
         return false;
     }
@@ -109,8 +110,11 @@ int print_report(const Fit_report& report, const Command_line& command, const Co
 }
 
 // The fit of points held, with the bootstrap when it is asked for: the
-// window's two-pass fit, or that of the sums when the points have weights.
-int print_held_fit(const Fit_input& input, const Command_line& command, const Command_streams& s)
+// window's two-pass fit, or that of the sums when the points have weights;
+// with model, the fit of a model that needs the points, else that of the
+// command's model.
+int print_held_fit(const Fit_input& input, const Command_line& command, const Command_streams& s,
+                   const Model_report* model)
 {
     // A resample draws points one by one, each as likely as the next.
     if (input.weighted && command.bootstrap > 0) {
@@ -120,10 +124,12 @@ int print_held_fit(const Fit_input& input, const Command_line& command, const Co
         return exit_bad_data;
     }
     if (input.weighted)
-        return print_sums_fit(input.moments, std::nullopt, command, s);
+        return print_sums_fit(input.moments, std::nullopt, command, s, model);
     const std::vector<Plain_point>& points = input.points;
     const Fit f = VELK::fit_statistics_2<std::vector<Plain_point>::const_iterator, Rep>(points.cbegin(), points.cend());
+    const Model_report closed_form = model ? Model_report{} : model_of_points(input, command);
     Fit_report report{f, VELK::direction_verdict(f, command.alpha), std::nullopt, std::nullopt};
+    report.model = model ? model : &closed_form;
     if (command.bootstrap > 0)
         report.bootstrap =
             bootstrap(points, f, report.verdict, command.bootstrap, command.seed ? *command.seed : VELK::fresh_seed());
@@ -133,20 +139,23 @@ int print_held_fit(const Fit_input& input, const Command_line& command, const Co
 } // namespace
 
 int print_sums_fit(const VELK::Moments_2& m, const std::optional<std::string>& group, const Command_line& command,
-                   const Command_streams& s)
+                   const Command_streams& s, const Model_report* model)
 {
     const Fit f = VELK::fit_statistics_from_moments<Rep>(m);
     // Only the points can be resampled; --fit holds them for it.
     const bool bootstrap_asked = command.mode == Command_line::Mode::moments && command.bootstrap > 0;
-    return print_report(Fit_report{f, VELK::direction_verdict(f, command.alpha), std::nullopt, group, bootstrap_asked},
+    const Model_report of_sums = model ? Model_report{} : model_of_sums(m, command);
+    return print_report(Fit_report{f, VELK::direction_verdict(f, command.alpha), std::nullopt, group, bootstrap_asked,
+                                   model ? model : &of_sums},
                         command, s);
 }
 
 int run_fit(const Command_line& command, const Command_streams& s)
 {
-    // The bootstrap resamples the points: they are held.
+    // The bootstrap resamples the points, and York's and the robust fit
+    // read them: they are held.
     Fit_input input;
-    if (!read_input(command, s, command.bootstrap > 0, input))
+    if (!read_input(command, s, input_hold(command), input))
         return exit_bad_data;
     // As a file without points is refused, so is one whose every row is
     // left out.
@@ -161,15 +170,26 @@ int run_fit(const Command_line& command, const Command_streams& s)
                               column_words(input.result.format, input.result.format.weight_column)));
         return exit_bad_data;
     }
+    if (model_needs_points(command.model)) {
+        const Model_report model = model_of_points(input, command);
+        // York's fit without its uncertainties, or one that does not
+        // converge, gives no line to print: its inputs are wrong.
+        if (command.model == VELK::Fit_model::york && !model.fit.ok) {
+            print(s.err, input_name(command.fit_file) + QStringLiteral(": ") + QString::fromStdString(model.fit.why)
+                             + QLatin1Char('\n'));
+            return exit_bad_data;
+        }
+        return print_held_fit(input, command, s, &model);
+    }
     if (input.held)
-        return print_held_fit(input, command, s);
+        return print_held_fit(input, command, s, nullptr);
     return print_sums_fit(input.moments, std::nullopt, command, s);
 }
 
 int run_emit_moments(const Command_line& command, const Command_streams& s)
 {
     Fit_input input;
-    if (!read_input(command, s, false, input))
+    if (!read_input(command, s, Fit_input_hold{}, input))
         return exit_bad_data;
     return print_output(moments_json(Group_moments{{}, input.moments, false}), s);
 }

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -30,26 +31,44 @@ std::size_t estimated_points(const char* text, std::size_t size)
     return std::min(std::size_t(estimate), size / sizeof(Plain_point) + 1);
 }
 
-// The rows of text into input, their points held.
-void read_held(const QByteArray& text, const VELK::Point_file_options& options, Fit_input& input)
+// The rows of text into input, their points held, and with model_points
+// as a model reads them too.
+void read_held(const QByteArray& text, const VELK::Point_file_options& options, bool model_points, Fit_input& input)
 {
     const std::size_t size = std::size_t(text.size());
     input.held = true;
     input.points.reserve(estimated_points(text.constData(), size));
     input.result = VELK::read_rows(
         std::string_view(text.constData(), size),
-        [&input](const VELK::Point_row& row) {
+        [&input, model_points](const VELK::Point_row& row) {
             if (row.excluded)
                 return;
             input.weighted = input.weighted || row.weight != 1;
             input.points.push_back({row.x, row.y});
             input.moments.add(row.x, row.y, row.weight);
+            if (model_points) {
+                input.model_points.push_back({row.x, row.y, row.weight, row.sx, row.sy, 0});
+                input.model_lines.push_back(row.line);
+            }
         },
         options);
     if (!input.result.ok()) {
         std::vector<Plain_point>().swap(input.points);
+        std::vector<VELK::Model_point>().swap(input.model_points);
+        std::vector<std::size_t>().swap(input.model_lines);
         input.moments = {};
     }
+}
+
+// The refusal of a text too large to hold the points of a model.
+QString too_large_for_model(const QString& name, const Fit_input_hold& hold, qint64 size, bool at_least)
+{
+    return QStringLiteral("%1: %2 needs the points, which are held for a text of at most %3 bytes, not of %4%5 "
+                          "bytes; the closed-form models fit a text of any size")
+        .arg(name, hold.model)
+        .arg(held_model_bytes)
+        .arg(at_least ? QStringLiteral("more than ") : QString())
+        .arg(at_least ? held_model_bytes : size);
 }
 
 // The sums of the rows of a text too large to hold its points, read in
@@ -87,28 +106,48 @@ struct Replayed_head {
     }
 };
 
-// Reads up to size bytes of stream into text; false when it failed.
+// Reads up to size bytes of stream into text; false when it failed. The
+// text grows as it is read: a short input takes no more than it holds.
 bool read_head(std::FILE* stream, std::size_t size, QByteArray& text)
 {
-    text.resize(qsizetype(size));
-    const std::size_t n = std::fread(text.data(), 1, size, stream);
+    const std::size_t block = std::size_t(1) << 20;
+    std::size_t n = 0;
+    while (n < size) {
+        const std::size_t want = std::min(block, size - n);
+        // Doubled when full, so that the copies add up to the text's size.
+        if (std::size_t(text.capacity()) < n + want)
+            text.reserve(qsizetype(std::min(size, std::max(2 * n, n + want))));
+        text.resize(qsizetype(n + want));
+        const std::size_t got = std::fread(text.data() + n, 1, want, stream);
+        n += got;
+        if (got < want)
+            break;
+    }
     text.resize(qsizetype(n));
     return !std::ferror(stream);
 }
 
 // Standard input: held when it ends within held_fit_bytes (or always with
-// hold_points), else streamed. Its head, read to tell, is read again with
+// hold.points; with hold.model_points when it ends within held_model_bytes,
+// else refused), else streamed. Its head, read to tell, is read again with
 // the rest through a stream that gives it first, so that every byte is
 // checked as a file's are.
-bool read_standard_input(std::FILE* in, const VELK::Point_file_options& options, bool hold_points, Fit_input& input,
-                         QString& error)
+bool read_standard_input(std::FILE* in, const VELK::Point_file_options& options, const Fit_input_hold& hold,
+                         Fit_input& input, QString& error)
 {
+    // A model's points are held from a text of at most held_model_bytes:
+    // one byte more refuses it.
+    const qint64 head_bytes = hold.model_points ? held_model_bytes : held_fit_bytes;
     QByteArray head;
-    if (!hold_points && !read_head(in, std::size_t(held_fit_bytes) + 1, head)) {
+    if (!(hold.points && !hold.model_points) && !read_head(in, std::size_t(head_bytes) + 1, head)) {
         error = QStringLiteral("standard input: read error");
         return false;
     }
-    const bool held = hold_points || head.size() <= held_fit_bytes;
+    if (hold.model_points && head.size() > held_model_bytes) {
+        error = too_large_for_model(QStringLiteral("standard input"), hold, 0, true);
+        return false;
+    }
+    const bool held = hold.points || hold.model_points || head.size() <= held_fit_bytes;
     Replayed_head replayed{std::move(head), 0, in};
     const cookie_io_functions_t io{&Replayed_head::read, nullptr, nullptr, nullptr};
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(fopencookie(&replayed, "r", io), &std::fclose);
@@ -121,26 +160,30 @@ bool read_standard_input(std::FILE* in, const VELK::Point_file_options& options,
     QByteArray text;
     if (!read_stream_bytes(stream.get(), text, error))
         return false;
-    read_held(text, options, input);
+    read_held(text, options, hold.model_points, input);
     return true;
 }
 
 } // namespace
 
-bool read_fit_input(const QString& file, std::FILE* in, const VELK::Point_file_options& options, bool hold_points,
-                    Fit_input& input, QString& error)
+bool read_fit_input(const QString& file, std::FILE* in, const VELK::Point_file_options& options,
+                    const Fit_input_hold& hold, Fit_input& input, QString& error)
 {
     input = Fit_input{};
     QByteArray text;
     if (file == QLatin1String("-"))
-        return read_standard_input(in, options, hold_points, input, error);
+        return read_standard_input(in, options, hold, input, error);
     // A regular file beyond the size held is streamed; anything else is
     // read (or refused) as the window reads it.
     const QFileInfo info(file);
-    if (!hold_points && info.isFile() && info.size() > held_fit_bytes)
+    if (hold.model_points && info.isFile() && info.size() > held_model_bytes) {
+        error = too_large_for_model(file, hold, info.size(), false);
+        return false;
+    }
+    if (!hold.points && !hold.model_points && info.isFile() && info.size() > held_fit_bytes)
         return read_streamed(file, nullptr, options, input, error);
     if (!read_file_bytes(file, text, error))
         return false;
-    read_held(text, options, input);
+    read_held(text, options, hold.model_points, input);
     return true;
 }

@@ -120,6 +120,8 @@ std::string json_object(const Fit_report& r)
     } else if (r.bootstrap_needs_points) {
         out += ",\"bootstrap\":null";
     }
+    if (r.model)
+        out += model_json_keys(*r.model);
     out += "}\n";
     return out;
 }
@@ -154,6 +156,8 @@ std::string text_lines(const Fit_report& r)
     } else if (r.bootstrap_needs_points) {
         out += "bootstrap: needs the points\n";
     }
+    if (r.model)
+        out += model_text_lines(*r.model);
     return out;
 }
 

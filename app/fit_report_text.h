@@ -1,6 +1,7 @@
 #pragma once
 // The fit as the command line prints it: one key a line, or one JSON object
 // a line, every number in its shortest round-trip form.
+#include "app/model_report_text.h"
 #include "app/point_store.h"
 #include "kernel/bootstrap_angle.h"
 #include "kernel/direction_test.h"
@@ -19,6 +20,9 @@ struct Fit_report {
     // The bootstrap was asked of sums: it needs the points, which they do
     // not give ("bootstrap: needs the points" in text, null in JSON).
     bool bootstrap_needs_points = false;
+    // The chosen model's line, printed after everything else; none when
+    // not given.
+    const Model_report* model = nullptr;
 
     // Fewer than two distinct points have neither a direction nor an angle.
     bool has_direction() const { return verdict.kind != VELK::Direction_kind::none; }

@@ -239,10 +239,18 @@ void Test_command_line::json_values()
     const QJsonObject o = QJsonDocument::fromJson(r.out, &parse_error).object();
     QCOMPARE(parse_error.error, QJsonParseError::NoError);
     QStringList keys = o.keys();
+    // A vertical line's x, and why a line that the data cannot support is
+    // none, are there only then.
+    for (const char* when : {"vertical_x", "model_why"})
+        keys.removeOne(QLatin1String(when));
     keys.sort();
-    QCOMPARE(keys, QStringList({"alpha", "angle_ci_deg", "angle_deg", "angle_stderr_deg", "centroid", "determined",
-                                "direction", "divisor", "eigenvalues", "eigenvalues_ci", "isotropy_p", "line", "n",
-                                "quality", "rms_residual"}));
+    // The orthogonal fit's statistics, and its model's line.
+    QCOMPARE(keys, QStringList({"alpha",       "angle_ci_deg",   "angle_deg",    "angle_stderr_deg",
+                                "centroid",    "determined",     "direction",    "divisor",
+                                "eigenvalues", "eigenvalues_ci", "intercept",    "intercept_stderr",
+                                "isotropy_p",  "line",           "model",        "n",
+                                "n_used",      "quality",        "rms_residual", "slope",
+                                "slope_stderr"}));
 
     // Every number in its shortest round-trip form.
     const QRegularExpression number(R"((?<=[:\[,])-?[0-9][-+0-9.eE]*)");
@@ -366,7 +374,9 @@ void Test_command_line::printed_fit_data()
                "quality: 0.99999999888889\nrms_residual: 0.000288674987626029\n"
                "determined: true\nisotropy_p: 0\nalpha: 0.05\nangle_ci_deg: 53.13003375417373 53.13017043847611\n"
                "eigenvalues_ci: 71.29837338594652 78.89378793470196 7.922034301098324e-08 8.765968485411176e-08\n"
-               "divisor: n\n");
+               "divisor: n\n"
+               "model: orthogonal\nslope: 1.3333333208333307\nintercept: -15333.333209054177\nslope_stderr: "
+               "1.6905009355445493e-06\nintercept_stderr: 0.01692022107316324\nn_used: 3000\n");
     QTest::newRow("thin line, JSON")
         << thin_line_text() << true
         << QByteArray(
@@ -376,7 +386,9 @@ void Test_command_line::printed_fit_data()
                R"("quality":0.99999999888889,"rms_residual":0.000288674987626029,)"
                R"("determined":true,"isotropy_p":0,"alpha":0.05,"angle_ci_deg":[53.13003375417373,53.13017043847611],)"
                R"("eigenvalues_ci":[[71.29837338594652,78.89378793470196],[7.922034301098324e-08,8.765968485411176e-08]],)"
-               R"("divisor":"n"})"
+               R"("divisor":"n")"
+               R"(,"model":"orthogonal","slope":1.3333333208333307,"intercept":-15333.333209054177,)"
+               R"("slope_stderr":1.6905009355445493e-06,"intercept_stderr":0.01692022107316324,"n_used":3000})"
                "\n");
     QTest::newRow("near the largest doubles, JSON")
         << huge_cloud_text() << true
@@ -386,7 +398,9 @@ void Test_command_line::printed_fit_data()
                R"("angle_stderr_deg":0.048525510638272304,"line":[-0.4988063744129374,1,-7.340301306258095e+294],)"
                R"("eigenvalues":[null,null],"quality":0.9989263736010399,"rms_residual":3.910263292535651e+297,)"
                R"("determined":true,"isotropy_p":0,"alpha":0.05,"angle_ci_deg":[26.415204995481293,26.605421589201324],)"
-               R"("eigenvalues_ci":[null,null],"divisor":"n"})"
+               R"("eigenvalues_ci":[null,null],"divisor":"n")"
+               R"(,"model":"orthogonal","slope":0.4988063744129374,"intercept":7.340301306258095e+294,)"
+               R"("slope_stderr":0.0010576527042313094,"intercept_stderr":null,"n_used":1500})"
                "\n");
     // Points on a horizontal line give a = -0 from the direction (1, 0): no
     // sign is printed on a zero.
@@ -395,13 +409,16 @@ void Test_command_line::printed_fit_data()
         << QByteArray("n: 3\ncentroid: 1 4\ndirection: 1 0\nangle_deg: 0\nangle_stderr_deg: 0\nline: 0 1 -4\n"
                       "eigenvalues: 0.6666666666666666 0\nquality: 1\nrms_residual: 0\n"
                       "determined: true\nisotropy_p: 0\nalpha: 0.05\nangle_ci_deg: 0 0\n"
-                      "eigenvalues_ci: 0.09390899606214499 4.732714256154223 undefined undefined\ndivisor: n\n");
+                      "eigenvalues_ci: 0.09390899606214499 4.732714256154223 undefined undefined\ndivisor: n\n"
+                      "model: orthogonal\nslope: 0\nintercept: 4\nslope_stderr: 0\nintercept_stderr: 0\nn_used: 3\n");
     QTest::newRow("horizontal line, JSON")
         << QByteArray("0,4\n1,4\n2,4\n") << true
         << QByteArray(R"({"n":3,"centroid":[1,4],"direction":[1,0],"angle_deg":0,"angle_stderr_deg":0,"line":[0,1,-4],)"
                       R"("eigenvalues":[0.6666666666666666,0],"quality":1,"rms_residual":0,"determined":true,)"
                       R"("isotropy_p":0,"alpha":0.05,"angle_ci_deg":[0,0],)"
-                      R"("eigenvalues_ci":[[0.09390899606214499,4.732714256154223],null],"divisor":"n"})"
+                      R"("eigenvalues_ci":[[0.09390899606214499,4.732714256154223],null],"divisor":"n")"
+                      R"(,"model":"orthogonal","slope":0,"intercept":4,)"
+                      R"("slope_stderr":0,"intercept_stderr":0,"n_used":3})"
                       "\n");
     // Two equal points: no direction, no angle.
     QTest::newRow("negative zeros, JSON")
@@ -409,7 +426,9 @@ void Test_command_line::printed_fit_data()
         << QByteArray(
                R"({"n":2,"centroid":[0,0],"direction":null,"angle_deg":null,"angle_stderr_deg":null,"line":[0,1,0],)"
                R"("eigenvalues":[0,0],"quality":0,"rms_residual":0,"determined":false,"isotropy_p":null,)"
-               R"("alpha":0.05,"angle_ci_deg":null,"eigenvalues_ci":[null,null],"divisor":"n"})"
+               R"("alpha":0.05,"angle_ci_deg":null,"eigenvalues_ci":[null,null],"divisor":"n")"
+               R"(,"model":"orthogonal","slope":null,"intercept":null,"slope_stderr":null,"intercept_stderr":null,)"
+               R"("n_used":null,"model_why":"All points lie at one place, which fixes no line."})"
                "\n");
     QTest::newRow("four points, JSON")
         << QByteArray("0,1\n1,0.5\n2,0.1\n3,-0.6\n") << true
@@ -421,7 +440,9 @@ void Test_command_line::printed_fit_data()
                R"("isotropy_p":0.008872042960403578,"alpha":0.05,)"
                R"("angle_ci_deg":[-30.198131355616386,-24.883864396788997],)"
                R"("eigenvalues_ci":[[0.32070800539595407,7.8725621922609115],[0.0007145068991045419,0.017539318961044433]],)"
-               R"("divisor":"n"})"
+               R"("divisor":"n")"
+               R"(,"model":"orthogonal","slope":-0.5214768438938261,"intercept":1.032215265840739,)"
+               R"("slope_stderr":0.030085202532336115,"intercept_stderr":0.05623344431377906,"n_used":4})"
                "\n");
 }
 

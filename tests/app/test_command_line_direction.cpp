@@ -105,7 +105,8 @@ private slots:
         refused("seed negative", fit + QStringList{"--bootstrap", "9", "--seed=-1"}, seed.arg("-1"));
         refused("seed in hexadecimal", fit + QStringList{"--bootstrap", "9", "--seed", "0x10"}, seed.arg("0x10"));
         refused("seed with a blank", fit + QStringList{"--bootstrap", "9", "--seed", " 1"}, seed.arg(" 1"));
-        refused("seed without bootstrap", fit + QStringList{"--seed", "1"}, "^--seed goes with --bootstrap$");
+        refused("seed without bootstrap", fit + QStringList{"--seed", "1"},
+                "^--seed goes with --bootstrap or --model robust$");
     }
 
     void optionValues()

@@ -101,7 +101,15 @@ QStringList text_form(const QByteArray& text)
 }
 
 // The part of a text fit before the bootstrap's lines.
-QByteArray without_bootstrap(const QByteArray& text) { return text.left(text.indexOf("bootstrap_replicates:")); }
+// The text without its bootstrap lines, which the model's lines follow.
+QByteArray without_bootstrap(const QByteArray& text)
+{
+    QByteArray out;
+    for (const QByteArray& line : text.split('\n'))
+        if (!line.startsWith("bootstrap_"))
+            out += line + '\n';
+    return out.left(out.size() - 1);
+}
 
 QJsonObject json_without_bootstrap(const QByteArray& text)
 {
@@ -399,12 +407,14 @@ void Test_command_line_moments::bootstrap_of_sums()
     const Run text = run_demo({"--moments", "-", "--bootstrap", "100"}, sums);
     const Run plain_text = run_demo({"--moments", "-"}, sums);
     QCOMPARE(text.status, 0);
-    QCOMPARE(text.out, QByteArray(plain_text.out).replace("divisor: n\n", "divisor: n\nbootstrap: needs the points\n"));
+    QCOMPARE(
+        text.out,
+        QByteArray(plain_text.out).replace("divisor: n\nmodel:", "divisor: n\nbootstrap: needs the points\nmodel:"));
     const Run json = run_demo({"--moments", "-", "--bootstrap", "100", "--json"}, sums);
     const Run plain_json = run_demo({"--moments", "-", "--json"}, sums);
     QCOMPARE(json.status, 0);
-    QCOMPARE(json.out,
-             QByteArray(plain_json.out).replace("\"divisor\":\"n\"}", "\"divisor\":\"n\",\"bootstrap\":null}"));
+    QCOMPARE(json.out, QByteArray(plain_json.out)
+                           .replace("\"divisor\":\"n\",\"model\":", "\"divisor\":\"n\",\"bootstrap\":null,\"model\":"));
     QVERIFY(json.out.count("\"bootstrap\":null") == sums.count('\n'));
 }
 
