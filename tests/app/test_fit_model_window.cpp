@@ -702,7 +702,7 @@ private slots:
         QVERIFY(w.get_fit_summary()->text().startsWith(QStringLiteral("York: y = ")));
         const QStringList rows = w.get_fit_panel()->text().split(QLatin1Char('\n'));
         QCOMPARE(rows.value(0), QStringLiteral("Model: York"));
-        QCOMPARE(rows.value(2), QStringLiteral("Slope: −0.480533 ± 0.057985"));
+        QCOMPARE(rows.value(2), QStringLiteral("Slope: -0.480533 ± 0.057985"));
         QCOMPARE(rows.value(3), QStringLiteral("Intercept: 5.47991 ± 0.294971"));
         QCOMPARE(rows.value(4), QStringLiteral("Points used: 10"));
         QVERIFY(rows.value(5).startsWith(QStringLiteral("Iterations: ")));
