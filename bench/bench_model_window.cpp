@@ -4,8 +4,9 @@
 // - BM_ClickModelFit/<model>/N: one point added as a step, then the store's
 //   model fit read as the red line, the status bar and the panel read it
 //   (once for all of them). The orthogonal row reads the store's fit, which
-//   continues its sums over the appended point; the other models read every
-//   point again, into the cache's array of model points, and fit them.
+//   continues its sums over the appended point; the other closed forms read
+//   every point's coordinates again, into two arrays of doubles, York's and
+//   the robust fit the points with their extras, and fit them.
 // - BM_ClickModelFloor/N: the floor, a bare loop summing x and y over the
 //   store, to read the others against in the same run.
 #include "app/fit_model_choice.h"
