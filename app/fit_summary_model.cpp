@@ -53,9 +53,9 @@ QString equation(const QLocale& locale, const VELK::Model_fit& f, QString (*numb
                  const QString& minus)
 {
     if (f.vertical)
-        return QStringLiteral("x = ") + number(locale, f.x_vertical);
+        return QCoreApplication::translate("Fit_summary_model", "x = %1").arg(number(locale, f.x_vertical));
     const bool below = f.intercept < 0 && number(locale, std::fabs(f.intercept)) != number(locale, 0.0);
-    return QStringLiteral("y = %1·x %2 %3")
+    return QCoreApplication::translate("Fit_summary_model", "y = %1·x %2 %3")
         .arg(number(locale, f.slope), below ? minus : QStringLiteral("+"), number(locale, std::fabs(f.intercept)));
 }
 
@@ -112,9 +112,9 @@ QString model_summary_text(const VELK::Model_fit& fit, const Model_choice& choic
     const QString title = titled(locale, choice);
     if (!fit.ok)
         return QCoreApplication::translate("Fit_summary_model", "%1: %2").arg(title, why);
-    QString text = title + QStringLiteral(": ")
-                   + equation(locale, fit, short_number, typeset_minus(locale, locale.negativeSign()))
-                   + QStringLiteral("   n = ") + used_of(locale, fit.n_used, all_points);
+    QString text = QCoreApplication::translate("Fit_summary_model", "%1: %2   n = %3")
+                       .arg(title, equation(locale, fit, short_number, typeset_minus(locale, locale.negativeSign())),
+                            used_of(locale, fit.n_used, all_points));
     if (choice.model == VELK::Fit_model::robust)
         text += QStringLiteral("   ")
                 + QCoreApplication::translate("Fit_summary_model", "outliers %1")
