@@ -90,13 +90,30 @@ void fit_york(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The names of the table: BM_FitModel/<model>/<points>.
+// The same from the points as the program holds them for the models (x, y,
+// weight, uncertainties): a check of the weights, then the same pass.
+void fit_model_points(benchmark::State& state, VELK::Fit_model model)
+{
+    const std::vector<VELK::Model_point>& points = york_points(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        VELK::Model_fit f = VELK::fit_model(model, points);
+        benchmark::DoNotOptimize(f.slope);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// BM_FitModel/<model>/<points>.
 const bool registered = [] {
     for (VELK::Fit_model m : {VELK::Fit_model::orthogonal, VELK::Fit_model::deming, VELK::Fit_model::sma,
                               VELK::Fit_model::ols_yx, VELK::Fit_model::ols_xy, VELK::Fit_model::robust})
         benchmark::RegisterBenchmark((std::string("BM_FitModel/") + VELK::model_name(m)).c_str(),
                                      [m](benchmark::State& state) { fit_model(state, m); })
             ->Arg(1000)
+            ->Arg(1000000)
+            ->Unit(benchmark::kMicrosecond);
+    for (VELK::Fit_model m : {VELK::Fit_model::orthogonal, VELK::Fit_model::deming})
+        benchmark::RegisterBenchmark((std::string("BM_FitModelPoints/") + VELK::model_name(m)).c_str(),
+                                     [m](benchmark::State& state) { fit_model_points(state, m); })
             ->Arg(1000000)
             ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_FitModel/york", fit_york)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);

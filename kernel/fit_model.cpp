@@ -436,7 +436,6 @@ Model_fit fit_model(Fit_model model, const std::vector<Model_point>& points, con
 {
     // Bad weights and coordinates are refused before any sum is taken.
     bool unit = true;
-    std::vector<std::size_t> used;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Model_point& p = points[i];
         if (!(p.w >= 0) || !std::isfinite(p.w))
@@ -444,18 +443,10 @@ Model_fit fit_model(Fit_model model, const std::vector<Model_point>& points, con
         if (p.w > 0 && (!std::isfinite(p.x) || !std::isfinite(p.y)))
             return refused(model, "Point " + std::to_string(i + 1) + " has a coordinate that is not a finite number.");
         unit = unit && p.w == 1;
-        if (p.w > 0)
-            used.push_back(i);
     }
     if (model == Fit_model::york)
         return internal::york_fit(points, options);
-    if (model == Fit_model::robust) {
-        std::vector<double> xs(points.size()), ys(points.size());
-        for (std::size_t i = 0; i < points.size(); ++i)
-            xs[i] = points[i].x, ys[i] = points[i].y;
-        return internal::robust_fit(xs.data(), ys.data(), used, options);
-    }
-    if (unit) {
+    if (unit && model != Fit_model::robust) {
         // Unweighted: the fit's own pass, whose orthogonal line is the one
         // linear_least_squares_fitting_2 gives.
         const Point_iterator first{points.data()}, beyond{points.data() + points.size()};
@@ -463,6 +454,16 @@ Model_fit fit_model(Fit_model model, const std::vector<Model_point>& points, con
             return orthogonal_of_statistics(fit_statistics_2<Point_iterator, K>(first, beyond), points.size(),
                                             double(points.size()));
         return closed_form(model, sums_of_points(first, beyond, points.size()), options);
+    }
+    std::vector<std::size_t> used; // the points of weight > 0
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (points[i].w > 0)
+            used.push_back(i);
+    if (model == Fit_model::robust) {
+        std::vector<double> xs(points.size()), ys(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            xs[i] = points[i].x, ys[i] = points[i].y;
+        return internal::robust_fit(xs.data(), ys.data(), used, options);
     }
     // Weighted: the weighted centroid and covariance, from the exact sums.
     Moments_2_batch batch;

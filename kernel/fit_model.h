@@ -89,6 +89,7 @@ struct Model_fit {
 // The closed-form models (orthogonal, deming, sma, ols_yx, ols_xy) from the sums alone
 // (weighted when weights were added). For york and robust: ok = false, why = "needs the points".
 // orthogonal: the line is the one fit_statistics_from_moments gives for m, to the bit.
+// n_used is m.rows: the sums cannot tell rows of weight 0 from the others.
 Model_fit fit_model_from_moments(Fit_model model, const Moments_2& m, const Model_options& options = {});
 
 // A point with what the models read of it. sx, sy: standard uncertainties (york; 0 or NaN = not given);
