@@ -502,14 +502,28 @@ private slots:
 
     // Exclude Outliers leaves exactly the robust fit's outliers out, in one
     // step that Undo takes back.
+    void exclude_outliers_is_one_step_data()
+    {
+        QTest::addColumn<bool>("one_left_out");
+        QTest::newRow("every point in the fit") << false;
+        // The outliers are places among the points fitted, not in the data.
+        QTest::newRow("a point left out before them") << true;
+    }
     void exclude_outliers_is_one_step()
     {
+        QFETCH(bool, one_left_out);
         MyWindow w(500, 500);
         show_and_settle(w);
         const std::vector<VELK::Model_point> points = steep(true);
         put_points(points, false);
+        std::vector<VELK::Model_point> fitted = points;
+        if (one_left_out) {
+            point_edit::exclude_points({1});
+            fitted.erase(fitted.begin() + 1);
+        }
         QTRY_COMPARE(w.get_seen_change_count(), change_count);
         const int steps = point_undo_stack().count();
+        const std::size_t left_out = excluded_points.size();
         Fit_menu* menu = fit_menu(w);
         // Not with another model.
         QVERIFY(!Fit_menu::exclude_robust_outliers());
@@ -521,18 +535,19 @@ private slots:
         menu->exclude_outliers_entry()->trigger();
         QCOMPARE(point_undo_stack().count(), steps + 1);
         QCOMPARE(point_undo_stack().undoText(), QStringLiteral("Exclude Outliers"));
-        QCOMPARE(excluded_points.size(), outliers.size());
-        for (std::size_t k = 0; k < outliers.size(); ++k) {
-            QCOMPARE(excluded_points[k].p.x(), points[outliers[k]].x);
-            QCOMPARE(excluded_points[k].p.y(), points[outliers[k]].y);
-        }
-        QCOMPARE(point_store.size(), points.size() - outliers.size());
+        QCOMPARE(excluded_points.size(), left_out + outliers.size());
+        for (std::size_t k : outliers)
+            QVERIFY2(
+                std::any_of(excluded_points.begin(), excluded_points.end(),
+                            [&](const Excluded_point& e) { return e.p.x() == fitted[k].x && e.p.y() == fitted[k].y; }),
+                qPrintable(QString::number(k)));
+        QCOMPARE(point_store.size(), fitted.size() - outliers.size());
         // The fit of what is left has none.
         QVERIFY(Store_cache::shared().model_fit(current_model_choice()).outliers.empty());
         QVERIFY(!Fit_menu::exclude_robust_outliers());
         QCOMPARE(point_undo_stack().count(), steps + 1);
         point_undo_stack().undo();
-        QVERIFY(excluded_points.empty());
+        QCOMPARE(excluded_points.size(), left_out);
         QCOMPARE(point_store.size(), before.size());
         QVERIFY(std::equal(point_store.begin(), point_store.end(), before.begin(),
                            [](const Point& a, const Point& b) { return a.identical(b); }));
@@ -702,7 +717,7 @@ private slots:
         QVERIFY(w.get_fit_summary()->text().startsWith(QStringLiteral("York: y = ")));
         const QStringList rows = w.get_fit_panel()->text().split(QLatin1Char('\n'));
         QCOMPARE(rows.value(0), QStringLiteral("Model: York"));
-        QCOMPARE(rows.value(2), QStringLiteral("Slope: −0.480533 ± 0.057985"));
+        QCOMPARE(rows.value(2), QStringLiteral("Slope: -0.480533 ± 0.057985"));
         QCOMPARE(rows.value(3), QStringLiteral("Intercept: 5.47991 ± 0.294971"));
         QCOMPARE(rows.value(4), QStringLiteral("Points used: 10"));
         QVERIFY(rows.value(5).startsWith(QStringLiteral("Iterations: ")));
