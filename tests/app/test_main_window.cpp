@@ -134,7 +134,7 @@ private slots:
         QStringList titles;
         for (QAction* a : w.menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, QStringList({"&File", "&Edit", "&Draw", "&View", "&Help"}));
+        QCOMPARE(titles, QStringList({"&File", "&Edit", "&Draw", "&View", "&Tools", "&Help"}));
 
         // Separators as empty entries.
         const auto entries = [&](const QString& title) {
@@ -158,9 +158,9 @@ private slots:
         QCOMPARE(exclude_entries, QStringList({"&Exclude Points", "&Include Points", "", "&Toggle Point Under Pointer",
                                                "Include &All Points"}));
         QCOMPARE(entries("&Draw"), QStringList({"&Generate points", "Generate points..."}));
-        QCOMPARE(entries("&View"),
-                 QStringList({"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression", "Show Spread &Ellipse",
-                              "Show &Axes", "&Smooth Lines", "", "&View All"}));
+        QCOMPARE(entries("&View"), QStringList({"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression",
+                                                "Show Spread &Ellipse", "Show &Axes", "&Smooth Lines", "", "Zoom &In",
+                                                "Zoom O&ut", "&View All", "", "History &Back", "History For&ward"}));
         QCOMPARE(entries("&Help"), QStringList({"How To", "", "&About", "About &Qt"}));
     }
 
