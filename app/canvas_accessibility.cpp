@@ -4,7 +4,6 @@
 #include "app/point_extras.h"
 #include "kernel/direction_test.h"
 
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -52,9 +51,8 @@ QString canvas_description(const Fit_stats& s, std::size_t all_points, double al
 void describe_canvas(QWidget& canvas, const Fit_stats& s)
 {
     const QString text = canvas_description(s, all_points_count(), Fit_level::instance().alpha());
-    if (text == canvas.accessibleDescription())
-        return;
-    canvas.setAccessibleDescription(text);
-    QAccessibleEvent changed(&canvas, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
+    // The widget tells assistive technology of a new description itself
+    // (DescriptionChanged); a second event would be read out twice.
+    if (text != canvas.accessibleDescription())
+        canvas.setAccessibleDescription(text);
 }

@@ -21,6 +21,6 @@ QString canvas_description(const Fit_stats& s, std::size_t all_points, double al
                            const QLocale& locale = QLocale());
 
 // Gives canvas the description of the point store's fit s, at the program's
-// level, and tells assistive technology when it changed; nothing when it
-// is the same.
+// level; assistive technology hears of each change (and of nothing when it
+// stays the same).
 void describe_canvas(QWidget& canvas, const Fit_stats& s);

@@ -4,6 +4,7 @@
 // Qt_widget stand in the qt_widget_*.cpp files beside it.
 #include "canvas/qt_widget.h"
 
+#include "canvas/canvas_accessible.h"
 #include "canvas/focus_frame.h"
 #include "canvas/painter_state.h"
 #include "canvas/qt_widget_layer.h"
@@ -40,6 +41,7 @@ Qt_widget::Qt_widget(QWidget* parent, const char* name) : QWidget(parent)
     setWindowTitle(QStringLiteral("VELK::Qt_widget"));
     // What assistive technology calls the canvas; the program describes
     // what it shows.
+    install_canvas_accessible();
     setAccessibleName(tr("Canvas"));
 
     set_scales();
