@@ -14,10 +14,14 @@ namespace {
 // "200 points", "1 point", "200 points, 20 of them left out of the fit".
 QString points_text(std::size_t fitted, std::size_t all, const QLocale& locale)
 {
-    const QString count = all == 1 ? QCoreApplication::translate("Canvas_accessibility", "1 point") : QCoreApplication::translate("Canvas_accessibility", "%1 points").arg(locale.toString(qulonglong(all)));
+    const QString count =
+        all == 1
+            ? QCoreApplication::translate("Canvas_accessibility", "1 point")
+            : QCoreApplication::translate("Canvas_accessibility", "%1 points").arg(locale.toString(qulonglong(all)));
     if (fitted >= all)
         return count;
-    return QCoreApplication::translate("Canvas_accessibility", "%1, %2 of them left out of the fit").arg(count, locale.toString(qulonglong(all - fitted)));
+    return QCoreApplication::translate("Canvas_accessibility", "%1, %2 of them left out of the fit")
+        .arg(count, locale.toString(qulonglong(all - fitted)));
 }
 
 // "fitted line at 24.1°", with "no preferred direction" where the test
@@ -29,7 +33,8 @@ QString line_text(const Fit_stats& s, double alpha, const QLocale& locale)
     const VELK::Direction_verdict v = VELK::direction_verdict(s, alpha);
     if (v.kind == VELK::Direction_kind::none)
         return QCoreApplication::translate("Canvas_accessibility", "no fitted line: the points are all at one place");
-    const QString line = QCoreApplication::translate("Canvas_accessibility", "fitted line at %1°").arg(locale.toString(s.angle_degrees, 'f', 1));
+    const QString line = QCoreApplication::translate("Canvas_accessibility", "fitted line at %1°")
+                             .arg(locale.toString(s.angle_degrees, 'f', 1));
     if (v.kind == VELK::Direction_kind::not_determined)
         return QCoreApplication::translate("Canvas_accessibility", "%1, no preferred direction").arg(line);
     return line;
@@ -45,7 +50,8 @@ QString canvas_description(const Fit_stats& s, std::size_t all_points, double al
     const std::size_t all = std::max(all_points, s.n);
     if (all == 0)
         return QCoreApplication::translate("Canvas_accessibility", "Canvas: no points");
-    return QCoreApplication::translate("Canvas_accessibility", "Canvas: %1, %2").arg(points_text(s.n, all, locale), line_text(s, alpha, locale));
+    return QCoreApplication::translate("Canvas_accessibility", "Canvas: %1, %2")
+        .arg(points_text(s.n, all, locale), line_text(s, alpha, locale));
 }
 
 void describe_canvas(QWidget& canvas, const Fit_stats& s)
