@@ -6,11 +6,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QFont>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
