@@ -6,9 +6,10 @@ and registry, the program in its own Xvfb with Qt's accessibility bridge
 switched on, and walks the accessible tree of each of its windows: the main
 window, the fit panel, the generator's and the import dialogs and the help
 window. It fails if a push button, tool button, check box, radio button,
-combo box, spin box, text field or menu item has no name, and checks the
-canvas: named "Canvas", with a description of the points and their fitted
-line that follows the points (and is announced when it changes).
+combo box, spin box, text field, menu item, progress bar or table has no
+name, and checks the canvas: named "Canvas", with a description of the
+points and their fitted line that follows the points (and is announced when
+it changes).
 
     atspi_dump.py --program build/pca_demo --source . --out build
     atspi_dump.py --program build/pca_demo --source . --dump   (prints the trees)
@@ -66,7 +67,7 @@ NAMED_ROLES = {
     Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.CHECK_BOX, Atspi.Role.RADIO_BUTTON,
     Atspi.Role.COMBO_BOX, Atspi.Role.SPIN_BUTTON, Atspi.Role.TEXT, Atspi.Role.ENTRY, Atspi.Role.PASSWORD_TEXT,
     Atspi.Role.MENU_ITEM, Atspi.Role.CHECK_MENU_ITEM, Atspi.Role.RADIO_MENU_ITEM, Atspi.Role.MENU,
-    Atspi.Role.SLIDER,
+    Atspi.Role.SLIDER, Atspi.Role.PROGRESS_BAR, Atspi.Role.TABLE,
 }
 
 # No tree of this program comes near it; a walk that passes it has met a cycle.
