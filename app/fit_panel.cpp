@@ -90,6 +90,7 @@ Fit_panel::Fit_panel(QWidget* parent) : QDockWidget(QStringLiteral("Fit"), paren
     // A bootstrap's progress while it is drawn, and why one stopped.
     progress = new QProgressBar(body);
     progress->setObjectName(QStringLiteral("bootstrap progress"));
+    progress->setAccessibleName(tr("Bootstrap progress"));
     cancel_button = new QPushButton(QStringLiteral("Cancel"), body);
     cancel_button->setObjectName(QStringLiteral("cancel bootstrap"));
     connect(cancel_button, &QPushButton::clicked, this, &Fit_panel::cancel_bootstrap);

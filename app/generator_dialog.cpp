@@ -125,6 +125,9 @@ Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* pare
     form->addRow(QStringLiteral("Spread &ratio:"), spread_ratio);
     form->addRow(QStringLiteral("&Angle:"), angle);
     form->addRow(QStringLiteral("S&eed:"), seed_field.row);
+    // The label of a row of a layout has no buddy: Alt+E goes to the field.
+    if (auto* seed_label = qobject_cast<QLabel*>(form->labelForField(seed_field.row)))
+        seed_label->setBuddy(seed);
     form->addRow(seed_field.error);
     if (last_seed) {
         auto* last = new QLabel(QString::number(*last_seed), this);

@@ -120,6 +120,7 @@ Import_dialog::Import_dialog(const QString& name, std::string head_, const VELK:
     top->addWidget(column_group);
 
     table = new QTableWidget(this);
+    table->setAccessibleName(tr("Preview of the first rows"));
     table->setObjectName(QStringLiteral("import preview"));
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);

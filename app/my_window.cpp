@@ -1,5 +1,6 @@
 #include "app/my_window.h"
 
+#include "app/canvas_accessibility.h"
 #include "app/generator_dialog.h"
 #include "app/fit_menu.h"
 #include "app/fit_panel.h"
@@ -17,6 +18,7 @@
 #include "app/program_files.h"
 #include "app/settings.h"
 #include "app/store_cache.h"
+#include "app/tools_menu.h"
 #include "app/tools_toolbar.h"
 #include "canvas/qt_widget.h"
 #include "help_viewer/qt_help_window.h"
@@ -119,6 +121,8 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
     standard_toolbar = new VELK::Qt_widget_standard_toolbar(canvas, this, "ST");
     tools_toolbar = new Tools_toolbar(canvas, this);
     connect_exclude_entries();
+    // Every tool and move of the view in a menu, with its keys.
+    new Tools_menu(*this, *standard_toolbar, *tools_toolbar);
     // View All shows the store's points and those left out of the fit; the
     // library does not know them.
     standard_toolbar->set_points_box([]() -> std::optional<VELK::World_box> {
@@ -290,6 +294,7 @@ void MyWindow::show_fit(const Fit_stats& s)
     fit_summary->set_summary(window_fit_summary(s, QLocale(), Fit_level::instance().alpha(), all_points_count()));
     const bool residuals_left_out = fit_overlays.residuals.is_shown() && s.n > Residuals_layer::max_points;
     fit_panel->show_statistics(s, residuals_left_out ? Residuals_layer::too_many_note() : QString());
+    describe_canvas(*canvas, s);
 }
 
 void MyWindow::keep_canvas_width(int canvas_width)

@@ -2,6 +2,7 @@
 
 #include "kernel/bootstrap_angle.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,9 @@ Seed_field::Seed_field(QWidget* parent, std::uint64_t start, const QString& tool
     edit = new QLineEdit(QString::number(start), parent);
     edit->setObjectName(QStringLiteral("seed"));
     edit->setToolTip(tool_tip);
+    // Its label stands beside a row of a layout, which the toolkit cannot
+    // make the label's buddy: the field carries the name itself.
+    edit->setAccessibleName(QCoreApplication::translate("Seed_field", "Seed"));
     auto* fresh = new QPushButton(QStringLiteral("Ne&w"), parent);
     fresh->setObjectName(QStringLiteral("new seed"));
     fresh->setToolTip(QStringLiteral("A seed not used before"));

@@ -2,6 +2,7 @@
 
 #include "app/icons.h"
 #include "canvas/qt_widget.h"
+#include "navigation/qt_widget_standard_toolbar.h"
 
 #include <QButtonGroup>
 #include <QIcon>
@@ -45,6 +46,7 @@ Tools_toolbar::Tools_toolbar(VELK::Qt_widget* canvas_, QMainWindow* main_window)
 {
     setObjectName(QStringLiteral("NT"));
     setWindowTitle(QStringLiteral("Tools"));
+    VELK::name_toolbar_extension(*this);
     if (main_window)
         main_window->addToolBar(Qt::TopToolBarArea, this);
 

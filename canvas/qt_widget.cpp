@@ -4,6 +4,8 @@
 // Qt_widget stand in the qt_widget_*.cpp files beside it.
 #include "canvas/qt_widget.h"
 
+#include "canvas/canvas_accessible.h"
+#include "canvas/focus_frame.h"
 #include "canvas/painter_state.h"
 #include "canvas/qt_widget_layer.h"
 #include "canvas/raster_image.h"
@@ -37,6 +39,10 @@ Qt_widget::Qt_widget(QWidget* parent, const char* name) : QWidget(parent)
     // The pixmap covers the whole widget: nothing needs erasing before a paint.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowTitle(QStringLiteral("VELK::Qt_widget"));
+    // What assistive technology calls the canvas; the program describes
+    // what it shows.
+    install_canvas_accessible();
+    setAccessibleName(tr("Canvas"));
 
     set_scales();
     emit rangesChanged();
@@ -188,6 +194,8 @@ void Qt_widget::paintEvent(QPaintEvent*)
                                     && copy_to_screen(screen, *picture, *pool);
             if (!on_threads)
                 screen.drawPixmap(0, 0, *pixmap);
+            if (hasFocus())
+                draw_focus_frame(screen, *this);
         }
         painter->begin(pixmap);
         state.restore(*painter);
@@ -195,7 +203,22 @@ void Qt_widget::paintEvent(QPaintEvent*)
         // While printing the pixmap painter is put aside and closed.
         QPainter screen(this);
         screen.drawPixmap(0, 0, *pixmap);
+        if (hasFocus())
+            draw_focus_frame(screen, *this);
     }
+}
+
+void Qt_widget::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    // The frame shows at once; the picture itself stays as it is.
+    update();
+}
+
+void Qt_widget::focusOutEvent(QFocusEvent* e)
+{
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 // --- The kept picture ---

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -168,6 +169,7 @@ Qt_help_window::Qt_help_window(const QString& home, const QString& path, QWidget
     auto* help_browser = new Help_browser(this);
     browser = help_browser;
     browser->setObjectName("browser");
+    browser->setAccessibleName(tr("Help page"));
     browser->setSearchPaths({path});
     // Links are followed here, not by the browser, so that web addresses
     // can be refused; local links still go through setSource and its history.
@@ -226,6 +228,10 @@ void Qt_help_window::build_toolbar(const QString& home)
     toolbar->setObjectName("toolbar");
     toolbar->setWindowTitle(tr("Toolbar"));
     addToolBar(Qt::TopToolBarArea, toolbar);
+    // The button for the buttons the toolbar has no room for; the toolkit
+    // gives it no name for assistive technology.
+    if (auto* more = toolbar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(tr("More Buttons"));
 
     for (const Go_entry& entry : go_entries) {
         auto* button = new QToolButton(toolbar);
@@ -260,6 +266,8 @@ void Qt_help_window::build_toolbar(const QString& home)
     connect(path_combo, &QComboBox::textActivated, this, &Qt_help_window::pathSelected);
     toolbar->addWidget(path_combo);
     path_combo->insertItem(0, home);
+    path_combo->setAccessibleName(tr("Page"));
+    path_combo->lineEdit()->setAccessibleName(tr("Page"));
 }
 
 void Qt_help_window::setBackwardAvailable(bool b) { backward_action->setEnabled(b); }

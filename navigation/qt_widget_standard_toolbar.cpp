@@ -10,6 +10,7 @@
 #include "navigation/qt_widget_zoomrect.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMainWindow>
 #include <QPixmap>
@@ -67,6 +68,7 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas_, QMain
     setWindowTitle(QStringLiteral("Navigation"));
     // The pictures are pixel drawings: shown at their own size they stay sharp.
     setIconSize(QSize(32, 32));
+    name_toolbar_extension(*this);
 
     Qt_widget_focus* focus = attach_tools();
     Qt_widget_show_mouse_coordinates* coordinates = attach_coordinates();
@@ -203,6 +205,13 @@ void Qt_widget_standard_toolbar::attach_view_navigation()
 }
 
 bool Qt_widget_standard_toolbar::view_held() const { return view_layer->view_held(); }
+
+void name_toolbar_extension(QToolBar& toolbar)
+{
+    // The toolkit's own object name for it.
+    if (auto* more = toolbar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QCoreApplication::translate("VELK::Qt_widget_standard_toolbar", "More Buttons"));
+}
 
 World_box view_all_window(const std::optional<World_box>& points, const std::optional<World_point>& centre,
                           double widest)

@@ -44,6 +44,11 @@ struct World_point {
 World_box view_all_window(const std::optional<World_box>& points,
                           const std::optional<World_point>& centre = std::nullopt, double widest = 2e299);
 
+// Names the button a toolbar shows for the buttons it has no room for
+// ("More Buttons"), which the toolkit leaves without a name for assistive
+// technology.
+void name_toolbar_extension(QToolBar& toolbar);
+
 class Qt_widget_standard_toolbar : public QToolBar {
     Q_OBJECT
 public:

@@ -136,7 +136,20 @@ struct Threads_from {
     const std::size_t copy_before = Store_cache::shared().copy_from();
 };
 
-inline QImage screen(MyWindow& w) { return w.get_canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+// The focus frame the canvas draws over it while it has the keyboard focus
+// is left out: the picture is what these tests judge (test_tools_menu.cpp
+// judges the frame).
+inline QImage screen(MyWindow& w)
+{
+    VELK::Qt_widget* c = w.get_canvas();
+    const bool focused = c->hasFocus();
+    if (focused)
+        c->clearFocus();
+    const QImage img = c->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (focused)
+        c->setFocus(Qt::OtherFocusReason);
+    return img;
+}
 
 inline bool is_blue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80; }
 inline bool is_red(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }

@@ -134,7 +134,7 @@ private slots:
         QStringList titles;
         for (QAction* a : w.menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, QStringList({"&File", "&Edit", "&Draw", "F&it", "&View", "&Help"}));
+        QCOMPARE(titles, QStringList({"&File", "&Edit", "&Draw", "F&it", "&View", "&Tools", "&Help"}));
 
         // Separators as empty entries.
         const auto entries = [&](const QString& title) {
@@ -161,9 +161,9 @@ private slots:
         QCOMPARE(entries("F&it"), QStringList({"Or&thogonal", "&Deming", "&Scale-free (SMA)", "&York",
                                                "&Ordinary y on x", "Ordinary &x on y", "&Robust orthogonal", "",
                                                "Set &Lambda...", "Show O&utliers", "&Exclude Outliers"}));
-        QCOMPARE(entries("&View"),
-                 QStringList({"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression", "Show Spread &Ellipse",
-                              "Show &Axes", "&Smooth Lines", "", "&View All"}));
+        QCOMPARE(entries("&View"), QStringList({"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression",
+                                                "Show Spread &Ellipse", "Show &Axes", "&Smooth Lines", "", "Zoom &In",
+                                                "Zoom O&ut", "&View All", "", "History &Back", "History For&ward"}));
         QCOMPARE(entries("&Help"), QStringList({"How To", "", "&About", "About &Qt"}));
     }
 

@@ -20,9 +20,9 @@ def check_startup(s):
     s.expect(fault is None, fault, img)
     cw, ch = lay.size()
     s.expect(cw >= 400 and ch >= 300, "the canvas is only %dx%d" % (cw, ch), img)
-    s.expect(img.count(lay.canvas, lambda r, g, b: not is_white(r, g, b)) == 0,
+    s.expect(img.count(lay.inside(), lambda r, g, b: not is_white(r, g, b)) == 0,
              "the empty canvas is not all white", img)
-    s.expect(len(lay.menus) == 6, "expected the 6 menu titles File, Edit, Draw, Fit, View, Help; found %d groups of "
+    s.expect(len(lay.menus) == 7, "expected the 7 menu titles File, Edit, Draw, Fit, View, Tools, Help; found %d groups of "
              "text in the menu bar at %s" % (len(lay.menus), lay.menus), img)
     s.expect(len(lay.buttons) == BUTTON_COUNT,
              "expected %d toolbar buttons (10 navigation, 6 tools), found %d icons at %s" %
@@ -32,10 +32,10 @@ def check_startup(s):
     s.expect(img.count(lay.status, is_dark) == 0, "the status bar shows coordinates before the mouse moved", img)
     s.expect(img.count(lay.summary, is_dark) > 20, "no fit summary at the status bar's right end", img)
 
-    # Each menu opens under its title; File (10 entries, 3 separators) is
-    # taller than View (6) and Edit (6 and two separators), both are taller
-    # than Help (4 rows), and Help than Draw (2); Fit (10 entries, one
-    # separator) is taller than View.
+    # Each menu opens under its title; File (10 entries, 3 separators), Fit
+    # (10 and one separator), View (11 and two separators) and Tools (11 and
+    # two) are taller than Edit (6 and two separators), which is taller than
+    # Help (4 rows), and Help than Draw (2).
     heights = []
     for i, (a, b) in enumerate(lay.menus):
         s.click((a + b) // 2, (lay.menu_row[0] + lay.menu_row[1]) // 2)
@@ -51,9 +51,9 @@ def check_startup(s):
         s.expect(opened.count(below, is_dark) > 30, "menu %d opened without text in it" % (i + 1), opened)
         s.xdo("key", "Escape")
         s.wait_shot(lambda im: im.differing(img, below) == 0, "menu %d to close on Escape" % (i + 1))
-    s.expect(heights[0] > max(heights[1], heights[4]) and min(heights[1], heights[4]) > heights[5] > heights[2]
-             and heights[3] > heights[4],
-             "menu heights %s: expected File (10 entries) > View (6), Edit (6) > Help (3) > Draw (2), Fit (10) > View" %
+    s.expect(min(heights[0], heights[3], heights[4], heights[5]) > heights[1] > heights[6] > heights[2],
+             "menu heights %s: expected File (10 entries), Fit (10), View (11), Tools (11) > Edit (6) > Help (3) > "
+             "Draw (2)" %
              heights, opened)
 
     # The window was found by its caption; it is the only one with it.
@@ -108,7 +108,7 @@ def check_generate(s):
                  (end[0], end[1], gap), img)
 
     s.key(s.main, "ctrl+n")
-    s.wait_shot(lambda im: im.count(lay.canvas, lambda r, g, b: not is_white(r, g, b)) == 0,
+    s.wait_shot(lambda im: im.count(lay.inside(), lambda r, g, b: not is_white(r, g, b)) == 0,
                 "Ctrl+N to clear the canvas")
 
     # The same through the menu, with the mouse.
@@ -262,7 +262,7 @@ def check_layer_window(s):
     # The Layer window has the first one's layout, shifted.
     dx, dy = lrect[0] - lay.rect[0], lrect[1] - lay.rect[1]
     lcanvas = (lay.canvas[0] + dx, lay.canvas[1] + dy, lay.canvas[2] + dx, lay.canvas[3] + dy)
-    s.wait_shot(lambda im: im.count(lcanvas, lambda r, g, b: not is_white(r, g, b)) == 0 and
+    s.wait_shot(lambda im: im.count(lay.inside(lcanvas), lambda r, g, b: not is_white(r, g, b)) == 0 and
                 im.count(lcanvas, is_white) > 0, "the Layer window's empty white canvas")
 
     # A point clicked in the first window shows in both, each in its own view:
@@ -286,7 +286,7 @@ def check_layer_window(s):
              "the windows show different numbers of points: %d and %d" % (len(first), len(second)), img)
     # Ctrl+N in the first window empties the Layer window too.
     s.key(s.main, "ctrl+n")
-    s.wait_shot(lambda im: im.count(lcanvas, lambda r, g, b: not is_white(r, g, b)) == 0,
+    s.wait_shot(lambda im: im.count(lay.inside(lcanvas), lambda r, g, b: not is_white(r, g, b)) == 0,
                 "Ctrl+N in the first window to clear the Layer window")
 
     # Close (Ctrl+X) hides the Layer window; the program goes on.

@@ -10,6 +10,10 @@ from screen_image import blobs, column_groups, find_white_area, is_blue, is_dark
 from window_session import POLL, TIMEOUT
 
 
+# How wide the canvas's focus frame is, in pixels along its edges.
+FOCUS_FRAME = 2
+
+
 class Layout:
     """Where things are in a main window, found on a screenshot of the window
     right after start: the canvas (the white area), the status bar under it,
@@ -39,6 +43,12 @@ class Layout:
         self.menu_row, self.tool_row = row_runs[0], row_runs[-1]
         self.menus = column_groups(img, (wx0, self.menu_row[0], wx1, self.menu_row[1]), is_dark, gap=8, min_width=4)
         self.buttons = column_groups(img, (wx0, self.tool_row[0], wx1, self.tool_row[1]), is_ink, gap=3, min_width=8)
+
+    def inside(self, rect=None):
+        """The canvas (or rect, a canvas) without the focus frame the canvas
+        draws along its edges while it has the keyboard focus."""
+        x0, y0, x1, y1 = rect or self.canvas
+        return x0 + FOCUS_FRAME, y0 + FOCUS_FRAME, x1 - FOCUS_FRAME, y1 - FOCUS_FRAME
 
     def centre(self):
         x0, y0, x1, y1 = self.canvas
