@@ -107,7 +107,7 @@ def check_models(s):
 
         # Back to the orthogonal line: the picture as it was.
         s.key(s.main, "alt+i", "t")
-        back = s.wait_shot(lambda im: im.differing(orthogonal, lay.canvas) == 0 and
+        back = s.wait_shot(lambda im: im.differing(orthogonal, lay.inside()) == 0 and
                            im.differing(orthogonal, status) == 0,
                            "the orthogonal line and summary again after Alt+I, T")
         s.expect(back.count(lay.canvas, is_red) > 50, "no red line after going back to the orthogonal model", back)
