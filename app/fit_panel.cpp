@@ -1,7 +1,9 @@
 #include "app/fit_panel.h"
 
+#include "app/fit_model_choice.h"
 #include "app/fit_panel_bootstrap.h"
 #include "app/fit_panel_level.h"
+#include "app/fit_summary_model.h"
 #include "app/point_edit.h"
 #include "app/point_extras.h"
 #include "app/settings.h"
@@ -16,12 +18,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -80,6 +84,8 @@ Fit_panel::Fit_panel(QWidget* parent) : QDockWidget(QStringLiteral("Fit"), paren
     level_row->addWidget(level);
     level_row->addStretch(1);
     column->addLayout(level_row);
+
+    add_model_rows(body, column);
 
     // A bootstrap's progress while it is drawn, and why one stopped.
     progress = new QProgressBar(body);
@@ -143,7 +149,7 @@ void Fit_panel::fix_column_widths()
         return probe.sizeHint().width();
     };
     label_width = 0;
-    for (const QString& label : fit_panel_labels())
+    for (const QString& label : fit_panel_labels() + model_panel_labels())
         label_width = std::max(label_width, needs(label));
     value_width = 0;
     for (const QString& word : fit_panel_widest_words())
@@ -155,6 +161,10 @@ void Fit_panel::fix_column_widths()
     // narrows the values.
     level_label->setFixedWidth(label_width);
     level->setMaximumWidth(value_width);
+    model_label->setFixedWidth(label_width);
+    model_box->setMaximumWidth(value_width);
+    lambda_label->setFixedWidth(label_width);
+    lambda_field->setMaximumWidth(value_width);
     const int spacing = std::max(0, form->horizontalSpacing());
     bootstrap_message->setFixedWidth(label_width + spacing + value_width);
     const int bar = rows_area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, rows_area);
@@ -197,7 +207,7 @@ void Fit_panel::show_rows()
                 VELK::bootstrap_interval(kept->angles, kept->angle_hat, kept->seed, verdict.level), kept->requested};
         readout.bootstrap = kept->at_level;
     }
-    rows = fit_panel_rows(last, readout);
+    rows = store_model_panel_rows(QLocale(), readout.all_points) + fit_panel_rows(last, readout);
     shown_points = last.n;
     bootstrap_button->setEnabled(verdict.determined() && !run->running());
     // The labels stay; only the values change, and a row is added or taken
@@ -307,3 +317,68 @@ void Fit_panel::show_progress(bool running)
 }
 
 void Fit_panel::copy() const { QGuiApplication::clipboard()->setText(text()); }
+
+void Fit_panel::add_model_rows(QWidget* body, QVBoxLayout* column)
+{
+    // The model of the red line, the same in every window and in the Fit
+    // menu, and Deming's lambda, taken when its field is left.
+    model_box = new QComboBox(body);
+    model_box->setObjectName(QStringLiteral("model"));
+    model_box->setToolTip(tr("The model the red line is fitted by"));
+    for (VELK::Fit_model m : all_fit_models)
+        model_box->addItem(model_title(m), int(m));
+    connect(model_box, &QComboBox::activated, this, [this](int i) {
+        Model_choice c = current_model_choice();
+        c.model = VELK::Fit_model(model_box->itemData(i).toInt());
+        set_model_choice(c);
+    });
+    model_label = new QLabel(tr("&Model:"), body);
+    model_label->setBuddy(model_box);
+    auto* model_row = new QHBoxLayout;
+    model_row->addWidget(model_label);
+    model_row->addWidget(model_box);
+    model_row->addStretch(1);
+    column->addLayout(model_row);
+
+    lambda_field = new QLineEdit(body);
+    lambda_field->setObjectName(QStringLiteral("lambda"));
+    lambda_field->setToolTip(tr("Deming's λ: the variance of the errors in y over that of the errors in x, above 0"));
+    connect(lambda_field, &QLineEdit::editingFinished, this, &Fit_panel::take_lambda);
+    lambda_label = new QLabel(tr("Lam&bda (λ):"), body);
+    lambda_label->setBuddy(lambda_field);
+    auto* lambda_row = new QHBoxLayout;
+    lambda_row->addWidget(lambda_label);
+    lambda_row->addWidget(lambda_field);
+    lambda_row->addStretch(1);
+    column->addLayout(lambda_row);
+
+    connect(model_choice_notifier(), &Model_choice_notifier::changed, this, [this] {
+        show_model_choice();
+        show_rows();
+    });
+    show_model_choice();
+}
+
+void Fit_panel::show_model_choice()
+{
+    const Model_choice c = current_model_choice();
+    const int i = model_box->findData(int(c.model));
+    if (i >= 0 && i != model_box->currentIndex())
+        model_box->setCurrentIndex(i);
+    lambda_field->setText(locale().toString(c.lambda, 'g', QLocale::FloatingPointShortest));
+    lambda_field->setEnabled(c.model == VELK::Fit_model::deming);
+}
+
+void Fit_panel::take_lambda()
+{
+    // A number in the user's locale above 0; anything else is not taken,
+    // and the field shows the lambda in use again.
+    bool ok = false;
+    const double v = locale().toDouble(lambda_field->text().trimmed(), &ok);
+    Model_choice c = current_model_choice();
+    if (ok && std::isfinite(v) && v > 0 && v != c.lambda) {
+        c.lambda = v;
+        set_model_choice(c);
+    }
+    show_model_choice();
+}

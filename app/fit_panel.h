@@ -1,8 +1,10 @@
 #pragma once
 // The fit panel: a dock beside the canvas with the numbers of the fit of the
-// point store, the level of its test and intervals (shared by every
-// window), a bootstrap of the angle, and a button that copies the numbers
-// as plain text.
+// point store, the model of the red line and Deming's lambda, the level of
+// its test and intervals (all three shared by every window), a bootstrap of
+// the angle, and a button that copies the numbers as plain text. With a
+// model other than the orthogonal one chosen, the model's rows come first
+// (app/fit_summary_model.h).
 #include "app/fit_summary.h"
 
 #include <QDockWidget>
@@ -15,6 +17,8 @@ class Bootstrap_run;
 class QComboBox;
 class QFormLayout;
 class QLabel;
+class QLineEdit;
+class QVBoxLayout;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -58,6 +62,11 @@ private:
     // The points changed: the bootstrap of the old ones goes.
     void drop_bootstrap();
     void show_progress(bool running);
+    // The model box and the lambda field, which follow the choice made
+    // anywhere; the field takes a lambda above 0 when it is left.
+    void add_model_rows(QWidget* body, QVBoxLayout* column);
+    void show_model_choice();
+    void take_lambda();
 
     QFormLayout* form = nullptr;
     QList<QLabel*> labels;
@@ -70,6 +79,10 @@ private:
     QScrollArea* rows_area = nullptr;
     QComboBox* level = nullptr;
     QLabel* level_label = nullptr;
+    QComboBox* model_box = nullptr;
+    QLabel* model_label = nullptr;
+    QLineEdit* lambda_field = nullptr;
+    QLabel* lambda_label = nullptr;
     QPushButton* bootstrap_button = nullptr;
     QPushButton* cancel_button = nullptr;
     QProgressBar* progress = nullptr;

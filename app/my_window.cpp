@@ -1,9 +1,11 @@
 #include "app/my_window.h"
 
 #include "app/generator_dialog.h"
+#include "app/fit_menu.h"
 #include "app/fit_panel.h"
 #include "app/fit_panel_level.h"
 #include "app/fit_summary_label.h"
+#include "app/fit_summary_model.h"
 #include "app/icons.h"
 #include "app/picture_export.h"
 #include "app/point_document.h"
@@ -206,6 +208,7 @@ void MyWindow::create_menus()
                     &MyWindow::gen_points);
     draw->addAction(QStringLiteral("Generate points..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this,
                     &MyWindow::gen_points_with_choices);
+    menuBar()->addMenu(new Fit_menu(this, *canvas, fit_overlays));
 
     // "&Fit Panel" and the fit's overlays first, then the drawing's toggles.
     QMenu* view = create_view_menu();
@@ -284,7 +287,7 @@ QMenu* MyWindow::create_view_menu()
 
 void MyWindow::show_fit(const Fit_stats& s)
 {
-    fit_summary->set_summary(fit_summary_text(s, QLocale(), Fit_level::instance().alpha(), all_points_count()));
+    fit_summary->set_summary(window_fit_summary(s, QLocale(), Fit_level::instance().alpha(), all_points_count()));
     const bool residuals_left_out = fit_overlays.residuals.is_shown() && s.n > Residuals_layer::max_points;
     fit_panel->show_statistics(s, residuals_left_out ? Residuals_layer::too_many_note() : QString());
 }

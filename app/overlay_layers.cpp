@@ -1,5 +1,6 @@
 #include "app/overlay_layers.h"
 
+#include "app/fit_model_choice.h"
 #include "app/point_store.h"
 #include "app/store_cache.h"
 #include "canvas/clip_segment.h"
@@ -108,6 +109,11 @@ void Residuals_layer::paint(VELK::Qt_widget& canvas, const Fit_stats& s)
 {
     if (s.n < 2 || s.n > max_points || point_store.size() != s.n)
         return;
+    const Model_choice choice = current_model_choice();
+    if (choice.model != VELK::Fit_model::orthogonal) {
+        paint_model(canvas, choice);
+        return;
+    }
     QPainter& painter = canvas.get_painter();
     painter.setPen(QPen(colour, 1));
     const QRectF box = device_box(canvas);
@@ -121,6 +127,51 @@ void Residuals_layer::paint(VELK::Qt_widget& canvas, const Fit_stats& s)
         add_segment(lines, device_point(canvas, p.x(), p.y()), device_point(canvas, cx + t * ux, cy + t * uy), box);
     }
     painter.drawLines(lines);
+}
+
+void Residuals_layer::paint_model(VELK::Qt_widget& canvas, const Model_choice& choice)
+{
+    Store_cache& cache = Store_cache::shared();
+    const VELK::Model_fit& fit = cache.model_fit(choice);
+    if (!fit.ok)
+        return;
+    const std::vector<VELK::Model_point>& points = cache.model_points();
+    QPainter& painter = canvas.get_painter();
+    painter.setPen(QPen(colour, 1));
+    const QRectF box = device_box(canvas);
+    QVector<QLineF> lines;
+    lines.reserve(qsizetype(points.size()));
+    for (const VELK::Model_point& p : points) {
+        // Where the residual the model minimises ends: straight below or
+        // beside the point, along the model's direction or the point's own.
+        double fx = p.x, fy = p.y;
+        VELK::residual_foot(fit, p, fx, fy);
+        add_segment(lines, device_point(canvas, p.x, p.y), device_point(canvas, fx, fy), box);
+    }
+    painter.drawLines(lines);
+}
+
+void Outliers_layer::paint(VELK::Qt_widget& canvas, const Fit_stats&)
+{
+    const Model_choice choice = current_model_choice();
+    if (choice.model != VELK::Fit_model::robust)
+        return;
+    Store_cache& cache = Store_cache::shared();
+    const VELK::Model_fit& fit = cache.model_fit(choice);
+    if (!fit.ok || fit.outliers.empty())
+        return;
+    const std::vector<VELK::Model_point>& points = cache.model_points();
+    QPainter& painter = canvas.get_painter();
+    painter.setPen(QPen(colour, 2));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF box = device_box(canvas);
+    for (std::size_t i : fit.outliers) {
+        if (i >= points.size())
+            continue;
+        const QPointF at = device_point(canvas, points[i].x, points[i].y);
+        if (box.contains(at))
+            painter.drawEllipse(at, ring_radius, ring_radius);
+    }
 }
 
 void Ordinary_regression_layer::paint(VELK::Qt_widget& canvas, const Fit_stats& s)
@@ -272,4 +323,5 @@ void Fit_overlays::attach_to(VELK::Qt_widget& canvas)
     canvas.attach(&ellipse);
     canvas.attach(&ordinary);
     canvas.attach(&residuals);
+    canvas.attach(&outliers);
 }

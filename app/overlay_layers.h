@@ -1,9 +1,10 @@
 #pragma once
 // What the canvas can show of the fit beyond its line, each drawn by a layer
 // of its own under the points and off until the user turns it on: the
-// residuals, the ordinary regression of y on x, the spread ellipse, and the
-// coordinate axes. One more layer, drawn before them, works out the fit's
-// numbers once a redraw for all of them and for whoever listens.
+// residuals (of the model chosen), the ordinary regression of y on x, the
+// spread ellipse, the coordinate axes and the robust fit's outliers. One more layer, drawn before them, works out the
+// fit's numbers once a redraw for all of them and for whoever listens.
+#include "app/fit_model_choice.h"
 #include "app/fit_summary.h"
 #include "canvas/qt_widget_layer.h"
 
@@ -48,8 +49,11 @@ private:
     bool shown = false;
 };
 
-// The perpendicular segment from each point to the fitted line; none at all
-// for more than max_points points.
+// The segment from each point to the foot of its residual on the red line:
+// perpendicular to the orthogonal line, vertical for the ordinary fit of y
+// on x, horizontal for x on y, along the model's direction for Deming and
+// the scale-free fit, along each point's own for York's. None at all for
+// more than max_points points, nor when the model has no line.
 class Residuals_layer : public Fit_overlay_layer {
 public:
     using Fit_overlay_layer::Fit_overlay_layer;
@@ -57,6 +61,24 @@ public:
     static inline const QColor colour{150, 150, 150};
     // What the fit panel says when the residuals are shown but not drawn.
     static QString too_many_note();
+
+protected:
+    void paint(VELK::Qt_widget& canvas, const Fit_stats& s) override;
+
+private:
+    // The residuals of a model other than the orthogonal one, from each
+    // point to its foot on the model's line (VELK::residual_foot).
+    void paint_model(VELK::Qt_widget& canvas, const Model_choice& choice);
+};
+
+// A red ring around each point the robust fit treats as an outlier, while
+// the robust model is chosen: wider than the excluded points' grey rings,
+// so that the two never read as one another.
+class Outliers_layer : public Fit_overlay_layer {
+public:
+    using Fit_overlay_layer::Fit_overlay_layer;
+    static inline const QColor colour{220, 0, 0};
+    static constexpr double ring_radius = 6;
 
 protected:
     void paint(VELK::Qt_widget& canvas, const Fit_stats& s) override;
@@ -98,13 +120,14 @@ protected:
     void paint(VELK::Qt_widget& canvas, const Fit_stats& s) override;
 };
 
-// The statistics layer and the four overlays of one canvas.
+// The statistics layer and the five overlays of one canvas.
 struct Fit_overlays {
     Fit_statistics_layer statistics;
     Axes_layer axes{statistics};
     Spread_ellipse_layer ellipse{statistics};
     Ordinary_regression_layer ordinary{statistics};
     Residuals_layer residuals{statistics};
+    Outliers_layer outliers{statistics};
 
     // Attaches the layers in drawing order; attach them before the layer
     // that draws the points, so that they lie under them.

@@ -1,5 +1,6 @@
 #include "app/qt_layer_show_ch.h"
 
+#include "app/fit_model_choice.h"
 #include "app/point_extras.h"
 #include "app/store_cache.h"
 #include "canvas/qt_widget_output.h"
@@ -57,6 +58,15 @@ void tell_first_frame(std::size_t points)
 
 const VELK::Line_2<Rep>& Qt_layer_show_ch::fitted_line() { return Store_cache::shared().statistics().line; }
 
+std::optional<VELK::Line_2<Rep>> Qt_layer_show_ch::red_line()
+{
+    const Model_choice choice = current_model_choice();
+    // The orthogonal line as it always was, to the bit.
+    if (choice.model == VELK::Fit_model::orthogonal)
+        return point_store.size() > 1 ? std::optional(fitted_line()) : std::nullopt;
+    return model_line(Store_cache::shared().model_fit(choice));
+}
+
 void Qt_layer_show_ch::draw()
 {
     VELK::Qt_widget& canvas = *widget;
@@ -76,8 +86,8 @@ void Qt_layer_show_ch::draw()
     draw_excluded(canvas);
     // Drawn after the points, so the line lies on top of them.
     canvas << VELK::RED;
-    if (point_store.size() > 1)
-        canvas << fitted_line();
+    if (const std::optional<VELK::Line_2<Rep>> line = red_line())
+        canvas << *line;
     canvas.unlock();
     tell_first_frame(drawn);
 }

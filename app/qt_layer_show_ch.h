@@ -1,6 +1,6 @@
 #pragma once
 // Draws every point of the point store and, from two points on, their
-// least-squares line.
+// least-squares line, or the line of the model chosen (app/fit_model_choice.h).
 //
 // A click at a million points appends one: the layer keeps the picture of
 // the points it drew last and, when the only change since is points
@@ -19,6 +19,7 @@
 #include <QImage>
 
 #include <cstddef>
+#include <optional>
 
 class Qt_layer_show_ch : public VELK::Qt_widget_layer {
 public:
@@ -30,6 +31,12 @@ public:
     // two points: the store's kept fit (Store_cache), so a pan or a zoom
     // redraws without fitting again.
     const VELK::Line_2<Rep>& fitted_line();
+
+    // The red line draw() draws: the least-squares line above for the
+    // orthogonal model, the chosen model's line otherwise (the store's one
+    // model fit, app/model_fit_cache.h); none for fewer than two points or
+    // a model the points cannot support.
+    std::optional<VELK::Line_2<Rep>> red_line();
 
     // The next draw() draws every point, as after a change of the view.
     void forget_picture() { kept = false; }

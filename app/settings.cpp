@@ -334,6 +334,14 @@ void keep_fit_alpha(double alpha)
 
 void reset_settings() { Settings_file().clear(); }
 
+QString kept_text(const char* key)
+{
+    const QVariant v = Settings_file().value(key);
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+void keep_text(const char* key, const QString& text) { Settings_file().set_value(key, text); }
+
 namespace {
 
 // A header is kept percent-encoded: the settings file holds printable ASCII

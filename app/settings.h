@@ -65,6 +65,11 @@ std::optional<VELK::Point_file_options> remembered_columns(const std::string& he
 void remember_columns(const std::string& header, const VELK::Point_file_options& options);
 inline constexpr int max_remembered_headers = 20;
 
+// The text kept under key, or a null text when none (or a value of another
+// kind) is kept: for settings whose readers check what they read back.
+QString kept_text(const char* key);
+void keep_text(const char* key, const QString& text);
+
 // Forgets everything kept: the program starts as on its first run.
 void reset_settings();
 

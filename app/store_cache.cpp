@@ -361,5 +361,14 @@ void Store_cache::fit_weighted()
     // not numbers.
     if (!(total.weight > 0) || !std::isfinite(total.weight))
         total = VELK::Moments_2{};
+    weighted_total = total;
     fit = VELK::fit_statistics_from_moments<Rep>(total);
+}
+
+std::optional<VELK::Moments_2> Store_cache::weighted_sums()
+{
+    statistics();
+    if (!weighted())
+        return std::nullopt;
+    return weighted_total;
 }

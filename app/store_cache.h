@@ -28,6 +28,7 @@
 // seen at the next read: the copy and the numbers are kept under one key
 // (the change count, the size and the end points) and made anew when the
 // store no longer matches it.
+#include "app/model_fit_cache.h"
 #include "app/point_store.h"
 #include "kernel/fit_statistics.h"
 #include "kernel/moments_2.h"
@@ -70,6 +71,16 @@ public:
     // line linear_least_squares_fitting_2 gives, to the bit): from the copy
     // where there is one, worked out once a change.
     const VELK::Fit_statistics<Rep>& statistics();
+
+    // The store's fit by choice's model, worked out once a change of the
+    // points or the choice (app/model_fit_cache.h).
+    const VELK::Model_fit& model_fit(const Model_choice& choice) { return models.fit(*this, choice); }
+    // The points as the models read them, with their extras.
+    const std::vector<VELK::Model_point>& model_points() { return models.points_read(*this); }
+    std::size_t model_fits() const { return models.fits(); }
+    // The weighted fit's sums of the whole store when the fit is weighted,
+    // nothing otherwise.
+    std::optional<VELK::Moments_2> weighted_sums();
 
     // Counts the changes that touched points the copy held already: every
     // change but points appended at its end, and every copy made anew.
@@ -135,6 +146,9 @@ private:
     bool some_weight = false;
     std::size_t weights_size = 0;
     std::optional<std::size_t> weights_rewrites;
+    // The sums fit_weighted() last fitted.
+    VELK::Moments_2 weighted_total;
+    Model_fit_cache models;
     std::size_t fit_count = 0;
     std::size_t appended_fit_count = 0;
     std::size_t copy_count = 0;

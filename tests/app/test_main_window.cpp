@@ -134,7 +134,7 @@ private slots:
         QStringList titles;
         for (QAction* a : w.menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, QStringList({"&File", "&Edit", "&Draw", "&View", "&Help"}));
+        QCOMPARE(titles, QStringList({"&File", "&Edit", "&Draw", "F&it", "&View", "&Help"}));
 
         // Separators as empty entries.
         const auto entries = [&](const QString& title) {
@@ -158,6 +158,9 @@ private slots:
         QCOMPARE(exclude_entries, QStringList({"&Exclude Points", "&Include Points", "", "&Toggle Point Under Pointer",
                                                "Include &All Points"}));
         QCOMPARE(entries("&Draw"), QStringList({"&Generate points", "Generate points..."}));
+        QCOMPARE(entries("F&it"), QStringList({"Or&thogonal", "&Deming", "&Scale-free (SMA)", "&York",
+                                               "&Ordinary y on x", "Ordinary &x on y", "&Robust orthogonal", "",
+                                               "Set &Lambda...", "Show O&utliers", "&Exclude Outliers"}));
         QCOMPARE(entries("&View"),
                  QStringList({"&Fit Panel", "Show &Residuals", "Show &Ordinary Regression", "Show Spread &Ellipse",
                               "Show &Axes", "&Smooth Lines", "", "&View All"}));
