@@ -32,8 +32,8 @@ void Figure_points_layer::draw()
     canvas.unlock();
 }
 
-Figure_canvas::Figure_canvas(VELK::Qt_widget& source_, const Fit_overlays* shown, bool with_overlays,
-                             bool with_points, bool with_line)
+Figure_canvas::Figure_canvas(VELK::Qt_widget& source_, const Fit_overlays* shown, bool with_overlays, bool with_points,
+                             bool with_line)
     : source(source_), canvas(std::make_unique<VELK::Qt_widget>())
 {
     // Shown, so that its scale rule applies, but never on the screen.

@@ -1,6 +1,7 @@
 #include "app/figure_ticks.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ std::vector<double> tick_values(double lo, double hi, double step, int max_ticks
         return values;
     // A tick a hair outside the view from rounding still counts: the ends
     // lie on the frame.
-    const double slack = step * 1e-9;
+    const double slack = step * 1e-6 + std::max(std::fabs(lo), std::fabs(hi)) * 1e-15;
     const double first = std::ceil((lo - slack) / step), last = std::floor((hi + slack) / step);
     if (!(last - first < max_ticks))
         return values;
@@ -43,6 +44,10 @@ namespace {
 
 QString with_minus(QString text)
 {
+    // The exponent without a plus or leading zeros: 2e-9, 1e6.
+    static const QRegularExpression exponent(QStringLiteral("e([+-])0*(\\d)"));
+    text.replace(exponent, QStringLiteral("e\\1\\2"));
+    text.replace(QStringLiteral("e+"), QStringLiteral("e"));
     // A hyphen reads as a dash beside a tick; the minus sign is as wide as
     // a plus.
     text.replace(QLatin1Char('-'), QChar(0x2212));
