@@ -65,7 +65,11 @@ std::vector<QString> tick_labels(const std::vector<double>& ticks, double step, 
         return labels;
     const int step_exponent = int(std::floor(std::log10(step) + 1e-9));
     const int largest_exponent = largest > 0 ? int(std::floor(std::log10(largest))) : step_exponent;
-    const int decimals = std::max(0, -step_exponent);
+    // As many decimals as the step has: 0.5 one, 0.25 two.
+    int decimals = std::max(0, -step_exponent);
+    for (double scaled = step * std::pow(10.0, decimals);
+         decimals < 15 && std::fabs(scaled - std::round(scaled)) > 1e-6 * scaled; scaled *= 10)
+        ++decimals;
     const bool fixed = largest_exponent < 7 && decimals <= 6;
     // The significant digits that tell two ticks apart.
     int digits = std::clamp(largest_exponent - step_exponent + 1, 1, 17);

@@ -82,11 +82,20 @@ private slots:
         QTest::addColumn<double>("hi");
         QTest::addColumn<double>("step");
         QTest::addColumn<QString>("labels");
-        QTest::newRow("unit") << 0.0 << 1.0 << 0.2 << "0|0.2|0.4|0.6|0.8|1.0";
-        QTest::newRow("negative") << -20.0 << 0.0 << 10.0 << QString::fromUtf8("\u221220|\u221210|0");
-        QTest::newRow("offset") << 1e6 << 1e6 + 1 << 0.5 << "1000000.0|1000000.5|1000001.0";
-        QTest::newRow("tiny") << 0.0 << 4e-9 << 2e-9 << "0|2e\u22129|4e\u22129";
-        QTest::newRow("tiny offset") << 1.0 << 1.0 + 2e-9 << 1e-9 << "1|1.000000001|1.000000002";
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("unit") << 0.0 << 1.0 << 0.2 << "0|0.2|0.4|0.6|0.8|1.0"
+                              << "C";
+        QTest::newRow("negative") << -20.0 << 0.0 << 10.0 << QString::fromUtf8("\u221220|\u221210|0") << "C";
+        QTest::newRow("offset") << 1e6 << 1e6 + 1 << 0.5 << "1000000.0|1000000.5|1000001.0"
+                                << "C";
+        QTest::newRow("tiny") << 0.0 << 4e-9 << 2e-9 << "0|2e\u22129|4e\u22129"
+                              << "C";
+        QTest::newRow("tiny offset") << 1.0 << 1.0 + 2e-9 << 1e-9 << "1|1.000000001|1.000000002"
+                                     << "C";
+        QTest::newRow("German") << -0.5 << 0.5 << 0.25 << QString::fromUtf8("\u22120,50|\u22120,25|0|0,25|0,50")
+                                << "de_DE";
+        QTest::newRow("German thousands") << 0.0 << 20000.0 << 10000.0 << "0|10000|20000"
+                                          << "de_DE";
     }
     void tick_labels_read()
     {
@@ -94,11 +103,14 @@ private slots:
         QFETCH(double, hi);
         QFETCH(double, step);
         QFETCH(QString, labels);
-        QLocale::setDefault(QLocale::c());
+        QFETCH(QString, locale);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
         const std::vector<double> ticks = tick_values(lo, hi, step);
         QStringList got;
         for (const QString& l : tick_labels(ticks, step, std::max(std::fabs(lo), std::fabs(hi))))
             got << l;
+        QLocale::setDefault(before);
         QCOMPARE(got.join('|'), labels);
     }
 
