@@ -5,6 +5,7 @@
 #include "velk_test.h"
 
 #include "app/figure.h"
+#include "app/fit_model_choice.h"
 #include "app/figure_ticks.h"
 #include "canvas/qt_widget.h"
 
@@ -268,6 +269,52 @@ private slots:
             for (std::size_t j = 0; j < i; ++j)
                 QVERIFY2(!l.labels[i].second.adjusted(-1, -1, 1, 1).intersects(l.labels[j].second),
                          qPrintable(l.labels[i].first + " / " + l.labels[j].first));
+    }
+
+    // The legend names the red line by its model and each overlay shown,
+    // and stands where it covers no point.
+    void legend_names_what_is_shown()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        show_view(w, 0, 0, 10, 10);
+        Fit_overlays& overlays = w.get_fit_overlays();
+        overlays.residuals.set_shown(true);
+        overlays.ordinary.set_shown(true);
+        overlays.ellipse.set_shown(true);
+        overlays.axes.set_shown(true);
+        Figure_options o;
+        const auto legend = [&] {
+            const Figure_layout l = figure_layout(QRectF(0, 0, 1800, 1200), *w.get_canvas(), &overlays, o);
+            QStringList texts;
+            for (std::size_t i = 0; i < l.labels.size(); ++i)
+                if (l.kinds[i] == Figure_label::legend)
+                    texts << l.labels[i].first;
+            return std::make_pair(texts.join('|'), l);
+        };
+        const auto [all, l] = legend();
+        QCOMPARE(all, QString::fromUtf8("Orthogonal fit|Residuals|Ordinary y on x|1\u03c3 and 2\u03c3 ellipses"));
+        // Inside the frame, over none of the points (they run from lower
+        // left to upper right).
+        QVERIFY(l.frame.contains(l.legend));
+        const auto device = [&](const Point& p) {
+            return QPointF(l.frame.left() + (p.x() - l.x_min) / (l.x_max - l.x_min) * l.frame.width(),
+                           l.frame.top() + (l.y_max - p.y()) / (l.y_max - l.y_min) * l.frame.height());
+        };
+        for (const Point& p : point_store)
+            QVERIFY(!l.legend.contains(device(p)));
+        o.overlays = false;
+        QCOMPARE(legend().first, QString("Orthogonal fit"));
+        o.line = false;
+        QCOMPARE(legend().first, QString());
+        o.line = true;
+        set_model_choice({VELK::Fit_model::deming, 2, 1});
+        const QString deming = legend().first;
+        set_model_choice({});
+        QCOMPARE(deming, model_line_legend({VELK::Fit_model::deming, 2, 1}));
+        QVERIFY(deming.startsWith("Deming"));
+        o.legend = false;
+        QVERIFY(legend().second.legend.isEmpty());
     }
 
     void default_titles_are_the_columns()
