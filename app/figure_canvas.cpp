@@ -4,6 +4,7 @@
 #include "app/point_store.h"
 #include "canvas/qt_widget_output.h"
 
+#include <QPaintEngine>
 #include <QPen>
 #include <QPolygonF>
 
@@ -24,6 +25,41 @@ QPointF canvas_point(const VELK::Qt_widget& c, double x, double y)
 // The marks' diameter in points on paper: large enough to read on a
 // printed page, smaller where many points would run into one blot.
 double mark_points(std::size_t n) { return n <= 1000 ? 4.5 : n <= 10000 ? 3 : 2; }
+
+// Round marks of diameter d (the painter's units) at marks. On an image
+// one mark is drawn smooth once and copied to each place, to the nearest
+// pixel: a million smooth marks drawn one by one take seconds. On a drawing
+// (SVG, PDF) each is a round dot of its own.
+void draw_marks(QPainter& painter, const QPolygonF& marks, double d, const QColor& colour)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    const QTransform to_device = painter.worldTransform();
+    const double scale = std::sqrt(std::fabs(to_device.determinant()));
+    if (!engine || engine->type() != QPaintEngine::Raster || to_device.isRotating() || !(scale > 0)) {
+        painter.setPen(QPen(colour, d, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPoints(marks);
+        return;
+    }
+    const double device_d = d * scale;
+    const int side = int(std::ceil(device_d)) + 2;
+    QImage mark(side, side, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    {
+        QPainter m(&mark);
+        m.setRenderHint(QPainter::Antialiasing, true);
+        m.setPen(Qt::NoPen);
+        m.setBrush(colour);
+        m.drawEllipse(QPointF(side / 2.0, side / 2.0), device_d / 2, device_d / 2);
+    }
+    painter.save();
+    // The clip stays where it was set, in the device's pixels.
+    painter.resetTransform();
+    for (const QPointF& at : marks) {
+        const QPointF p = to_device.map(at);
+        painter.drawImage(QPointF(std::round(p.x() - side / 2.0), std::round(p.y() - side / 2.0)), mark);
+    }
+    painter.restore();
+}
 
 } // namespace
 
@@ -49,8 +85,7 @@ void Figure_points_layer::draw()
             if (shown.contains(at))
                 marks.append(at);
         }
-        painter.setPen(QPen(QColor(Qt::blue), d, Qt::SolidLine, Qt::RoundCap));
-        painter.drawPoints(marks);
+        draw_marks(painter, marks, d, QColor(Qt::blue));
         const unsigned char g = Qt_layer_show_ch::excluded_grey;
         painter.setPen(QPen(QColor(g, g, g), 1));
         // Rings a little larger than the marks, as on the screen.
