@@ -70,7 +70,9 @@ std::vector<QString> tick_labels(const std::vector<double>& ticks, double step, 
     for (double scaled = step * std::pow(10.0, decimals);
          decimals < 15 && std::fabs(scaled - std::round(scaled)) > 1e-6 * scaled; scaled *= 10)
         ++decimals;
-    const bool fixed = largest_exponent < 7 && decimals <= 6;
+    // Fixed decimals while a label has at most 12 digits and is no tiny
+    // number near zero: all labels then have the same decimals.
+    const bool fixed = largest_exponent < 7 && largest_exponent >= -4 && largest_exponent + 1 + decimals <= 12;
     // The significant digits that tell two ticks apart.
     int digits = std::clamp(largest_exponent - step_exponent + 1, 1, 17);
     for (int tries = 0; tries < 4; ++tries, ++digits) {

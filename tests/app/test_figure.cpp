@@ -91,7 +91,7 @@ private slots:
                                 << "C";
         QTest::newRow("tiny") << 0.0 << 4e-9 << 2e-9 << "0|2e\u22129|4e\u22129"
                               << "C";
-        QTest::newRow("tiny offset") << 1.0 << 1.0 + 2e-9 << 1e-9 << "1|1.000000001|1.000000002"
+        QTest::newRow("tiny offset") << 1.0 << 1.0 + 2e-9 << 1e-9 << "1.000000000|1.000000001|1.000000002"
                                      << "C";
         QTest::newRow("German") << -0.5 << 0.5 << 0.25 << QString::fromUtf8("\u22120,50|\u22120,25|0|0,25|0,50")
                                 << "de_DE";
