@@ -317,6 +317,30 @@ private slots:
         QVERIFY(legend().second.legend.isEmpty());
     }
 
+    // Points left out of the fit have their own entry; without axes the
+    // figure has no ticks and no axis titles, and a larger frame.
+    void left_out_points_and_no_axes()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        show_view(w, 0, 0, 10, 10);
+        Figure_options o;
+        const QRectF area(0, 0, 1800, 1200);
+        const Figure_layout with_axes = figure_layout(area, *w.get_canvas(), &w.get_fit_overlays(), o);
+        QVERIFY(point_edit::exclude_points({3, 7}));
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        o.axes = false;
+        const Figure_layout l = figure_layout(area, *w.get_canvas(), &w.get_fit_overlays(), o);
+        QStringList texts;
+        for (std::size_t i = 0; i < l.labels.size(); ++i) {
+            QCOMPARE(l.kinds[i], Figure_label::legend);
+            texts << l.labels[i].first;
+        }
+        QCOMPARE(texts.join('|'), QString("Orthogonal fit|Left out of the fit"));
+        QVERIFY(l.frame.width() > with_axes.frame.width() || l.frame.height() > with_axes.frame.height());
+        QCOMPARE(l.x_step, 0.0);
+    }
+
     void default_titles_are_the_columns()
     {
         const QString file = path("weather.csv");
