@@ -42,6 +42,10 @@ const double pearson_wx[] = {1000, 1000, 500, 800, 200, 80, 60, 20, 1.8, 1};
 const double pearson_wy[] = {1, 1.8, 4, 8, 20, 20, 70, 70, 100, 500};
 
 // Points in the store as one step, with sx and sy when uncertain.
+// g++ 12 with the sanitizers warns that the moved-from optional file name
+// may be used uninitialised inside QString's copy: it is std::nullopt.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 void put_points(const std::vector<VELK::Model_point>& points, bool uncertain)
 {
     Point_data d;
@@ -57,6 +61,7 @@ void put_points(const std::vector<VELK::Model_point>& points, bool uncertain)
     }
     point_edit::replace_points(std::move(d), point_edit::new_name);
 }
+#pragma GCC diagnostic pop
 
 std::vector<VELK::Model_point> pearson()
 {
