@@ -61,8 +61,8 @@ struct Part {
     bool Figure_options::*on;
 };
 constexpr Part parts[] = {
-    {"points", &Figure_options::points}, {"line", &Figure_options::line},     {"overlays", &Figure_options::overlays},
-    {"axes", &Figure_options::axes},     {"frame", &Figure_options::frame},   {"legend", &Figure_options::legend},
+    {"points", &Figure_options::points}, {"line", &Figure_options::line},   {"overlays", &Figure_options::overlays},
+    {"axes", &Figure_options::axes},     {"frame", &Figure_options::frame}, {"legend", &Figure_options::legend},
     {"title", &Figure_options::title},
 };
 
@@ -556,7 +556,8 @@ void Export_dialog::draw_preview()
 
 bool Export_dialog::confirm_target(const QString& target)
 {
-    if (!QFileInfo::exists(target) || target == browsed_file)
+    // A folder or a device is not replaced but refused by the write.
+    if (!QFileInfo(target).isFile() || target == browsed_file)
         return true;
     return ask_replace(this, target);
 }
@@ -580,8 +581,8 @@ void Export_dialog::accept()
         return;
     const Figure_options o = options();
     QString error;
-    const bool written = o.same_as_window ? ::export_picture(canvas, target, error)
-                                          : export_figure(canvas, overlays, target, o, error);
+    const bool written =
+        o.same_as_window ? ::export_picture(canvas, target, error) : export_figure(canvas, overlays, target, o, error);
     if (!written) {
         show_error(this, caption, tr("The picture was not saved.\n\n") + error);
         return;

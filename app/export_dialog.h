@@ -39,7 +39,7 @@ inline constexpr double min_export_dpi = 30, max_export_dpi = 2400;
 
 // What the dialog keeps from one export to the next.
 struct Export_choices {
-    Figure_options figure;     // format, size, dpi, contents, title, text size
+    Figure_options figure; // format, size, dpi, contents, title, text size
     Size_unit unit = Size_unit::pixels;
     QString x_title_default, y_title_default; // the default titles that x_title and y_title replaced
 };
