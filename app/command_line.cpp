@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/command_output.h"
+#include "app/export_command.h"
 #include "app/fit_commands.h"
 #include "app/moments_commands.h"
 #include "app/sql_query.h"
@@ -211,6 +212,7 @@ void add_options(QCommandLineParser& parser)
     add(group_by_option, "With --print-sql: one line of sums, and so one fit, per value of column <G>.", "G");
     add(reset_settings_option,
         "Start as on the first run: forget the window's place and size, the last folder and the menus' toggles.");
+    add_export_options(parser);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Point files to start with."),
                                  QStringLiteral("[FILE...]"));
 }
@@ -453,7 +455,7 @@ Command_line parse_command_line(const QStringList& arguments)
     }
     c.json = parser.isSet(json_option);
     if (!mode_of(parser, c) || !options_go_with_mode(parser, c) || !fit_values(parser, c) || !column_values(parser, c)
-        || !query_values(parser, c))
+        || !query_values(parser, c) || !export_values(parser, c))
         return c;
     if (c.mode == Mode::window) {
         c.files = parser.positionalArguments();

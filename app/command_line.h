@@ -36,7 +36,9 @@ struct Command_line {
     QString table;                     // print_sql: the table (or schema.table) the points are in
     QString group_by;                  // print_sql: the column whose groups are fitted apart; empty for none
     bool reset_settings = false;       // window: start as on the first run
-    QString error;                     // usage_error: what is wrong
+    QString export_file;               // window with --export: the figure's file, written without a window
+    double export_width = 0, export_height = 0, export_dpi = 300; // --width, --height (pixels), --dpi
+    QString error;                                                // usage_error: what is wrong
 };
 
 // The exit statuses, as --help lists them.

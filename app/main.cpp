@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/export_command.h"
 #include "app/my_window.h"
 #include "app/point_store.h"
 #include "app/program_files.h"
@@ -20,6 +21,16 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         set_application_names();
         return run_command_line(command, stdout, stderr);
+    }
+
+    if (exports_figure(command)) {
+        // A figure for a script needs no display: offscreen unless a
+        // platform was chosen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !arguments.contains(QStringLiteral("-platform")))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        set_application_names();
+        return run_export_command(command, stderr);
     }
 
     QApplication app(argc, argv);
