@@ -151,11 +151,26 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("picked");
         QTest::addColumn<QString>("name");
-        QTest::newRow("svg, then PDF") << "a.svg" << "SVG drawing" << "PDF document" << "a.pdf";
-        QTest::newRow("upper case stays") << "a.PDF" << "PDF document" << "PDF document" << "a.PDF";
-        QTest::newRow("no ending gets one") << "fig" << "PNG image" << "SVG drawing" << "fig.svg";
-        QTest::newRow("another ending stays") << "a.jpeg" << "PNG image" << "PDF document" << "a.jpeg";
-        QTest::newRow("dots in folders") << "run.2/f.png" << "PNG image" << "PDF document" << "run.2/f.pdf";
+        QTest::newRow("svg, then PDF") << "a.svg"
+                                       << "SVG drawing"
+                                       << "PDF document"
+                                       << "a.pdf";
+        QTest::newRow("upper case stays") << "a.PDF"
+                                          << "PDF document"
+                                          << "PDF document"
+                                          << "a.PDF";
+        QTest::newRow("no ending gets one") << "fig"
+                                            << "PNG image"
+                                            << "SVG drawing"
+                                            << "fig.svg";
+        QTest::newRow("another ending stays") << "a.jpeg"
+                                              << "PNG image"
+                                              << "PDF document"
+                                              << "a.jpeg";
+        QTest::newRow("dots in folders") << "run.2/f.png"
+                                         << "PNG image"
+                                         << "PDF document"
+                                         << "run.2/f.pdf";
     }
 
     void format_follows_the_name()
@@ -224,18 +239,30 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("format") << "format" << "jpeg";
-        QTest::newRow("unit") << "unit" << "furlong";
-        QTest::newRow("width too large") << "width_px" << "20001";
-        QTest::newRow("width not whole") << "width_px" << "100.5";
-        QTest::newRow("height not a number") << "height_px" << "tall";
-        QTest::newRow("height nan") << "height_px" << "nan";
-        QTest::newRow("dpi too small") << "dpi" << "29";
-        QTest::newRow("dpi too large") << "dpi" << "2401";
-        QTest::newRow("dpi infinite") << "dpi" << "inf";
-        QTest::newRow("text size") << "text_points" << "0";
-        QTest::newRow("an unknown part") << "shows" << "points line sparkles";
-        QTest::newRow("same as window") << "same_as_window" << "yes";
+        QTest::newRow("format") << "format"
+                                << "jpeg";
+        QTest::newRow("unit") << "unit"
+                              << "furlong";
+        QTest::newRow("width too large") << "width_px"
+                                         << "20001";
+        QTest::newRow("width not whole") << "width_px"
+                                         << "100.5";
+        QTest::newRow("height not a number") << "height_px"
+                                             << "tall";
+        QTest::newRow("height nan") << "height_px"
+                                    << "nan";
+        QTest::newRow("dpi too small") << "dpi"
+                                       << "29";
+        QTest::newRow("dpi too large") << "dpi"
+                                       << "2401";
+        QTest::newRow("dpi infinite") << "dpi"
+                                      << "inf";
+        QTest::newRow("text size") << "text_points"
+                                   << "0";
+        QTest::newRow("an unknown part") << "shows"
+                                         << "points line sparkles";
+        QTest::newRow("same as window") << "same_as_window"
+                                        << "yes";
         QTest::newRow("a long title") << "title" << QString(5000, 'a');
     }
 
@@ -429,8 +456,8 @@ private slots:
         int fields = 0;
         for (QWidget* w : d->findChildren<QWidget*>()) {
             const bool button = qobject_cast<QAbstractButton*>(w);
-            const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)
-                               || qobject_cast<QComboBox*>(w);
+            const bool field =
+                qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w);
             if (qobject_cast<QLineEdit*>(w) && qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
                 continue; // a spin box's own line
             if (!button && !field)
