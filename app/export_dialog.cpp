@@ -1,6 +1,7 @@
 #include "app/export_dialog.h"
 
 #include "app/picture_export.h"
+#include "app/point_extras.h"
 #include "app/point_document.h"
 #include "app/settings.h"
 
@@ -37,6 +38,10 @@ constexpr int preview_width = 360, preview_height = 270;
 constexpr int preview_delay_ms = 150;
 constexpr double min_text_points = 4, max_text_points = 72;
 constexpr qsizetype max_kept_title = 1000;
+// Above this many points the preview leaves them out: drawing them takes
+// seconds at a million (the canvas's picture draws each one), and the
+// preview is drawn again at every change.
+constexpr std::size_t max_preview_points = 100000;
 
 const char* const format_names[] = {"png", "svg", "pdf"};
 const char* const unit_names[] = {"px", "cm", "in"};
@@ -330,6 +335,14 @@ void Export_dialog::build()
     auto* right = new QVBoxLayout;
     right->addWidget(label_for(tr("Preview:"), preview));
     right->addWidget(preview);
+    preview_note = named(new QLabel(tr("The preview leaves out the points: there are too many to draw at every "
+                                       "change. The file has them."),
+                                    this),
+                         QStringLiteral("preview note"), tr("Preview note"));
+    preview_note->setWordWrap(true);
+    preview_note->setMaximumWidth(preview_width);
+    preview_note->hide();
+    right->addWidget(preview_note);
     right->addStretch(1);
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
@@ -461,7 +474,6 @@ void Export_dialog::format_chosen(int index)
         else if (QFileInfo(name).suffix().isEmpty())
             file_edit->setText(name + QLatin1Char('.') + suffix);
     }
-    schedule_preview();
 }
 
 void Export_dialog::unit_chosen(int index)
@@ -524,6 +536,8 @@ void Export_dialog::update_enabled()
 
 bool Export_dialog::preview_pending() const { return preview_timer->isActive(); }
 
+bool Export_dialog::points_left_out() const { return all_points_count() > max_preview_points; }
+
 void Export_dialog::schedule_preview() { preview_timer->start(); }
 
 void Export_dialog::draw_preview()
@@ -539,6 +553,7 @@ void Export_dialog::draw_preview()
         // that the text keeps its share of the picture.
         const double s = std::min(box.width() / o.width_px, box.height() / o.height_px);
         Figure_options small = o;
+        small.points = o.points && !points_left_out();
         small.width_px = std::max(1.0, std::round(o.width_px * s));
         small.height_px = std::max(1.0, std::round(o.height_px * s));
         small.dpi = o.dpi * s;
@@ -548,6 +563,7 @@ void Export_dialog::draw_preview()
         painter.setRenderHint(QPainter::Antialiasing);
         draw_figure(painter, QRectF(preview_picture.rect()), canvas, overlays, small);
     }
+    preview_note->setVisible(o.points && !o.same_as_window && points_left_out());
     QImage shown = preview_picture;
     shown.setDevicePixelRatio(ratio);
     preview->setPixmap(QPixmap::fromImage(shown));

@@ -86,11 +86,15 @@ public:
     QLineEdit* x_title_field() const { return x_title_edit; }
     QLineEdit* y_title_field() const { return y_title_edit; }
     QLabel* preview_label() const { return preview; }
+    QLabel* preview_note_label() const { return preview_note; }
     QLabel* size_readout() const { return readout; }
     QPushButton* ok_button() const { return ok; }
     // The last preview drawn, and whether a redraw is due.
     QImage preview_image() const { return preview_picture; }
     bool preview_pending() const;
+    // Whether the preview leaves out the points (too many to redraw at
+    // every change; the file has them), and says so under it.
+    bool points_left_out() const;
 
 signals:
     void preview_drawn();
@@ -140,6 +144,7 @@ private:
     QLineEdit* y_title_edit = nullptr;
     QCheckBox* same = nullptr;
     QLabel* preview = nullptr;
+    QLabel* preview_note = nullptr;
     QPushButton* ok = nullptr;
     QTimer* preview_timer = nullptr;
     QImage preview_picture;

@@ -442,6 +442,36 @@ private slots:
         // The canvas's picture, 500 wide and less high, in the preview's box.
         QVERIFY(d->preview_image().width() > d->preview_image().height());
         QVERIFY(count_pixels(d->preview_image().convertToFormat(QImage::Format_RGB32), is_blue) > 10);
+        QVERIFY(!d->points_left_out());
+        QVERIFY(d->preview_note_label()->isHidden());
+    }
+
+    // With more points than a preview can draw at every change, it leaves
+    // them out and says so; the file has them.
+    void many_points_are_left_out_of_the_preview()
+    {
+        QByteArray text;
+        for (int i = 0; i < 100001; ++i)
+            text += QByteArray::number(i % 1000) + ',' + QByteArray::number(i % 997) + '\n';
+        QVERIFY(write_all(path("many.csv"), text));
+        QVERIFY(window->open_files({path("many.csv")}, false));
+        QTRY_COMPARE(window->get_seen_change_count(), change_count);
+        std::unique_ptr<Export_dialog> d(open_dialog());
+        QVERIFY(d->points_left_out());
+        QVERIFY(preview_settles(*d));
+        QVERIFY(!d->preview_note_label()->isHidden());
+        QCOMPARE(count_pixels(d->preview_image().convertToFormat(QImage::Format_RGB32), is_blue), 0);
+        d->content_box("points")->setChecked(false);
+        QVERIFY(preview_settles(*d));
+        QVERIFY(d->preview_note_label()->isHidden());
+        d->content_box("points")->setChecked(true);
+        d->file_field()->setText(path("many.png"));
+        d->dpi_box()->setValue(100);
+        d->width_box()->setValue(400);
+        d->height_box()->setValue(300);
+        d->ok_button()->click();
+        QCOMPARE(errors, QStringList());
+        QVERIFY(count_pixels(QImage(path("many.png")).convertToFormat(QImage::Format_RGB32), is_blue) > 1000);
     }
 
     // Every field and button is named for assistive technology, and every
