@@ -98,7 +98,8 @@ bool export_values(const QCommandLineParser& parser, Command_line& c)
     if (values.size() > 1)
         return usage(c, QStringLiteral("--export is given more than once"));
     if (!figure_format_of(values.first()))
-        return usage(c, QStringLiteral("--export takes a file ending in .png, .svg or .pdf, not '%1'").arg(values.first()));
+        return usage(
+            c, QStringLiteral("--export takes a file ending in .png, .svg or .pdf, not '%1'").arg(values.first()));
     if (parser.positionalArguments().isEmpty())
         return usage(c, QStringLiteral("--export needs a point file to draw"));
     c.export_file = values.first();
@@ -131,8 +132,7 @@ Figure_options export_options(const Command_line& c)
     return o;
 }
 
-bool export_points_figure(const QStringList& files, const QString& file, const Figure_options& options,
-                          QString& error)
+bool export_points_figure(const QStringList& files, const QString& file, const Figure_options& options, QString& error)
 {
     // No one to ask: the columns offered (the choice remembered for the
     // header, else the reader's) are read, points held are dropped, and

@@ -32,8 +32,7 @@ Figure_options export_options(const Command_line& c);
 // Reads files as the window opens them and writes their figure to file
 // with options; false with error (the file and why) when the points
 // cannot be read or the figure cannot be written. Needs a QApplication.
-bool export_points_figure(const QStringList& files, const QString& file, const Figure_options& options,
-                          QString& error);
+bool export_points_figure(const QStringList& files, const QString& file, const Figure_options& options, QString& error);
 
 // Runs --export: messages on err, the exit status returned.
 int run_export_command(const Command_line& c, std::FILE* err);

@@ -11,6 +11,7 @@
 #include "app/point_store.h"
 #include "pointfile/number_text.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -71,13 +72,16 @@ std::optional<QString> figure_options_fault(const Figure_options& o)
 {
     const auto in = [](double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; };
     if (!in(o.width_px, 1, 20000))
-        return QStringLiteral("the width must be from 1 to 20000 pixels, not %1").arg(o.width_px);
+        return QCoreApplication::translate("Figure", "the width must be from 1 to 20000 pixels, not %1")
+            .arg(o.width_px);
     if (!in(o.height_px, 1, 20000))
-        return QStringLiteral("the height must be from 1 to 20000 pixels, not %1").arg(o.height_px);
+        return QCoreApplication::translate("Figure", "the height must be from 1 to 20000 pixels, not %1")
+            .arg(o.height_px);
     if (!in(o.dpi, 30, 2400))
-        return QStringLiteral("the resolution must be from 30 to 2400 dpi, not %1").arg(o.dpi);
+        return QCoreApplication::translate("Figure", "the resolution must be from 30 to 2400 dpi, not %1").arg(o.dpi);
     if (!in(o.font_points, 1, 100))
-        return QStringLiteral("the text size must be from 1 to 100 points, not %1").arg(o.font_points);
+        return QCoreApplication::translate("Figure", "the text size must be from 1 to 100 points, not %1")
+            .arg(o.font_points);
     return std::nullopt;
 }
 
@@ -206,7 +210,9 @@ bool write_figure_to(QIODevice& out, VELK::Qt_widget& canvas, const Fit_overlays
         // Drawn at its own resolution, not a smaller picture scaled up.
         QImage image(w, h, QImage::Format_RGB32);
         if (image.isNull()) {
-            why = QStringLiteral("not enough memory for a picture of %1 by %2 pixels").arg(w).arg(h);
+            why = QCoreApplication::translate("Figure", "not enough memory for a picture of %1 by %2 pixels")
+                      .arg(w)
+                      .arg(h);
             return false;
         }
         const int dots_per_metre = int(std::lround(options.dpi / 0.0254));
@@ -272,7 +278,7 @@ bool export_figure(VELK::Qt_widget& canvas, const Fit_overlays* overlays, const 
             if (write_figure_to(out, canvas, overlays, options, why))
                 return true;
             if (why.isEmpty())
-                why = QStringLiteral("the figure could not be drawn");
+                why = QCoreApplication::translate("Figure", "the figure could not be drawn");
             return false;
         },
         error);

@@ -4,26 +4,99 @@
 #include "app/point_store.h"
 #include "canvas/qt_widget_output.h"
 
+#include <QPaintEngine>
+#include <QPen>
+#include <QPolygonF>
+
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A world point in the canvas's pixels, in doubles: the figure's marks
+// stand where the points are, not on the screen's whole pixels.
+QPointF canvas_point(const VELK::Qt_widget& c, double x, double y)
+{
+    return QPointF((x - c.x_min()) * c.x_scale(), (c.y_max() - y) * c.y_scale());
+}
+
+// The marks' diameter in points on paper: large enough to read on a
+// printed page, smaller where many points would run into one blot.
+double mark_points(std::size_t n) { return n <= 1000 ? 4.5 : n <= 10000 ? 3 : 2; }
+
+// Round marks of diameter d (the painter's units) at marks. On an image
+// one mark is drawn smooth once and copied to each place, to the nearest
+// pixel: a million smooth marks drawn one by one take seconds. On a drawing
+// (SVG, PDF) each is a round dot of its own.
+void draw_marks(QPainter& painter, const QPolygonF& marks, double d, const QColor& colour)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    const QTransform to_device = painter.worldTransform();
+    const double scale = std::sqrt(std::fabs(to_device.determinant()));
+    if (!engine || engine->type() != QPaintEngine::Raster || to_device.isRotating() || !(scale > 0)) {
+        painter.setPen(QPen(colour, d, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPoints(marks);
+        return;
+    }
+    const double device_d = d * scale;
+    const int side = int(std::ceil(device_d)) + 2;
+    QImage mark(side, side, QImage::Format_ARGB32_Premultiplied);
+    mark.fill(Qt::transparent);
+    {
+        QPainter m(&mark);
+        m.setRenderHint(QPainter::Antialiasing, true);
+        m.setPen(Qt::NoPen);
+        m.setBrush(colour);
+        m.drawEllipse(QPointF(side / 2.0, side / 2.0), device_d / 2, device_d / 2);
+    }
+    painter.save();
+    // The clip stays where it was set, in the device's pixels.
+    painter.resetTransform();
+    for (const QPointF& at : marks) {
+        const QPointF p = to_device.map(at);
+        painter.drawImage(QPointF(std::round(p.x() - side / 2.0), std::round(p.y() - side / 2.0)), mark);
+    }
+    painter.restore();
+}
+
+} // namespace
+
 void Figure_points_layer::draw()
 {
     VELK::Qt_widget& canvas = *widget;
     canvas.lock();
-    // The points' layer's marks and colours (app/qt_layer_show_ch.cpp).
-    canvas << VELK::PointSize(3) << VELK::BLUE;
+    QPainter& painter = canvas.get_painter();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    // The canvas's pixels are 96 to the inch.
+    const double pixels_per_point = 96.0 / 72;
+    const QRectF shown(-16, -16, canvas.width() + 32, canvas.height() + 32);
     if (points) {
-        VELK::draw_points(canvas, point_store.begin(), point_store.end(), point_store.size());
-        if (!excluded_points.empty()) {
-            const unsigned char g = Qt_layer_show_ch::excluded_grey;
-            canvas << VELK::CIRCLE << VELK::PointSize(Qt_layer_show_ch::excluded_point_size) << VELK::Color(g, g, g);
-            for (const Excluded_point& e : excluded_points)
-                canvas.draw_point_mark(canvas.x_pixel(e.p.x()), canvas.y_pixel(e.p.y()));
+        // The points' layer's colours (app/qt_layer_show_ch.cpp), as round
+        // marks drawn smooth at the output's resolution.
+        const double d = mark_points(point_store.size() + excluded_points.size()) * pixels_per_point;
+        QPolygonF marks;
+        marks.reserve(qsizetype(point_store.size()));
+        for (const Point& p : point_store) {
+            const QPointF at = canvas_point(canvas, p.x(), p.y());
+            if (shown.contains(at))
+                marks.append(at);
+        }
+        draw_marks(painter, marks, d, QColor(Qt::blue));
+        const unsigned char g = Qt_layer_show_ch::excluded_grey;
+        painter.setPen(QPen(QColor(g, g, g), 1));
+        // Rings a little larger than the marks, as on the screen.
+        const double r = std::max(d, double(Qt_layer_show_ch::excluded_point_size)) / 2 + 0.5;
+        for (const Excluded_point& e : excluded_points) {
+            const QPointF at = canvas_point(canvas, e.p.x(), e.p.y());
+            if (shown.contains(at))
+                painter.drawEllipse(at, r, r);
         }
     }
+    painter.restore();
     if (line) {
         canvas << VELK::RED;
         if (const std::optional<VELK::Line_2<Rep>> red = show.red_line())
@@ -32,8 +105,8 @@ void Figure_points_layer::draw()
     canvas.unlock();
 }
 
-Figure_canvas::Figure_canvas(VELK::Qt_widget& source_, const Fit_overlays* shown, bool with_overlays,
-                             bool with_points, bool with_line)
+Figure_canvas::Figure_canvas(VELK::Qt_widget& source_, const Fit_overlays* shown, bool with_overlays, bool with_points,
+                             bool with_line)
     : source(source_), canvas(std::make_unique<VELK::Qt_widget>())
 {
     // Shown, so that its scale rule applies, but never on the screen.

@@ -16,8 +16,9 @@
 
 #include <memory>
 
-// The points and the red line as the points' layer draws them, each
-// only when asked for.
+// The points in the points' layer's colours, as round marks of a size on
+// paper drawn smooth where they stand (not on the screen's whole pixels),
+// and the red line as that layer draws it; each only when asked for.
 class Figure_points_layer : public VELK::Qt_widget_layer {
 public:
     bool points = true, line = true;

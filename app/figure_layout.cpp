@@ -54,18 +54,34 @@ Axis_ticks choose_ticks(double lo, double hi, double pixels, double min_spacing,
         bool clear = true;
         for (std::size_t i = 1; i < t.values.size() && clear; ++i)
             clear = apart - (extent(t.widths[i - 1]) + extent(t.widths[i])) / 2 >= gap;
-        if (clear)
-            return t;
+        if (!clear)
+            continue;
+        // Two ticks at least, with a smaller step where its labels keep
+        // clear too.
+        for (double smaller = step / 2.5; t.values.size() < 2 && smaller >= step / 10; smaller = step / 5) {
+            Axis_ticks s;
+            s.step = round_step_at_least(smaller * (1 - 1e-9));
+            s.values = tick_values(lo, hi, s.step);
+            s.labels = tick_labels(s.values, s.step, largest);
+            for (const QString& l : s.labels)
+                s.widths.push_back(metrics.horizontalAdvance(l));
+            const double s_apart = s.step / span * pixels;
+            bool s_clear = true;
+            for (std::size_t i = 1; i < s.values.size() && s_clear; ++i)
+                s_clear = s_apart - (extent(s.widths[i - 1]) + extent(s.widths[i])) / 2 >= gap;
+            if (s_clear && s.values.size() > t.values.size())
+                t = s;
+            if (smaller < step / 4)
+                break;
+        }
+        return t;
     }
     return Axis_ticks{};
 }
 
 } // namespace
 
-bool boxes_near(const QRectF& a, const QRectF& b, double gap)
-{
-    return a.adjusted(-gap, -gap, gap, gap).intersects(b);
-}
+bool boxes_near(const QRectF& a, const QRectF& b, double gap) { return a.adjusted(-gap, -gap, gap, gap).intersects(b); }
 
 Figure_plan plan_figure(const QRectF& area, Figure_canvas& inside, const std::vector<Legend_entry>& entries,
                         const Figure_options& options)
@@ -102,7 +118,8 @@ Figure_plan plan_figure(const QRectF& area, Figure_canvas& inside, const std::ve
     const QSizeF legend_size(2 * legend_pad + sample_w + sample_gap + widest_entry,
                              2 * legend_pad + double(entries.size()) * row);
 
-    double left = outer + (y_title ? h + title_pad : 0) + (axes ? fm.horizontalAdvance(QStringLiteral("0.0")) + beside_frame : 0);
+    double left =
+        outer + (y_title ? h + title_pad : 0) + (axes ? fm.horizontalAdvance(QStringLiteral("0.0")) + beside_frame : 0);
     double bottom = outer + (x_title ? h + title_pad : 0) + (axes ? h + beside_frame : 0);
     const double title_part = title ? tm.height() + title_pad : 0;
     double top = outer + title_part + (axes ? h / 2 : 0);
@@ -122,8 +139,10 @@ Figure_plan plan_figure(const QRectF& area, Figure_canvas& inside, const std::ve
         inside.fit(frame.size(), dpi);
         plan.frame = inside.picture_rect(frame);
         inside.picture_window(plan.x_min, plan.x_max, plan.y_min, plan.y_max);
+        // Outside only where the frame keeps most of the figure's width.
         if (legend && !legend_outside
-            && (legend_size.width() > 0.5 * plan.frame.width() || legend_size.height() > 0.6 * plan.frame.height())) {
+            && (legend_size.width() > 0.5 * plan.frame.width() || legend_size.height() > 0.6 * plan.frame.height())
+            && plan.frame.width() - legend_size.width() - em > 0.55 * area.width()) {
             legend_outside = true;
             continue;
         }
@@ -131,9 +150,10 @@ Figure_plan plan_figure(const QRectF& area, Figure_canvas& inside, const std::ve
             break;
         // Three quarters of an inch apart on x, half an inch on y; labels an
         // em apart on x, half an em on y.
-        xt = choose_ticks(plan.x_min, plan.x_max, plan.frame.width(), 0.75 * dpi, em, [](double w) { return w; }, fm);
-        yt = choose_ticks(plan.y_min, plan.y_max, plan.frame.height(), 0.5 * dpi, 0.5 * em,
-                          [h](double) { return h; }, fm);
+        xt = choose_ticks(
+            plan.x_min, plan.x_max, plan.frame.width(), 0.75 * dpi, em, [](double w) { return w; }, fm);
+        yt = choose_ticks(
+            plan.y_min, plan.y_max, plan.frame.height(), 0.5 * dpi, 0.5 * em, [h](double) { return h; }, fm);
         y_label_width = 0;
         for (double w : yt.widths)
             y_label_width = std::max(y_label_width, w);
@@ -200,9 +220,9 @@ Figure_plan plan_figure(const QRectF& area, Figure_canvas& inside, const std::ve
         return std::none_of(others.begin(), others.end(),
                             [&](const Figure_text& o) { return boxes_near(t.box, o.box, clearance); });
     };
-    x_labels.erase(std::remove_if(x_labels.begin(), x_labels.end(),
-                                  [&](const Figure_text& t) { return !clear_of(t, titles); }),
-                   x_labels.end());
+    x_labels.erase(
+        std::remove_if(x_labels.begin(), x_labels.end(), [&](const Figure_text& t) { return !clear_of(t, titles); }),
+        x_labels.end());
     y_labels.erase(std::remove_if(y_labels.begin(), y_labels.end(),
                                   [&](const Figure_text& t) { return !clear_of(t, titles) || !clear_of(t, x_labels); }),
                    y_labels.end());
@@ -210,8 +230,13 @@ Figure_plan plan_figure(const QRectF& area, Figure_canvas& inside, const std::ve
     plan.texts.insert(plan.texts.end(), y_labels.begin(), y_labels.end());
     plan.texts.insert(plan.texts.end(), titles.begin(), titles.end());
 
-    if (legend) {
-        const double inset = 0.6 * em;
+    // A legend inside a frame too small for it is left out: it would cover
+    // the labels beside the frame.
+    const double inset = 0.6 * em;
+    const bool legend_fits =
+        legend_outside
+        || (legend_size.width() + 2 * inset <= frame.width() && legend_size.height() + 2 * inset <= frame.height());
+    if (legend && legend_fits) {
         if (legend_outside) {
             plan.legend = QRectF(QPointF(frame.right() + em, frame.top()), legend_size);
         } else {

@@ -25,8 +25,8 @@ struct Figure_options;
 struct Figure_text {
     Figure_label kind;
     QString text;
-    QRectF box;            // in device pixels; the y title's box is the rotated text's
-    double value = 0;      // a tick's value
+    QRectF box;       // in device pixels; the y title's box is the rotated text's
+    double value = 0; // a tick's value
 };
 
 struct Figure_plan {

@@ -26,7 +26,6 @@ struct Legend_entry {
 // something.
 std::vector<Legend_entry> legend_entries(const Fit_overlays* overlays, const Figure_options& options);
 
-
 // Draws entries into box (their texts in texts, their samples in samples)
 // in painter's font, at dpi.
 void draw_legend(QPainter& painter, const std::vector<Legend_entry>& entries, const QRectF& box,

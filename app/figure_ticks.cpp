@@ -1,6 +1,7 @@
 #include "app/figure_ticks.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ std::vector<double> tick_values(double lo, double hi, double step, int max_ticks
         return values;
     // A tick a hair outside the view from rounding still counts: the ends
     // lie on the frame.
-    const double slack = step * 1e-9;
+    const double slack = step * 1e-6 + std::max(std::fabs(lo), std::fabs(hi)) * 1e-15;
     const double first = std::ceil((lo - slack) / step), last = std::floor((hi + slack) / step);
     if (!(last - first < max_ticks))
         return values;
@@ -43,6 +44,10 @@ namespace {
 
 QString with_minus(QString text)
 {
+    // The exponent without a plus or leading zeros: 2e-9, 1e6.
+    static const QRegularExpression exponent(QStringLiteral("e([+-])0*(\\d)"));
+    text.replace(exponent, QStringLiteral("e\\1\\2"));
+    text.replace(QStringLiteral("e+"), QStringLiteral("e"));
     // A hyphen reads as a dash beside a tick; the minus sign is as wide as
     // a plus.
     text.replace(QLatin1Char('-'), QChar(0x2212));
@@ -60,8 +65,14 @@ std::vector<QString> tick_labels(const std::vector<double>& ticks, double step, 
         return labels;
     const int step_exponent = int(std::floor(std::log10(step) + 1e-9));
     const int largest_exponent = largest > 0 ? int(std::floor(std::log10(largest))) : step_exponent;
-    const int decimals = std::max(0, -step_exponent);
-    const bool fixed = largest_exponent < 7 && decimals <= 6;
+    // As many decimals as the step has: 0.5 one, 0.25 two.
+    int decimals = std::max(0, -step_exponent);
+    for (double scaled = step * std::pow(10.0, decimals);
+         decimals < 15 && std::fabs(scaled - std::round(scaled)) > 1e-6 * scaled; scaled *= 10)
+        ++decimals;
+    // Fixed decimals while a label has at most 12 digits and is no tiny
+    // number near zero: all labels then have the same decimals.
+    const bool fixed = largest_exponent < 7 && largest_exponent >= -4 && largest_exponent + 1 + decimals <= 12;
     // The significant digits that tell two ticks apart.
     int digits = std::clamp(largest_exponent - step_exponent + 1, 1, 17);
     for (int tries = 0; tries < 4; ++tries, ++digits) {

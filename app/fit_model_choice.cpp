@@ -89,12 +89,13 @@ void set_model_choice(const Model_choice& c)
     Model_choice next = c;
     if (!sound_lambda(next.lambda))
         next.lambda = before.lambda;
+    if (next == before)
+        return;
     current = next;
     keep_text(fit_model_key, QString::fromLatin1(VELK::model_name(next.model)));
     keep_text(fit_lambda_key, number_text(next.lambda));
     keep_text(fit_seed_key, QString::number(next.seed));
-    if (next != before)
-        emit model_choice_notifier()->changed();
+    emit model_choice_notifier()->changed();
 }
 
 Model_choice_notifier* model_choice_notifier()

@@ -28,7 +28,7 @@ struct Model_choice {
 // The model of the red line, shared by every window: the one last set, or
 // what the settings kept when none was set in this run.
 Model_choice current_model_choice();
-// Keeps c (for this run and the next) and emits model_choice_notifier()->changed()
+// Keeps c (for this run and the next) and emits model_choice_notifier()->changed(),
 // when it differs from the current choice. A lambda that is not a positive
 // finite number is not taken: the current lambda stays.
 void set_model_choice(const Model_choice& c);

@@ -38,24 +38,25 @@ QString short_number(const QLocale& locale, double v)
     return typeset_minus(locale, text);
 }
 
-// The panel's six significant digits.
+// The panel's six significant digits, with the locale's sign as the
+// panel's other numbers have it.
 QString panel_number(const QLocale& locale, double v)
 {
     QString text = locale.toString(v + 0.0, 'g', 6);
     if (locale.toDouble(text) == 0)
         text = locale.toString(0.0);
-    return typeset_minus(locale, text);
+    return text;
 }
 
-// y = m·x + q, or x = k for a vertical line.
-QString equation(const QLocale& locale, const VELK::Model_fit& f, QString (*number)(const QLocale&, double))
+// y = m·x + q, or x = k for a vertical line; minus between the terms.
+QString equation(const QLocale& locale, const VELK::Model_fit& f, QString (*number)(const QLocale&, double),
+                 const QString& minus)
 {
     if (f.vertical)
         return QStringLiteral("x = ") + number(locale, f.x_vertical);
     const bool below = f.intercept < 0 && number(locale, std::fabs(f.intercept)) != number(locale, 0.0);
     return QStringLiteral("y = %1·x %2 %3")
-        .arg(number(locale, f.slope), below ? QString(QChar(0x2212)) : QStringLiteral("+"),
-             number(locale, std::fabs(f.intercept)));
+        .arg(number(locale, f.slope), below ? minus : QStringLiteral("+"), number(locale, std::fabs(f.intercept)));
 }
 
 // "10", or "180 of 200" when fewer points are used than the data holds.
@@ -111,8 +112,9 @@ QString model_summary_text(const VELK::Model_fit& fit, const Model_choice& choic
     const QString title = titled(locale, choice);
     if (!fit.ok)
         return QCoreApplication::translate("Fit_summary_model", "%1: %2").arg(title, why);
-    QString text = title + QStringLiteral(": ") + equation(locale, fit, short_number) + QStringLiteral("   n = ")
-                   + used_of(locale, fit.n_used, all_points);
+    QString text = title + QStringLiteral(": ")
+                   + equation(locale, fit, short_number, typeset_minus(locale, locale.negativeSign()))
+                   + QStringLiteral("   n = ") + used_of(locale, fit.n_used, all_points);
     if (choice.model == VELK::Fit_model::robust)
         text += QStringLiteral("   ")
                 + QCoreApplication::translate("Fit_summary_model", "outliers %1")
@@ -144,7 +146,8 @@ QList<Fit_panel_row> model_panel_rows(const VELK::Model_fit& fit, const Model_ch
                      QCoreApplication::translate("Fit_summary_model", "no line: %1").arg(why)});
         return rows;
     }
-    rows.append({QCoreApplication::translate("Fit_summary_model", "Model line"), equation(locale, fit, panel_number)});
+    rows.append({QCoreApplication::translate("Fit_summary_model", "Model line"),
+                 equation(locale, fit, panel_number, locale.negativeSign())});
     rows.append({QCoreApplication::translate("Fit_summary_model", "Slope"),
                  fit.vertical ? QCoreApplication::translate("Fit_summary_model", "vertical")
                               : with_error(locale, fit.slope, fit.slope_stderr)});

@@ -3,7 +3,9 @@
 // the status bar's summary ("York: y = −0.4805·x + 5.4799   n = 10") and the
 // fit panel's rows of the model, in the user's locale. With the orthogonal
 // model the status bar and the panel show what they always did
-// (app/fit_summary.h): these add nothing.
+// (app/fit_summary.h): these add nothing. The status bar writes a negative
+// number with the minus sign of typesetting where the locale's is a hyphen;
+// the panel with the locale's, as its other numbers.
 //
 // A model that the data cannot support says why, in the same words in the
 // status bar and the panel ("York: needs sx and sy for every point"): in the

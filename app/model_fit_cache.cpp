@@ -56,6 +56,26 @@ void Model_fit_cache::read_points(Store_cache& cache)
     points_key = Store_key::now();
 }
 
+void Model_fit_cache::read_coordinates(Store_cache& cache)
+{
+    const std::size_t n = point_store.size();
+    xs.resize(n);
+    ys.resize(n);
+    if (const std::vector<Plain_point>* copy = cache.points()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            xs[i] = (*copy)[i].px;
+            ys[i] = (*copy)[i].py;
+        }
+    } else {
+        std::size_t i = 0;
+        for (const Point& p : point_store) {
+            xs[i] = p.x();
+            ys[i] = p.y();
+            ++i;
+        }
+    }
+}
+
 const std::vector<VELK::Model_point>& Model_fit_cache::points_read(Store_cache& cache)
 {
     read_points(cache);
@@ -74,6 +94,9 @@ const VELK::Model_fit& Model_fit_cache::fit(Store_cache& cache, const Model_choi
         sums = cache.weighted_sums();
     if (sums) {
         kept = VELK::fit_model_from_moments(choice.model, *sums, options);
+    } else if (closed_form(choice.model)) {
+        read_coordinates(cache);
+        kept = VELK::fit_model(choice.model, xs.data(), ys.data(), xs.size(), options);
     } else {
         read_points(cache);
         kept = VELK::fit_model(choice.model, points, options);

@@ -9,9 +9,10 @@
 // robust fit are places in point_store. Where the fit is weighted, the closed
 // forms (orthogonal, Deming, scale-free, the two ordinary regressions) take
 // the weighted sums the cache keeps by blocks, which follow an edit without
-// reading every point again; otherwise, and for York and the robust fit, the
-// points are read once, into an array whose room is kept from one fit to
-// the next.
+// reading every point again; without weights, from the coordinates alone
+// (two arrays of doubles). York's and the robust fit read the points with
+// their extras. Either is read once a change, into arrays whose room is
+// kept from one fit to the next.
 //
 // Kept under the store's key (its change count, size and end points) and the
 // choice: every step moves the count, so every change of the points, their
@@ -45,6 +46,8 @@ public:
 private:
     // Fills points with the store as it is now, unless it holds it already.
     void read_points(Store_cache& cache);
+    // Fills xs and ys with the store's coordinates as they are now.
+    void read_coordinates(Store_cache& cache);
 
     std::optional<Store_key> key;
     Model_choice key_choice;
@@ -52,6 +55,9 @@ private:
     // The points read, and of which store.
     std::vector<VELK::Model_point> points;
     std::optional<Store_key> points_key;
+    // The coordinates alone, for the closed forms without weights: a
+    // third of the points' bytes to read.
+    std::vector<double> xs, ys;
     std::size_t fit_count = 0;
 };
 

@@ -24,6 +24,9 @@
 // of points, not the store. With every weight 1 the fit is the unweighted
 // one, to the bit.
 //
+// The fit by the model the user chose, when it is not the orthogonal one,
+// is kept here too, by a part of its own (app/model_fit_cache.h).
+//
 // Code that changes the list itself, outside the steps (the tests do), is
 // seen at the next read: the copy and the numbers are kept under one key
 // (the change count, the size and the end points) and made anew when the

@@ -165,15 +165,21 @@ void set_residual_direction(Model_fit& f, double dx, double dy)
     f.direction_y = dy / length;
 }
 
-// The orthogonal fit from the statistics of the same set.
-Model_fit orthogonal_of_statistics(const Fit_statistics<K>& st, const Sums& s)
+// The orthogonal fit from the statistics of the same set: count points of
+// weight > 0, whose weights sum to weight.
+Model_fit orthogonal_of_statistics(const Fit_statistics<K>& st, std::size_t count, double weight)
 {
     Model_fit f;
     f.model = Fit_model::orthogonal;
-    if (std::string why = common_refusal(s); !why.empty())
-        return refused(f.model, why);
+    if (count < 2 || !(weight > 0))
+        return refused(f.model, "A line needs at least two points.");
+    if (!std::isfinite(st.centroid.x()) || !std::isfinite(st.centroid.y()) || !std::isfinite(st.line.a())
+        || !std::isfinite(st.line.b()))
+        return refused(f.model, "The points' sums are not finite numbers.");
+    if (st.l1 == 0)
+        return refused(f.model, "All points lie at one place, which fixes no line.");
     f.ok = true;
-    f.n_used = s.count;
+    f.n_used = count;
     f.centre_x = st.centroid.x(), f.centre_y = st.centroid.y();
     const Line_2<K>& line = st.line;
     if (line.b() == 0) {
@@ -185,13 +191,13 @@ Model_fit orthogonal_of_statistics(const Fit_statistics<K>& st, const Sums& s)
     }
     f.residual_way = Residual_way::perpendicular;
     set_residual_direction(f, -st.direction.y(), st.direction.x());
-    f.residual_ss = st.l2 * s.weight;
+    f.residual_ss = st.l2 * weight;
     // The slope tan θ changes by (1 + slope²) per radian of the angle (the
     // delta method); the angle's own error is the large-sample one of a
     // principal axis.
     if (st.angle_stderr_radians && !f.vertical) {
         f.slope_stderr = (1 + f.slope * f.slope) * *st.angle_stderr_radians;
-        const double across = (1 + f.slope * f.slope) * st.l2 / s.weight;
+        const double across = (1 + f.slope * f.slope) * st.l2 / weight;
         f.intercept_stderr = std::sqrt(f.centre_x * f.centre_x * f.slope_stderr * f.slope_stderr + across);
     }
     return f;
@@ -341,11 +347,16 @@ Model_fit ols_xy_of_sums(const Sums& s)
 Model_fit closed_form(Fit_model model, const Sums& s, const Model_options& options)
 {
     switch (model) {
-    case Fit_model::deming: return deming_of_sums(s, options.lambda);
-    case Fit_model::sma: return sma_of_sums(s);
-    case Fit_model::ols_yx: return ols_yx_of_sums(s);
-    case Fit_model::ols_xy: return ols_xy_of_sums(s);
-    default: return refused(model, "needs the points");
+    case Fit_model::deming:
+        return deming_of_sums(s, options.lambda);
+    case Fit_model::sma:
+        return sma_of_sums(s);
+    case Fit_model::ols_yx:
+        return ols_yx_of_sums(s);
+    case Fit_model::ols_xy:
+        return ols_xy_of_sums(s);
+    default:
+        return refused(model, "needs the points");
     }
 }
 
@@ -376,7 +387,7 @@ Model_fit orthogonal_of_xy(const double* xs, const double* ys, const std::vector
     const Moments_2& m = batch.sums();
     Sums s = sums_of_moments(m);
     s.count = used.size();
-    return orthogonal_of_statistics(fit_statistics_from_moments<K>(m), s);
+    return orthogonal_of_statistics(fit_statistics_from_moments<K>(m), s.count, s.weight);
 }
 
 } // namespace internal
@@ -384,13 +395,20 @@ Model_fit orthogonal_of_xy(const double* xs, const double* ys, const std::vector
 const char* model_name(Fit_model m)
 {
     switch (m) {
-    case Fit_model::orthogonal: return "orthogonal";
-    case Fit_model::deming: return "deming";
-    case Fit_model::sma: return "sma";
-    case Fit_model::york: return "york";
-    case Fit_model::ols_yx: return "ols-yx";
-    case Fit_model::ols_xy: return "ols-xy";
-    case Fit_model::robust: return "robust";
+    case Fit_model::orthogonal:
+        return "orthogonal";
+    case Fit_model::deming:
+        return "deming";
+    case Fit_model::sma:
+        return "sma";
+    case Fit_model::york:
+        return "york";
+    case Fit_model::ols_yx:
+        return "ols-yx";
+    case Fit_model::ols_xy:
+        return "ols-xy";
+    case Fit_model::robust:
+        return "robust";
     }
     return "orthogonal";
 }
@@ -410,7 +428,7 @@ Model_fit fit_model_from_moments(Fit_model model, const Moments_2& m, const Mode
         return refused(model, "needs the points");
     const Sums s = sums_of_moments(m);
     if (model == Fit_model::orthogonal)
-        return orthogonal_of_statistics(fit_statistics_from_moments<K>(m), s);
+        return orthogonal_of_statistics(fit_statistics_from_moments<K>(m), s.count, s.weight);
     return closed_form(model, s, options);
 }
 
@@ -418,33 +436,34 @@ Model_fit fit_model(Fit_model model, const std::vector<Model_point>& points, con
 {
     // Bad weights and coordinates are refused before any sum is taken.
     bool unit = true;
-    std::vector<std::size_t> used;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Model_point& p = points[i];
         if (!(p.w >= 0) || !std::isfinite(p.w))
             return refused(model, "The weight of point " + std::to_string(i + 1) + " is not a number of 0 or more.");
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        if (p.w > 0 && (!std::isfinite(p.x) || !std::isfinite(p.y)))
             return refused(model, "Point " + std::to_string(i + 1) + " has a coordinate that is not a finite number.");
         unit = unit && p.w == 1;
-        if (p.w > 0)
-            used.push_back(i);
     }
     if (model == Fit_model::york)
         return internal::york_fit(points, options);
+    if (unit && model != Fit_model::robust) {
+        // Unweighted: the fit's own pass, whose orthogonal line is the one
+        // linear_least_squares_fitting_2 gives.
+        const Point_iterator first{points.data()}, beyond{points.data() + points.size()};
+        if (model == Fit_model::orthogonal)
+            return orthogonal_of_statistics(fit_statistics_2<Point_iterator, K>(first, beyond), points.size(),
+                                            double(points.size()));
+        return closed_form(model, sums_of_points(first, beyond, points.size()), options);
+    }
+    std::vector<std::size_t> used; // the points of weight > 0
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (points[i].w > 0)
+            used.push_back(i);
     if (model == Fit_model::robust) {
         std::vector<double> xs(points.size()), ys(points.size());
         for (std::size_t i = 0; i < points.size(); ++i)
             xs[i] = points[i].x, ys[i] = points[i].y;
         return internal::robust_fit(xs.data(), ys.data(), used, options);
-    }
-    if (unit) {
-        // Unweighted: the fit's own pass, whose orthogonal line is the one
-        // linear_least_squares_fitting_2 gives.
-        const Point_iterator first{points.data()}, beyond{points.data() + points.size()};
-        const Sums s = sums_of_points(first, beyond, points.size());
-        if (model == Fit_model::orthogonal)
-            return orthogonal_of_statistics(fit_statistics_2<Point_iterator, K>(first, beyond), s);
-        return closed_form(model, s, options);
     }
     // Weighted: the weighted centroid and covariance, from the exact sums.
     Moments_2_batch batch;
@@ -454,7 +473,7 @@ Model_fit fit_model(Fit_model model, const std::vector<Model_point>& points, con
     Sums s = sums_of_moments(m);
     s.count = used.size();
     if (model == Fit_model::orthogonal)
-        return orthogonal_of_statistics(fit_statistics_from_moments<K>(m), s);
+        return orthogonal_of_statistics(fit_statistics_from_moments<K>(m), s.count, s.weight);
     return closed_form(model, s, options);
 }
 
@@ -462,20 +481,21 @@ Model_fit fit_model(Fit_model model, const double* xs, const double* ys, std::si
 {
     if (model == Fit_model::york)
         return refused(model, "York's fit needs an uncertainty in x and in y for every point (columns sx and sy).");
-    for (std::size_t i = 0; i < n; ++i)
-        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
-            return refused(model, "Point " + std::to_string(i + 1) + " has a coordinate that is not a finite number.");
     if (model == Fit_model::robust) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (!std::isfinite(xs[i]) || !std::isfinite(ys[i]))
+                return refused(model,
+                               "Point " + std::to_string(i + 1) + " has a coordinate that is not a finite number.");
         std::vector<std::size_t> used(n);
         for (std::size_t i = 0; i < n; ++i)
             used[i] = i;
         return internal::robust_fit(xs, ys, used, options);
     }
     const Xy_iterator first{xs, ys}, beyond{xs + n, ys + n};
-    const Sums s = sums_of_points(first, beyond, n);
+    // Coordinates that are not finite make sums that are not: refused there.
     if (model == Fit_model::orthogonal)
-        return orthogonal_of_statistics(fit_statistics_2<Xy_iterator, K>(first, beyond), s);
-    return closed_form(model, s, options);
+        return orthogonal_of_statistics(fit_statistics_2<Xy_iterator, K>(first, beyond), n, double(n));
+    return closed_form(model, sums_of_points(first, beyond, n), options);
 }
 
 void residual_foot(const Model_fit& fit, const Model_point& p, double& foot_x, double& foot_y)

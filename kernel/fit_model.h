@@ -7,6 +7,33 @@
 // way it measures a point's residual; a model the data cannot support says
 // why in one sentence.
 //
+// The models and their standard errors (weights count points: a weight of 2
+// is a point given twice, and n below is the sum of weights):
+// - orthogonal: the principal axis of the (weighted) covariance. The slope's
+//   error is the angle's large-sample one (that of fit_statistics_2) by the
+//   delta method, σ_b = (1 + b²)·σ_θ.
+// - deming: the principal axis in the coordinates (x, y/√λ), where both
+//   errors are alike, carried back; its errors the same way. λ = 1 is the
+//   orthogonal line. Residuals along the direction (−u_y', √λ·u_x') that the
+//   perpendicular of the scaled coordinates becomes.
+// - sma: slope sign(sxy)·sy/sx; var(b) = b²·(1 − r²)/(n − 2) (Warton,
+//   Wright, Falster and Westoby 2006). Residuals along (−1, b): the
+//   perpendicular of the standardised coordinates.
+// - ols_yx, ols_xy: the textbook errors with divisor n − 2; x on y's slope
+//   1/c has the error σ_c/c².
+// - intercepts: var(a) = x̄²·σ_b² + var(ȳ − b·x̄), the line turning about its
+//   centroid.
+// - york: York's iteration with ωx = 1/sx², ωy = 1/sy² and the correlation r
+//   per point, its errors as York, Evensen, Martínez López and De Basabe
+//   Delgado (2004) give them (not scaled by the goodness of fit); weights
+//   other than 0 do not enter. The residual of a point ends at its adjusted
+//   point (x̂_i, ŷ_i) on the line.
+// - robust: least trimmed squares of the perpendicular distances, h = n −
+//   ⌊outlier_fraction_max·n⌋ of them, then the orthogonal fit of the points
+//   within 2.5 robust standard deviations of that line (its errors those of
+//   that fit, not widened for the choice); weights other than 0 do not enter.
+//   The same points and seed give the same line to the bit.
+//
 // Costs: the closed forms (orthogonal, deming, sma, ols_yx, ols_xy) are one
 // pass over the points. York's iteration is a pass per iteration, at most
 // max_iterations. The robust fit searches its candidates on a seeded
@@ -62,6 +89,7 @@ struct Model_fit {
 // The closed-form models (orthogonal, deming, sma, ols_yx, ols_xy) from the sums alone
 // (weighted when weights were added). For york and robust: ok = false, why = "needs the points".
 // orthogonal: the line is the one fit_statistics_from_moments gives for m, to the bit.
+// n_used is m.rows: the sums cannot tell rows of weight 0 from the others.
 Model_fit fit_model_from_moments(Fit_model model, const Moments_2& m, const Model_options& options = {});
 
 // A point with what the models read of it. sx, sy: standard uncertainties (york; 0 or NaN = not given);

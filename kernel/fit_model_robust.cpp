@@ -87,8 +87,7 @@ public:
 
     // The h points of `set` nearest the line, first in `nearest` (ties by
     // index, so that the choice is the same with any sort), and their sum.
-    double nearest(const Line& line, const std::vector<std::size_t>& set, std::size_t h,
-                   std::vector<std::size_t>& out)
+    double nearest(const Line& line, const std::vector<std::size_t>& set, std::size_t h, std::vector<std::size_t>& out)
     {
         keyed.resize(set.size());
         for (std::size_t k = 0; k < set.size(); ++k) {
@@ -160,8 +159,8 @@ Model_fit robust_fit(const double* xs, const double* ys, const std::vector<std::
     const std::size_t n = used.size();
     if (n < 3)
         return refused("The robust fit needs at least three points.");
-    const double share = std::clamp(std::isnan(options.outlier_fraction_max) ? 0.3 : options.outlier_fraction_max,
-                                    0.0, 0.5);
+    const double share =
+        std::clamp(std::isnan(options.outlier_fraction_max) ? 0.3 : options.outlier_fraction_max, 0.0, 0.5);
     const std::size_t h = std::min(n, std::max(n - std::size_t(std::floor(share * double(n))), (n + 3) / 2));
 
     Random random{options.seed};
@@ -183,9 +182,10 @@ Model_fit robust_fit(const double* xs, const double* ys, const std::vector<std::
         Candidate c{INFINITY, Line{xs[i], ys[i], -dy / length, dx / length}};
         c.sum = search.nearest(c.line, sample, h_sample, search.subset);
         c = search.concentrate(c, sample, h_sample, 2);
-        best.push_back(c);
-        // The few best so far, by sum (ties: the earlier start).
-        std::stable_sort(best.begin(), best.end(), [](const Candidate& a, const Candidate& b) { return a.sum < b.sum; });
+        // The few best so far, by sum (ties: the earlier start first).
+        const auto at = std::upper_bound(best.begin(), best.end(), c.sum,
+                                         [](double sum, const Candidate& b) { return sum < b.sum; });
+        best.insert(at, c);
         if (best.size() > kept_candidates)
             best.pop_back();
     }

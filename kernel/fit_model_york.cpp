@@ -105,16 +105,26 @@ Model_fit york_fit(const std::vector<Model_point>& points, const Model_options& 
         return refused("All points lie on a vertical line, which York's fit cannot give as y = a + b·x.");
     double b = sxy / sxx;
 
+    // Settled when the slope changes by less than the tolerance, or when it
+    // has come within the rounding of the sums (1e-10 of the slope or of the
+    // spreads' ratio, a slope's natural unit) and changes no less than the
+    // step before: a smaller tolerance than the sums can hold must not turn
+    // into a failure.
+    const double unit = std::sqrt(syy / sxx);
     const int most = std::max(1, options.max_iterations);
     int taken = 0;
     bool converged = false;
+    double change_before = INFINITY;
     while (taken < most) {
         ++taken;
         const double next = York_step(used, b).next_slope;
         if (!std::isfinite(next))
             break;
-        const bool settled = std::abs(next - b) <= options.tolerance * std::abs(next);
+        const double change = std::abs(next - b);
+        const bool settled = change <= options.tolerance * std::abs(next)
+                             || (change <= 1e-10 * std::max(std::abs(next), unit) && change >= change_before);
         b = next;
+        change_before = change;
         if (settled) {
             converged = true;
             break;

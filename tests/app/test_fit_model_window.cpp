@@ -16,12 +16,16 @@
 #include "kernel/fit_model.h"
 
 #include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QUndoStack>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -91,8 +95,7 @@ std::vector<VELK::Model_point> steep(bool outliers)
 // The grey of the residuals, smoothed or not.
 bool is_residual_grey(QRgb c)
 {
-    return std::abs(qRed(c) - qGreen(c)) < 14 && std::abs(qGreen(c) - qBlue(c)) < 14 && qRed(c) > 110
-           && qRed(c) < 235;
+    return std::abs(qRed(c) - qGreen(c)) < 14 && std::abs(qGreen(c) - qBlue(c)) < 14 && qRed(c) > 110 && qRed(c) < 235;
 }
 
 bool is_outlier_red(QRgb c) { return qRed(c) > 170 && qGreen(c) < 110 && qBlue(c) < 110; }
@@ -195,25 +198,56 @@ private slots:
         QTest::addColumn<double>("want_lambda");
         QTest::addColumn<qulonglong>("want_seed");
         const int orth = int(VELK::Fit_model::orthogonal);
-        QTest::newRow("sound") << "york" << "2" << "7" << int(VELK::Fit_model::york) << 2.0 << 7ull;
-        QTest::newRow("every name") << "ols-xy" << "0.25" << "0" << int(VELK::Fit_model::ols_xy) << 0.25 << 0ull;
-        QTest::newRow("exponent") << "deming" << "1e-3" << "18446744073709551615" << int(VELK::Fit_model::deming)
-                                  << 0.001 << 18446744073709551615ull;
+        QTest::newRow("sound") << "york"
+                               << "2"
+                               << "7" << int(VELK::Fit_model::york) << 2.0 << 7ull;
+        QTest::newRow("every name") << "ols-xy"
+                                    << "0.25"
+                                    << "0" << int(VELK::Fit_model::ols_xy) << 0.25 << 0ull;
+        QTest::newRow("exponent") << "deming"
+                                  << "1e-3"
+                                  << "18446744073709551615" << int(VELK::Fit_model::deming) << 0.001
+                                  << 18446744073709551615ull;
         QTest::newRow("nothing kept") << QString() << QString() << QString() << orth << 1.0 << 1ull;
-        QTest::newRow("name in capitals") << "York" << "1" << "1" << orth << 1.0 << 1ull;
-        QTest::newRow("unknown name") << "ransac" << "1" << "1" << orth << 1.0 << 1ull;
-        QTest::newRow("name with a blank") << "sma " << "1" << "1" << orth << 1.0 << 1ull;
-        QTest::newRow("lambda 0") << "deming" << "0" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("lambda below 0") << "deming" << "-2" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("lambda nan") << "deming" << "nan" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("lambda inf") << "deming" << "inf" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("lambda too large") << "deming" << "1e999" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("lambda decimal comma") << "deming" << "2,5" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("lambda with text") << "deming" << "2x" << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
-        QTest::newRow("seed below 0") << "robust" << "1" << "-1" << int(VELK::Fit_model::robust) << 1.0 << 1ull;
-        QTest::newRow("seed past 64 bits") << "robust" << "1" << "18446744073709551616" << int(VELK::Fit_model::robust)
-                                           << 1.0 << 1ull;
-        QTest::newRow("seed with a blank") << "robust" << "1" << " 5" << int(VELK::Fit_model::robust) << 1.0 << 1ull;
+        QTest::newRow("name in capitals") << "York"
+                                          << "1"
+                                          << "1" << orth << 1.0 << 1ull;
+        QTest::newRow("unknown name") << "ransac"
+                                      << "1"
+                                      << "1" << orth << 1.0 << 1ull;
+        QTest::newRow("name with a blank") << "sma "
+                                           << "1"
+                                           << "1" << orth << 1.0 << 1ull;
+        QTest::newRow("lambda 0") << "deming"
+                                  << "0"
+                                  << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda below 0") << "deming"
+                                        << "-2"
+                                        << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda nan") << "deming"
+                                    << "nan"
+                                    << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda inf") << "deming"
+                                    << "inf"
+                                    << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda too large") << "deming"
+                                          << "1e999"
+                                          << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda decimal comma") << "deming"
+                                              << "2,5"
+                                              << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda with text") << "deming"
+                                          << "2x"
+                                          << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("seed below 0") << "robust"
+                                      << "1"
+                                      << "-1" << int(VELK::Fit_model::robust) << 1.0 << 1ull;
+        QTest::newRow("seed past 64 bits") << "robust"
+                                           << "1"
+                                           << "18446744073709551616" << int(VELK::Fit_model::robust) << 1.0 << 1ull;
+        QTest::newRow("seed with a blank") << "robust"
+                                           << "1"
+                                           << " 5" << int(VELK::Fit_model::robust) << 1.0 << 1ull;
     }
     void kept_choice_read_back()
     {
@@ -358,8 +392,9 @@ private slots:
         QCOMPARE(count_pixels(screen(w), is_red), 0);
         QCOMPARE(w.get_fit_summary()->text(), QStringLiteral("York: needs sx and sy for every point"));
         const QString panel = w.get_fit_panel()->text();
-        QVERIFY2(panel.startsWith(QStringLiteral("Model: York\nModel line: no line: needs sx and sy for every point\n")),
-                 qPrintable(panel));
+        QVERIFY2(
+            panel.startsWith(QStringLiteral("Model: York\nModel line: no line: needs sx and sy for every point\n")),
+            qPrintable(panel));
         // With them, the line is there.
         put_points(steep(false), true);
         QTRY_COMPARE(w.get_seen_change_count(), change_count);
@@ -446,7 +481,8 @@ private slots:
         const auto ring_at = [&](const QImage& img, std::size_t i) {
             const QPoint c = pixel_of(w, points[i].x, points[i].y);
             const int r = int(Outliers_layer::ring_radius);
-            return any_near(img, c + QPoint(r, 0), 1, is_outlier_red) && any_near(img, c - QPoint(r, 0), 1, is_outlier_red)
+            return any_near(img, c + QPoint(r, 0), 1, is_outlier_red)
+                   && any_near(img, c - QPoint(r, 0), 1, is_outlier_red)
                    && any_near(img, c + QPoint(0, r), 1, is_outlier_red);
         };
         const VELK::Model_fit& fit = Store_cache::shared().model_fit(current_model_choice());
@@ -466,14 +502,28 @@ private slots:
 
     // Exclude Outliers leaves exactly the robust fit's outliers out, in one
     // step that Undo takes back.
+    void exclude_outliers_is_one_step_data()
+    {
+        QTest::addColumn<bool>("one_left_out");
+        QTest::newRow("every point in the fit") << false;
+        // The outliers are places among the points fitted, not in the data.
+        QTest::newRow("a point left out before them") << true;
+    }
     void exclude_outliers_is_one_step()
     {
+        QFETCH(bool, one_left_out);
         MyWindow w(500, 500);
         show_and_settle(w);
         const std::vector<VELK::Model_point> points = steep(true);
         put_points(points, false);
+        std::vector<VELK::Model_point> fitted = points;
+        if (one_left_out) {
+            point_edit::exclude_points({1});
+            fitted.erase(fitted.begin() + 1);
+        }
         QTRY_COMPARE(w.get_seen_change_count(), change_count);
         const int steps = point_undo_stack().count();
+        const std::size_t left_out = excluded_points.size();
         Fit_menu* menu = fit_menu(w);
         // Not with another model.
         QVERIFY(!Fit_menu::exclude_robust_outliers());
@@ -485,18 +535,19 @@ private slots:
         menu->exclude_outliers_entry()->trigger();
         QCOMPARE(point_undo_stack().count(), steps + 1);
         QCOMPARE(point_undo_stack().undoText(), QStringLiteral("Exclude Outliers"));
-        QCOMPARE(excluded_points.size(), outliers.size());
-        for (std::size_t k = 0; k < outliers.size(); ++k) {
-            QCOMPARE(excluded_points[k].p.x(), points[outliers[k]].x);
-            QCOMPARE(excluded_points[k].p.y(), points[outliers[k]].y);
-        }
-        QCOMPARE(point_store.size(), points.size() - outliers.size());
+        QCOMPARE(excluded_points.size(), left_out + outliers.size());
+        for (std::size_t k : outliers)
+            QVERIFY2(
+                std::any_of(excluded_points.begin(), excluded_points.end(),
+                            [&](const Excluded_point& e) { return e.p.x() == fitted[k].x && e.p.y() == fitted[k].y; }),
+                qPrintable(QString::number(k)));
+        QCOMPARE(point_store.size(), fitted.size() - outliers.size());
         // The fit of what is left has none.
         QVERIFY(Store_cache::shared().model_fit(current_model_choice()).outliers.empty());
         QVERIFY(!Fit_menu::exclude_robust_outliers());
         QCOMPARE(point_undo_stack().count(), steps + 1);
         point_undo_stack().undo();
-        QVERIFY(excluded_points.empty());
+        QCOMPARE(excluded_points.size(), left_out);
         QCOMPARE(point_store.size(), before.size());
         QVERIFY(std::equal(point_store.begin(), point_store.end(), before.begin(),
                            [](const Point& a, const Point& b) { return a.identical(b); }));
@@ -533,6 +584,104 @@ private slots:
         QCOMPARE(cache.model_fits(), fits + 1);
     }
 
+    // Weighted points: the closed forms come from the blocks' sums the
+    // store's cache keeps, the same line as the kernel's fit of the points
+    // with their weights; York's and the robust fit read the points.
+    void weighted_fits_data()
+    {
+        QTest::addColumn<int>("model");
+        QTest::newRow("orthogonal") << int(VELK::Fit_model::orthogonal);
+        QTest::newRow("deming") << int(VELK::Fit_model::deming);
+        QTest::newRow("sma") << int(VELK::Fit_model::sma);
+        QTest::newRow("ols-yx") << int(VELK::Fit_model::ols_yx);
+        QTest::newRow("ols-xy") << int(VELK::Fit_model::ols_xy);
+        QTest::newRow("york") << int(VELK::Fit_model::york);
+        QTest::newRow("robust") << int(VELK::Fit_model::robust);
+    }
+    void weighted_fits()
+    {
+        QFETCH(int, model);
+        const VELK::Fit_model m = VELK::Fit_model(model);
+        std::vector<VELK::Model_point> points = steep(m == VELK::Fit_model::robust);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points[i].w = 1 + double(i % 4);
+        // Small blocks, so that the sums are merged from several.
+        Store_cache& cache = Store_cache::shared();
+        const std::size_t block = cache.sum_block();
+        cache.set_sum_block(5);
+        put_points(points, true);
+        QVERIFY(cache.weighted());
+        VELK::Model_options options;
+        options.lambda = 3;
+        choose_model(m, 3);
+        const VELK::Model_fit want = VELK::fit_model(m, points, options);
+        const VELK::Model_fit got = cache.model_fit(current_model_choice());
+        cache.set_sum_block(block);
+        QVERIFY(want.ok && got.ok);
+        QCOMPARE(got.n_used, want.n_used);
+        QVERIFY2(std::fabs(got.slope - want.slope) <= 1e-12 * std::fabs(want.slope),
+                 qPrintable(QString::number(got.slope - want.slope)));
+        QVERIFY2(std::fabs(got.intercept - want.intercept) <= 1e-12 * (1 + std::fabs(want.intercept)),
+                 qPrintable(QString::number(got.intercept - want.intercept)));
+        // Not the unweighted line.
+        std::vector<VELK::Model_point> unweighted = points;
+        for (VELK::Model_point& p : unweighted)
+            p.w = 1;
+        if (m != VELK::Fit_model::york && m != VELK::Fit_model::robust)
+            QVERIFY(std::fabs(VELK::fit_model(m, unweighted, options).slope - got.slope) > 1e-6);
+    }
+
+    // Set Lambda... asks for Deming's lambda and chooses Deming with it.
+    void set_lambda_entry()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        QObject context;
+        bool answered = false;
+        std::function<void()> answer = [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QInputDialog*>(t); d && d->isVisible()) {
+                    d->setDoubleValue(0.4);
+                    d->accept();
+                    answered = true;
+                    return;
+                }
+            QTimer::singleShot(20, &context, answer);
+        };
+        QTimer::singleShot(0, &context, answer);
+        fit_menu(w)->lambda_entry()->trigger();
+        QVERIFY(answered);
+        QCOMPARE(current_model_choice().model, VELK::Fit_model::deming);
+        QCOMPARE(current_model_choice().lambda, 0.4);
+        QVERIFY(fit_menu(w)->model_entry(VELK::Fit_model::deming)->isChecked());
+        QCOMPARE(lambda_field(w)->text(), QStringLiteral("0.4"));
+    }
+
+    // The model's rows fit the panel's columns, which keep their widths.
+    void panel_rows_fit()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        put_points(pearson(), true);
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        Fit_panel* panel = w.get_fit_panel();
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCoreApplication::processEvents();
+        const int width = panel->width();
+        for (VELK::Fit_model m : {VELK::Fit_model::york, VELK::Fit_model::robust, VELK::Fit_model::deming}) {
+            choose_model(m, 0.125);
+            QCoreApplication::processEvents();
+            panel->widget()->layout()->activate();
+            QCOMPARE(panel->width(), width);
+            for (QLabel* l : panel->widget()->findChildren<QLabel*>()) {
+                const QFontMetrics metrics(l->font());
+                for (const QString& word : l->text().split(' '))
+                    QVERIFY2(metrics.horizontalAdvance(word) <= l->contentsRect().width(), qPrintable(l->text()));
+            }
+        }
+    }
+
     // The status bar's words: the model, its line to four decimals in the
     // user's locale, the points used.
     void summary_text_data()
@@ -564,11 +713,11 @@ private slots:
         QTRY_COMPARE(w.get_seen_change_count(), change_count);
         choose_model(VELK::Fit_model::york);
         QCOMPARE(w.get_fit_summary()->text(), model_summary_text(VELK::fit_model(VELK::Fit_model::york, pearson()),
-                                                                current_model_choice(), QString()));
+                                                                 current_model_choice(), QString()));
         QVERIFY(w.get_fit_summary()->text().startsWith(QStringLiteral("York: y = ")));
         const QStringList rows = w.get_fit_panel()->text().split(QLatin1Char('\n'));
         QCOMPARE(rows.value(0), QStringLiteral("Model: York"));
-        QCOMPARE(rows.value(2), QStringLiteral("Slope: −0.480533 ± 0.057985"));
+        QCOMPARE(rows.value(2), QStringLiteral("Slope: -0.480533 ± 0.057985"));
         QCOMPARE(rows.value(3), QStringLiteral("Intercept: 5.47991 ± 0.294971"));
         QCOMPARE(rows.value(4), QStringLiteral("Points used: 10"));
         QVERIFY(rows.value(5).startsWith(QStringLiteral("Iterations: ")));

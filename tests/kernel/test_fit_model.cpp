@@ -113,6 +113,39 @@ private slots:
         QVERIFY(f.residual_ss > 11 && f.residual_ss < 12.5);
     }
 
+    // York's iteration settles at the rounding of its sums, even for a
+    // tolerance below it and a slope of 0; given the same uncertainty for
+    // every point and no correlation, it is Deming's line with λ = (sy/sx)².
+    void yorkSettles_data()
+    {
+        QTest::addColumn<double>("slope");
+        QTest::addColumn<double>("tolerance");
+        QTest::newRow("flat, tolerance 0") << 0.0 << 0.0;
+        QTest::newRow("steep, tolerance 0") << 30.0 << 0.0;
+        QTest::newRow("falling") << -1.0 << 1e-15;
+    }
+    void yorkSettles()
+    {
+        QFETCH(double, slope);
+        QFETCH(double, tolerance);
+        std::vector<Model_point> points;
+        std::mt19937_64 rng(17);
+        std::normal_distribution<double> normal;
+        for (int i = 0; i < 2000; ++i) {
+            const double t = 10 * normal(rng);
+            points.push_back({t + 0.3 * normal(rng), 5 + slope * t + 0.6 * normal(rng), 1, 0.3, 0.6, 0});
+        }
+        Model_options options;
+        options.tolerance = tolerance;
+        options.lambda = 4;
+        const Model_fit f = VELK::fit_model(Fit_model::york, points, options);
+        QVERIFY2(f.ok, f.why.c_str());
+        QVERIFY(f.iterations < 100);
+        const Model_fit d = VELK::fit_model(Fit_model::deming, points, options);
+        QVERIFY2(std::abs(f.slope - d.slope) <= 1e-9 * std::max(1.0, std::abs(d.slope)),
+                 qPrintable(QString("%1 %2").arg(f.slope).arg(d.slope)));
+    }
+
     // A weight of 0 leaves a point out of York's fit as of every other.
     void yorkWeightZero()
     {
@@ -193,9 +226,11 @@ private slots:
         QFETCH(Fit_model, model);
         Model_options options;
         options.lambda = 2.5;
-        std::vector<Model_point> points = cloud(400, 1.3, 0.4, 0.6, 11, 100, -50);
-        for (int weighted = 0; weighted < 2; ++weighted) {
-            if (weighted)
+        for (int weighted = 0; weighted < 4; ++weighted) {
+            // Near the origin, and far from it (offsets the sums must take exactly).
+            const double offset = weighted % 2 ? 1e8 : 100;
+            std::vector<Model_point> points = cloud(400, 1.3, 0.4, 0.6, 11, offset, -offset / 2);
+            if (weighted >= 2)
                 for (std::size_t i = 0; i < points.size(); ++i)
                     points[i].w = 0.5 + double(i % 5);
             const Model_fit p = VELK::fit_model(model, points, options);
@@ -208,6 +243,7 @@ private slots:
             QVERIFY(close(p.residual_ss, m.residual_ss, 1e-9));
             QCOMPARE(p.n_used, points.size());
         }
+        const std::vector<Model_point> points = cloud(10, 1, 1, 1, 1);
         const Model_fit york = VELK::fit_model_from_moments(Fit_model::york, moments(points));
         QVERIFY(!york.ok && york.why == "needs the points");
         QVERIFY(!VELK::fit_model_from_moments(Fit_model::robust, moments(points)).ok);
@@ -355,6 +391,10 @@ private slots:
                                          << "weight of point 2";
         QTest::newRow("NaN coordinate") << Fit_model::sma << "nan"
                                         << "Point 3 has a coordinate";
+        QTest::newRow("NaN coordinate, orthogonal") << Fit_model::orthogonal << "nan"
+                                                    << "Point 3 has a coordinate";
+        QTest::newRow("NaN coordinate, robust") << Fit_model::robust << "nan"
+                                                << "Point 3 has a coordinate";
     }
     void refusals()
     {
@@ -398,6 +438,17 @@ private slots:
         QVERIFY(std::isnan(f.slope) && std::isnan(f.slope_stderr));
         if (model != Fit_model::york && model != Fit_model::robust && set != "weight -1" && set != "nan")
             QCOMPARE(VELK::fit_model_from_moments(model, moments(points), options).why, f.why);
+        // From plain coordinates: the same refusal (a coordinate that is not
+        // finite makes sums that are not, which the closed forms refuse).
+        std::vector<double> xs, ys;
+        for (const Model_point& p : points)
+            xs.push_back(p.x), ys.push_back(p.y);
+        if (model != Fit_model::york && set != "weight -1") {
+            const Model_fit plain = VELK::fit_model(model, xs.data(), ys.data(), xs.size(), options);
+            QVERIFY(!plain.ok);
+            if (set != "nan" || model == Fit_model::robust)
+                QCOMPARE(plain.why, f.why);
+        }
     }
 };
 

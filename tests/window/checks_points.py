@@ -22,7 +22,7 @@ def check_startup(s):
     s.expect(cw >= 400 and ch >= 300, "the canvas is only %dx%d" % (cw, ch), img)
     s.expect(img.count(lay.canvas, lambda r, g, b: not is_white(r, g, b)) == 0,
              "the empty canvas is not all white", img)
-    s.expect(len(lay.menus) == 5, "expected the 5 menu titles File, Edit, Draw, View, Help; found %d groups of "
+    s.expect(len(lay.menus) == 6, "expected the 6 menu titles File, Edit, Draw, Fit, View, Help; found %d groups of "
              "text in the menu bar at %s" % (len(lay.menus), lay.menus), img)
     s.expect(len(lay.buttons) == BUTTON_COUNT,
              "expected %d toolbar buttons (10 navigation, 6 tools), found %d icons at %s" %
@@ -34,7 +34,8 @@ def check_startup(s):
 
     # Each menu opens under its title; File (10 entries, 3 separators) is
     # taller than View (6) and Edit (6 and two separators), both are taller
-    # than Help (4 rows), and Help than Draw (2).
+    # than Help (4 rows), and Help than Draw (2); Fit (10 entries, one
+    # separator) is taller than View.
     heights = []
     for i, (a, b) in enumerate(lay.menus):
         s.click((a + b) // 2, (lay.menu_row[0] + lay.menu_row[1]) // 2)
@@ -50,8 +51,9 @@ def check_startup(s):
         s.expect(opened.count(below, is_dark) > 30, "menu %d opened without text in it" % (i + 1), opened)
         s.xdo("key", "Escape")
         s.wait_shot(lambda im: im.differing(img, below) == 0, "menu %d to close on Escape" % (i + 1))
-    s.expect(heights[0] > max(heights[1], heights[3]) and min(heights[1], heights[3]) > heights[4] > heights[2],
-             "menu heights %s: expected File (10 entries) > View (6), Edit (6) > Help (3) > Draw (2)" %
+    s.expect(heights[0] > max(heights[1], heights[4]) and min(heights[1], heights[4]) > heights[5] > heights[2]
+             and heights[3] > heights[4],
+             "menu heights %s: expected File (10 entries) > View (6), Edit (6) > Help (3) > Draw (2), Fit (10) > View" %
              heights, opened)
 
     # The window was found by its caption; it is the only one with it.
