@@ -38,10 +38,6 @@ constexpr int preview_width = 360, preview_height = 270;
 constexpr int preview_delay_ms = 150;
 constexpr double min_text_points = 4, max_text_points = 72;
 constexpr qsizetype max_kept_title = 1000;
-// Above this many points the preview leaves them out: drawing them takes
-// seconds at a million (the canvas's picture draws each one), and the
-// preview is drawn again at every change.
-constexpr std::size_t max_preview_points = 100000;
 
 const char* const format_names[] = {"png", "svg", "pdf"};
 const char* const unit_names[] = {"px", "cm", "in"};
@@ -536,7 +532,7 @@ void Export_dialog::update_enabled()
 
 bool Export_dialog::preview_pending() const { return preview_timer->isActive(); }
 
-bool Export_dialog::points_left_out() const { return all_points_count() > max_preview_points; }
+bool Export_dialog::points_left_out() const { return all_points_count() > preview_point_limit; }
 
 void Export_dialog::schedule_preview() { preview_timer->start(); }
 

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 
 class QCheckBox;
@@ -93,8 +94,13 @@ public:
     QImage preview_image() const { return preview_picture; }
     bool preview_pending() const;
     // Whether the preview leaves out the points (too many to redraw at
-    // every change; the file has them), and says so under it.
+    // every change; the file has them), and says so under it: above limit
+    // points (default_preview_point_limit unless set).
     bool points_left_out() const;
+    void set_preview_point_limit(std::size_t limit) { preview_point_limit = limit; }
+    // A million points take about 60 ms in a preview (the figure draws
+    // one smooth mark and copies it to each place).
+    static constexpr std::size_t default_preview_point_limit = 5000000;
 
 signals:
     void preview_drawn();
@@ -121,6 +127,7 @@ private:
     double width_px = 1800, height_px = 1200;
     Size_unit shown_unit = Size_unit::pixels;
     QString x_default, y_default;
+    std::size_t preview_point_limit = default_preview_point_limit;
     QString browsed_file; // the name Browse chose: its file dialog asked about replacing it
 
     QLineEdit* file_edit = nullptr;

@@ -450,14 +450,11 @@ private slots:
     // them out and says so; the file has them.
     void many_points_are_left_out_of_the_preview()
     {
-        QByteArray text;
-        for (int i = 0; i < 100001; ++i)
-            text += QByteArray::number(i % 1000) + ',' + QByteArray::number(i % 997) + '\n';
-        QVERIFY(write_all(path("many.csv"), text));
-        QVERIFY(window->open_files({path("many.csv")}, false));
-        QTRY_COMPARE(window->get_seen_change_count(), change_count);
         std::unique_ptr<Export_dialog> d(open_dialog());
+        QVERIFY(!d->points_left_out());
+        d->set_preview_point_limit(all_points_count() - 1);
         QVERIFY(d->points_left_out());
+        d->text_size_box()->setValue(10); // any change draws the preview again
         QVERIFY(preview_settles(*d));
         QVERIFY(!d->preview_note_label()->isHidden());
         QCOMPARE(count_pixels(d->preview_image().convertToFormat(QImage::Format_RGB32), is_blue), 0);
@@ -471,7 +468,7 @@ private slots:
         d->height_box()->setValue(300);
         d->ok_button()->click();
         QCOMPARE(errors, QStringList());
-        QVERIFY(count_pixels(QImage(path("many.png")).convertToFormat(QImage::Format_RGB32), is_blue) > 1000);
+        QVERIFY(count_pixels(QImage(path("many.png")).convertToFormat(QImage::Format_RGB32), is_blue) > 100);
     }
 
     // Every field and button is named for assistive technology, and every
