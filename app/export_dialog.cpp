@@ -542,8 +542,11 @@ void Export_dialog::draw_preview()
     const qreal ratio = devicePixelRatioF();
     const QSizeF box(preview_width * ratio, preview_height * ratio);
     if (o.same_as_window) {
-        const QImage picture = canvas_picture(canvas);
-        preview_picture = picture.scaled(box.toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // Drawn once: the canvas does not change while the dialog is open,
+        // and its picture of a million points takes seconds.
+        if (window_picture.isNull())
+            window_picture = canvas_picture(canvas);
+        preview_picture = window_picture.scaled(box.toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     } else {
         // The figure drawn small: its pixels and its dpi scaled alike, so
         // that the text keeps its share of the picture.

@@ -155,6 +155,7 @@ private:
     QPushButton* ok = nullptr;
     QTimer* preview_timer = nullptr;
     QImage preview_picture;
+    QImage window_picture;        // the canvas's picture, for the preview of "Same as the window"
     QList<QWidget*> figure_parts; // what "Same as the window" greys out
 };
 
