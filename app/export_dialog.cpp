@@ -294,7 +294,7 @@ void Export_dialog::build()
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(tr("E&xport"));
+    ok->setText(tr("&Export"));
     ok->setAccessibleName(tr("Export"));
     buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(tr("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &Export_dialog::accept);
@@ -319,7 +319,7 @@ void Export_dialog::build()
     for (int i = 0; i < 7; ++i)
         grid->addWidget(boxes[i], i / 2, i % 2);
     auto* titles = new QFormLayout;
-    titles->addRow(label_for(tr("Title t&ext:"), title_edit), title_edit);
+    titles->addRow(label_for(tr("T&itle text:"), title_edit), title_edit);
     titles->addRow(label_for(tr("&X axis title:"), x_title_edit), x_title_edit);
     titles->addRow(label_for(tr("&Y axis title:"), y_title_edit), y_title_edit);
     grid->addLayout(titles, 4, 0, 1, 2);

@@ -496,6 +496,20 @@ private slots:
             }
         }
         QCOMPARE(fields, 10);
+        // No two mnemonics alike: each Alt key reaches one part.
+        QStringList keys;
+        for (const QWidget* w : d->findChildren<QWidget*>()) {
+            QString text;
+            if (const auto* l = qobject_cast<const QLabel*>(w))
+                text = l->text();
+            else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+                text = b->text();
+            const qsizetype amp = text.indexOf('&');
+            if (amp >= 0 && amp + 1 < text.size())
+                keys << text.mid(amp + 1, 1).toLower();
+        }
+        QCOMPARE(keys.size(), 20);
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
         QVERIFY(!d->preview_label()->accessibleName().isEmpty());
     }
 };
