@@ -3,6 +3,7 @@
 #include "app/canvas_accessibility.h"
 #include "app/generator_dialog.h"
 #include "app/fit_menu.h"
+#include "app/export_dialog.h"
 #include "app/fit_panel.h"
 #include "app/fit_panel_level.h"
 #include "app/fit_summary_label.h"
@@ -93,8 +94,6 @@ void quit_all(QWidget* parent)
 }
 
 const QString include_all_name = QStringLiteral("Include All Points");
-
-const QString picture_filter = QStringLiteral("PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
 
 } // namespace
 
@@ -538,15 +537,7 @@ QImage MyWindow::picture() { return canvas_picture(*canvas); }
 
 bool MyWindow::export_picture_to(const QString& file, QString& error) { return ::export_picture(*canvas, file, error); }
 
-void MyWindow::export_picture()
-{
-    const QString file = choose_file(this, QStringLiteral("Export Picture"), picture_filter, true);
-    if (file.isEmpty())
-        return;
-    QString error;
-    if (!export_picture_to(file, error))
-        show_error(this, QStringLiteral("Export Picture"), QStringLiteral("The picture was not saved.\n\n") + error);
-}
+void MyWindow::export_picture() { run_export_dialog(this, *canvas, &fit_overlays); }
 
 void MyWindow::copy_points()
 {

@@ -5,14 +5,18 @@
 // shown are kept), and the store read and set as text.
 #include "app_fixture.h"
 
+#include "app/export_dialog.h"
 #include "app/point_document.h"
 #include "app/point_edit.h"
 #include "app/point_extras.h"
 #include "app/settings.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -183,12 +187,22 @@ protected:
             notes << title + ": " + text + "\n--\n" + full;
         };
         set_document_prompts(p);
+        // Export Picture answered as today's export: "Same as the window",
+        // the file from the file dialog's answer, or cancelled without one.
+        set_export_dialog_driver([](Export_dialog& d) {
+            d.same_as_window_box()->setChecked(true);
+            d.file_field()->clear();
+            d.browse_button()->click();
+            if (!d.file_field()->text().isEmpty())
+                d.ok_button()->click();
+        });
     }
 
     // The toolkit's dialogs again, and no window left over.
     void restore_prompts()
     {
         set_document_prompts({});
+        set_export_dialog_driver({});
         qDeleteAll(stray_windows());
     }
 };

@@ -89,6 +89,7 @@ def check_export(s):
             path = os.path.join(folder, name)
             s.key(s.main, "alt+f")
             s.xdo("key", "--delay", "50", "e")     # &Export Picture...
+            same_as_the_window(s, name == "picture.png")
             file_dialog(s, "Export Picture", path)
             s.poll(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "%s to be written" % name)
             if name.endswith(".pdf"):
@@ -118,6 +119,7 @@ def check_export(s):
         path = os.path.join(folder, "axes.pdf")
         s.key(s.main, "alt+f")
         s.xdo("key", "--delay", "50", "e")     # &Export Picture...
+        same_as_the_window(s, False)
         file_dialog(s, "Export Picture", path)
         s.poll(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "axes.pdf to be written")
         words = pdf_words(path)
@@ -131,6 +133,17 @@ def check_export(s):
 
 
 AXES_GREY = OVERLAYS[3][2]
+
+
+def same_as_the_window(s, tick):
+    """In the Export Picture dialog: ticks "Same as the window" when tick
+    (the dialog keeps it for the next export: the first export ticks it),
+    and puts the keyboard focus on the file's name, all of it selected."""
+    wid = s.find_window("Export Picture")
+    rect = s.wait_mapped(wid)
+    s.settled(rect, "the Export Picture dialog to settle")
+    s.focus(wid)
+    s.xdo("key", "--delay", "50", *((["alt+s"] if tick else []) + ["alt+n"]))
 
 
 def pdf_words(path):

@@ -14,7 +14,7 @@ positions. A failing check saves the screenshot it judged as
 
 The checks stand in modules by subject beside this file (checks_points,
 checks_navigation, checks_help, checks_settings, checks_fit, checks_files,
-checks_exclude, checks_keyboard, checks_models),
+checks_exclude, checks_keyboard, checks_models, checks_export),
 the click benchmark in bench_click; what they share in window_session (the X
 server, the program and the input), screen_image (screenshots and their
 colours), main_window (where the window's parts are, and steps many checks
@@ -34,6 +34,7 @@ sys.dont_write_bytecode = True
 
 import checks_files
 from checks_exclude import check_exclude_lasso, check_exclude_new_column
+from checks_export import check_export_figure
 from bench_click import bench_click
 from checks_files import check_dialog_folder, check_export, check_open_save, check_paste_view, check_title_mark
 from checks_fit import check_fit_panel, check_overlays
@@ -83,6 +84,7 @@ CHECKS = {
     "exclude_new_column": check_exclude_new_column,
     "keyboard": check_keyboard,
     "models": check_models,
+    "export_figure": check_export_figure,
 }
 
 
