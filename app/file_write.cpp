@@ -191,7 +191,8 @@ bool write_file_safely(const QString& path, const std::function<bool(QIODevice& 
     }
     if (!written) {
         ::close(fd);
-        return fail(write_error.isEmpty() ? QCoreApplication::translate("File_write", "could not be written") : write_error);
+        return fail(write_error.isEmpty() ? QCoreApplication::translate("File_write", "could not be written")
+                                          : write_error);
     }
     // On disk before the name points to it: a crash after the rename must
     // not leave an empty file where the old one was.

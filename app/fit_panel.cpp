@@ -29,7 +29,8 @@ namespace {
 // "95 % (alpha 0.05)" for the combo's entries.
 QString level_entry(double alpha)
 {
-    return Fit_panel::tr("%1 % (alpha %2)").arg(QLocale().toString(100 - alpha * 100, 'g', 4), QLocale().toString(alpha));
+    return Fit_panel::tr("%1 % (alpha %2)")
+        .arg(QLocale().toString(100 - alpha * 100, 'g', 4), QLocale().toString(alpha));
 }
 
 } // namespace

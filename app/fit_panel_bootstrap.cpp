@@ -32,8 +32,7 @@ Bootstrap_dialog::Bootstrap_dialog(const Bootstrap_choices& start, QWidget* pare
     ok = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    const Seed_field seed_field(this, start.seed,
-                                tr("The same seed gives the same interval for the same points"), ok);
+    const Seed_field seed_field(this, start.seed, tr("The same seed gives the same interval for the same points"), ok);
     seed = seed_field.edit;
 
     auto* form = new QFormLayout(this);

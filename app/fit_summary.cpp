@@ -195,8 +195,8 @@ QString fit_summary_text(const Fit_stats& s, const QLocale& user_locale, double 
                      + angle_interval(locale, *v.angle, 1) + QLatin1Char(')');
         break;
     case VELK::Direction_kind::not_determined:
-        angle = Fit_summary::tr(no_preferred) + QStringLiteral(" (p = ") + p_text(locale, v.isotropy_p.value_or(1), alpha, 2)
-                + QLatin1Char(')');
+        angle = Fit_summary::tr(no_preferred) + QStringLiteral(" (p = ")
+                + p_text(locale, v.isotropy_p.value_or(1), alpha, 2) + QLatin1Char(')');
         break;
     }
     return n + QStringLiteral("   ") + angle + Fit_summary::tr("   quality ") + quality_text(locale, s.quality);
@@ -239,7 +239,8 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& reado
     if (line && v.kind == VELK::Direction_kind::none) {
         angle = Fit_summary::tr("no direction: the points are equal");
     } else if (line && v.kind == VELK::Direction_kind::not_determined) {
-        angle = Fit_summary::tr(no_preferred) + QStringLiteral(" (p = ") + p_text(locale, v.isotropy_p.value_or(1), readout.alpha, 2)
+        angle = Fit_summary::tr(no_preferred) + QStringLiteral(" (p = ")
+                + p_text(locale, v.isotropy_p.value_or(1), readout.alpha, 2)
                 + Fit_summary::tr("): the line's direction is chance");
         interval = Fit_summary::tr("any");
     } else if (line && s.angle_degrees != 0 && std::fabs(s.angle_degrees) < 1e-4) {
@@ -294,8 +295,8 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& reado
         {Fit_summary::tr("Isotropy test p"), p},
         {Fit_summary::tr("Line"), line ? equation(locale, s.line) : Fit_summary::tr(no_line)},
         {Fit_summary::tr("Ordinary slope (y on x)"), s.y_on_x ? number(locale, s.y_on_x->slope)
-                                                    : line   ? Fit_summary::tr("undefined")
-                                                             : none},
+                                                     : line   ? Fit_summary::tr("undefined")
+                                                              : none},
         {Fit_summary::tr("λ1"), value(s.l1)},
         {label.l1_interval, spread_interval(v.l1)},
         {Fit_summary::tr("λ2"), value(s.l2)},
@@ -326,7 +327,7 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& reado
         if (b.interval.replicates != b.requested)
             replicates += Fit_summary::tr(" of ") + locale.toString(qulonglong(b.requested));
         rows.insert(at++, {Fit_summary::tr("Bootstrap"), replicates + Fit_summary::tr(" replicates, seed ")
-                                                            + QString::number(qulonglong(b.interval.seed))});
+                                                             + QString::number(qulonglong(b.interval.seed))});
     }
     if (!readout.note.isEmpty())
         rows.append({Fit_summary::tr("Note"), readout.note});

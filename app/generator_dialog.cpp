@@ -115,8 +115,7 @@ Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* pare
     ok = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    const Seed_field seed_field(this, start.seed,
-                                tr("The same seed and choices make the same points again"), ok);
+    const Seed_field seed_field(this, start.seed, tr("The same seed and choices make the same points again"), ok);
     seed = seed_field.edit;
 
     auto* form = new QFormLayout(this);

@@ -40,9 +40,9 @@ struct Delimiter {
     const char* label;
 };
 constexpr Delimiter delimiters[] = {{',', QT_TRANSLATE_NOOP("Import_dialog", "Comma")},
-                                     {';', QT_TRANSLATE_NOOP("Import_dialog", "Semicolon")},
-                                     {'\t', QT_TRANSLATE_NOOP("Import_dialog", "Tab")},
-                                     {' ', QT_TRANSLATE_NOOP("Import_dialog", "Spaces")}};
+                                    {';', QT_TRANSLATE_NOOP("Import_dialog", "Semicolon")},
+                                    {'\t', QT_TRANSLATE_NOOP("Import_dialog", "Tab")},
+                                    {' ', QT_TRANSLATE_NOOP("Import_dialog", "Spaces")}};
 
 VELK::Column_choice VELK::Point_file_options::*const role_members[Import_dialog::role_count] = {
     &VELK::Point_file_options::x,  &VELK::Point_file_options::y,  &VELK::Point_file_options::weight,
@@ -85,7 +85,7 @@ Import_dialog::Import_dialog(const QString& name, std::string head_, const VELK:
     setWindowTitle(tr("Import Points - %1").arg(name));
 
     auto* intro = new QLabel(tr("Choose the columns to read as x and y, and any of the optional columns. "
-                                            "The table shows the first rows as they are read."),
+                                "The table shows the first rows as they are read."),
                              this);
     intro->setWordWrap(true);
     reason = new QLabel(this);
@@ -134,7 +134,7 @@ Import_dialog::Import_dialog(const QString& name, std::string head_, const VELK:
     skip = new QCheckBox(tr("S&kip rows that do not read"), this);
     skip->setObjectName(QStringLiteral("skip bad rows"));
     skip->setToolTip(tr("Read the other rows, and say afterwards how many rows were skipped. "
-                                    "Otherwise a file with any row that does not read adds nothing."));
+                        "Otherwise a file with any row that does not read adds nothing."));
     skip->setChecked(initial.skip_bad_rows);
 
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

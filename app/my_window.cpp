@@ -90,7 +90,8 @@ void quit_all(QWidget* parent)
 
 const QString include_all_name = QStringLiteral(QT_TRANSLATE_NOOP("point_edit", "Include All Points"));
 
-const char* const picture_filter = QT_TRANSLATE_NOOP("MyWindow", "PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
+const char* const picture_filter =
+    QT_TRANSLATE_NOOP("MyWindow", "PNG image (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)");
 
 } // namespace
 
@@ -202,8 +203,7 @@ void MyWindow::create_menus()
 
     QMenu* draw = new QMenu(tr("&Draw"), this);
     menuBar()->addMenu(draw);
-    draw->addAction(tr("&Generate points"), QKeySequence(Qt::CTRL | Qt::Key_G), this,
-                    &MyWindow::gen_points);
+    draw->addAction(tr("&Generate points"), QKeySequence(Qt::CTRL | Qt::Key_G), this, &MyWindow::gen_points);
     draw->addAction(tr("Generate points..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this,
                     &MyWindow::gen_points_with_choices);
 
@@ -306,8 +306,7 @@ void MyWindow::keep_canvas_width(int canvas_width)
 void MyWindow::add_file_entries(QMenu* file)
 {
     file->addSeparator();
-    file->addAction(tr("&Open Points..."), QKeySequence(Qt::CTRL | Qt::Key_O), this,
-                    &MyWindow::open_points);
+    file->addAction(tr("&Open Points..."), QKeySequence(Qt::CTRL | Qt::Key_O), this, &MyWindow::open_points);
     file->addAction(tr("A&dd Points from File..."), this, &MyWindow::add_points_from_file);
     file->addAction(tr("&Save Points"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &MyWindow::save_points);
     file->addAction(tr("Save Points &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
@@ -336,9 +335,8 @@ void MyWindow::add_exclude_entries(QMenu* edit)
     for (QAction* a : {exclude_entry, include_entry})
         a->setCheckable(true);
     exclude->addSeparator();
-    QAction* toggle =
-        exclude->addAction(tr("&Toggle Point Under Pointer"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
-                           &MyWindow::toggle_point_under_pointer);
+    QAction* toggle = exclude->addAction(tr("&Toggle Point Under Pointer"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
+                                         &MyWindow::toggle_point_under_pointer);
     toggle->setObjectName(QStringLiteral("toggle point"));
     QAction* all = exclude->addAction(tr("Include &All Points"), this, [] {
         std::vector<std::size_t> every(excluded_points.size());
@@ -397,7 +395,7 @@ void MyWindow::about()
 {
     QMessageBox::about(this, demo_title,
                        tr("This is a demo for linear least squares fitting\n"
-                                      "Copyright (c) 2026 the Principal Component Analysis authors"));
+                          "Copyright (c) 2026 the Principal Component Analysis authors"));
 }
 
 void MyWindow::aboutQt() { QMessageBox::aboutQt(this, demo_title); }

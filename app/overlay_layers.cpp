@@ -102,7 +102,8 @@ void Fit_overlay_layer::draw()
 QString Residuals_layer::too_many_note()
 {
     // No group separator: the fit panel's numbers never have one.
-    return QCoreApplication::translate("Residuals_layer", "residuals not drawn for more than %1 points").arg(qulonglong(max_points));
+    return QCoreApplication::translate("Residuals_layer", "residuals not drawn for more than %1 points")
+        .arg(qulonglong(max_points));
 }
 
 void Residuals_layer::paint(VELK::Qt_widget& canvas, const Fit_stats& s)

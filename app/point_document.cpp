@@ -33,7 +33,8 @@ Document_prompts& prompts()
     return p;
 }
 
-const char* const point_filter = QT_TRANSLATE_NOOP("Point_document", "Point files (*.csv *.tsv *.txt *.dat);;All files (*)");
+const char* const point_filter =
+    QT_TRANSLATE_NOOP("Point_document", "Point files (*.csv *.tsv *.txt *.dat);;All files (*)");
 
 QString dialog_file(QWidget* parent, const QString& caption, const QString& filter, bool save, const QString& folder)
 {
@@ -146,23 +147,23 @@ bool read_file_shown(QWidget* parent, const QString& file, const VELK::Point_fil
                      Point_data& data, VELK::Point_file_result& result, QString& error)
 {
     std::unique_ptr<QProgressDialog> dialog;
-    return read_point_data(file, options, keep_source, data, result, error,
-                           [&](qint64 done, qint64 total, qint64 lines) {
-                               if (!dialog) {
-                                   if (lines <= progress_dialog_lines)
-                                       return true;
-                                   // Application-modal: no window changes the points while they are read.
-                                   dialog = std::make_unique<QProgressDialog>(
-                                       Point_document::tr("Reading points..."), Point_document::tr("Cancel"), 0, 1000, parent);
-                                   dialog->setObjectName(QStringLiteral("point file progress"));
-                                   dialog->setWindowTitle(demo_title);
-                                   dialog->setWindowModality(Qt::ApplicationModal);
-                                   dialog->setMinimumDuration(0);
-                               }
-                               dialog->setValue(int(double(done) / double(std::max<qint64>(total, 1)) * 1000));
-                               QCoreApplication::processEvents();
-                               return !dialog->wasCanceled();
-                           });
+    return read_point_data(
+        file, options, keep_source, data, result, error, [&](qint64 done, qint64 total, qint64 lines) {
+            if (!dialog) {
+                if (lines <= progress_dialog_lines)
+                    return true;
+                // Application-modal: no window changes the points while they are read.
+                dialog = std::make_unique<QProgressDialog>(Point_document::tr("Reading points..."),
+                                                           Point_document::tr("Cancel"), 0, 1000, parent);
+                dialog->setObjectName(QStringLiteral("point file progress"));
+                dialog->setWindowTitle(demo_title);
+                dialog->setWindowModality(Qt::ApplicationModal);
+                dialog->setMinimumDuration(0);
+            }
+            dialog->setValue(int(double(done) / double(std::max<qint64>(total, 1)) * 1000));
+            QCoreApplication::processEvents();
+            return !dialog->wasCanceled();
+        });
 }
 
 // The form of a text as its head shows it, read with options.
@@ -429,8 +430,7 @@ bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
     if (!errors.isEmpty()) {
         all = Point_data();
         give_memory_back();
-        const QString text =
-            tr("Nothing was read; the points are as they were.\n\n") + errors.join(QLatin1Char('\n'));
+        const QString text = tr("Nothing was read; the points are as they were.\n\n") + errors.join(QLatin1Char('\n'));
         show_error(parent, step, text, full.join(QLatin1Char('\n')));
         return false;
     }
@@ -445,8 +445,7 @@ bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
         changed = point_edit::replace_points(std::move(all), step, file);
     }
     if (!skipped.isEmpty())
-        show_note(parent, step,
-                  tr("Rows that did not read were skipped.\n\n") + skipped.join(QLatin1Char('\n')),
+        show_note(parent, step, tr("Rows that did not read were skipped.\n\n") + skipped.join(QLatin1Char('\n')),
                   skipped_full.join(QLatin1Char('\n')));
     return changed;
 }
@@ -472,15 +471,13 @@ bool Point_document::paste(QWidget* parent)
         return false;
     if (outcome == Read_outcome::failed) {
         show_error(parent, step,
-                   tr("Nothing was pasted; the points are as they were.\n\n")
-                       + errors.join(QLatin1Char('\n')),
+                   tr("Nothing was pasted; the points are as they were.\n\n") + errors.join(QLatin1Char('\n')),
                    full.join(QLatin1Char('\n')));
         return false;
     }
     const bool changed = point_edit::add_points(std::move(data), step);
     if (!skipped.isEmpty())
-        show_note(parent, step,
-                  tr("Rows that did not read were skipped.\n\n") + skipped.join(QLatin1Char('\n')),
+        show_note(parent, step, tr("Rows that did not read were skipped.\n\n") + skipped.join(QLatin1Char('\n')),
                   skipped_full.join(QLatin1Char('\n')));
     return changed;
 }

@@ -250,10 +250,12 @@ QAction* create_undo_action(QObject* parent)
             a->setText(QCoreApplication::translate("point_edit", "&Undo %1").arg(stack().undoText()));
         } else if (older_steps_dropped()) {
             a->setText(QCoreApplication::translate("point_edit", "&Undo (older steps dropped)"));
-            tip = QCoreApplication::translate("point_edit", "The older steps were dropped to keep the undo history within %1 steps and %2 MB of "
-                                 "memory.")
-                      .arg(undo_limit)
-                      .arg(history().budget >> 20);
+            tip =
+                QCoreApplication::translate(
+                    "point_edit", "The older steps were dropped to keep the undo history within %1 steps and %2 MB of "
+                                  "memory.")
+                    .arg(undo_limit)
+                    .arg(history().budget >> 20);
         } else {
             a->setText(QCoreApplication::translate("point_edit", "&Undo"));
         }

@@ -39,7 +39,9 @@ Seed_field::Seed_field(QWidget* parent, std::uint64_t start, const QString& tool
     row = new QHBoxLayout;
     row->addWidget(edit, 1);
     row->addWidget(fresh);
-    error = new QLabel(QCoreApplication::translate("Seed_field", "The seed is a whole number from 0 to 18446744073709551615."), parent);
+    error = new QLabel(
+        QCoreApplication::translate("Seed_field", "The seed is a whole number from 0 to 18446744073709551615."),
+        parent);
     error->setObjectName(QStringLiteral("seed error"));
     error->setWordWrap(true);
     error->hide();

@@ -33,7 +33,10 @@ Print_failure_report& current_report()
     return report;
 }
 
-QString failure(const QString& why) { return QCoreApplication::translate("VELK::Print_setup", "Printing failed: %1").arg(why); }
+QString failure(const QString& why)
+{
+    return QCoreApplication::translate("VELK::Print_setup", "Printing failed: %1").arg(why);
+}
 
 // Whether the file holds a whole printout. A PDF document ends with the
 // end-of-file mark, and the cross-reference table that its trailer points
@@ -113,10 +116,12 @@ QString print_checked(QPrinter& printer, const std::function<void(QPainter&)>& p
         // whether the job went through.
         QPainter painter;
         if (!painter.begin(&printer))
-            return failure(QCoreApplication::translate("VELK::Print_setup", "the printer \"%1\" could not be opened.").arg(printer.printerName()));
+            return failure(QCoreApplication::translate("VELK::Print_setup", "the printer \"%1\" could not be opened.")
+                               .arg(printer.printerName()));
         paint(painter);
         if (!painter.end() || printer.printerState() == QPrinter::Error)
-            return failure(QCoreApplication::translate("VELK::Print_setup", "the printer \"%1\" reported an error.").arg(printer.printerName()));
+            return failure(QCoreApplication::translate("VELK::Print_setup", "the printer \"%1\" reported an error.")
+                               .arg(printer.printerName()));
         return QString();
     }
 
@@ -129,7 +134,8 @@ QString print_checked(QPrinter& printer, const std::function<void(QPainter&)>& p
     QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     temporary.setAutoRemove(false);
     if (!temporary.open())
-        return failure(QCoreApplication::translate("VELK::Print_setup", "cannot write %1: %2.").arg(shown, temporary.errorString()));
+        return failure(QCoreApplication::translate("VELK::Print_setup", "cannot write %1: %2.")
+                           .arg(shown, temporary.errorString()));
     const QString partial = temporary.fileName();
     temporary.close();
 
@@ -150,7 +156,8 @@ QString print_checked(QPrinter& printer, const std::function<void(QPainter&)>& p
                 QString cause = growth_failure(partial);
                 if (cause.isEmpty())
                     cause = QCoreApplication::translate("VELK::Print_setup", "the disk is full or the file too large");
-                why = QCoreApplication::translate("VELK::Print_setup", "%1 could not be written in full: %2.").arg(shown, cause);
+                why = QCoreApplication::translate("VELK::Print_setup", "%1 could not be written in full: %2.")
+                          .arg(shown, cause);
             } else
                 done = true;
         }

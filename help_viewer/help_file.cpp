@@ -18,9 +18,15 @@ namespace VELK {
 
 namespace {
 
-QString megabytes(qint64 bytes) { return QLocale().toString(double(bytes) / (1 << 20), 'f', bytes % (1 << 20) ? 1 : 0); }
+QString megabytes(qint64 bytes)
+{
+    return QLocale().toString(double(bytes) / (1 << 20), 'f', bytes % (1 << 20) ? 1 : 0);
+}
 
-QString too_large(qint64 limit) { return QCoreApplication::translate("VELK::Help_file", "larger than %1 MB").arg(megabytes(limit)); }
+QString too_large(qint64 limit)
+{
+    return QCoreApplication::translate("VELK::Help_file", "larger than %1 MB").arg(megabytes(limit));
+}
 
 QString system_error(int error)
 {

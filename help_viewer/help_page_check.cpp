@@ -230,7 +230,9 @@ private:
         if (kind & Breaks)
             word = 0;
         if (kind & Image && ++images > Help_page_limits::images) {
-            refuse(QCoreApplication::translate("VELK::Help_page_check", "more than %1 images").arg(Help_page_limits::images), at);
+            refuse(QCoreApplication::translate("VELK::Help_page_check", "more than %1 images")
+                       .arg(Help_page_limits::images),
+                   at);
             return false;
         }
         if (kind & Cell) {
@@ -287,9 +289,13 @@ private:
     void refuse_too_deep(qsizetype at)
     {
         if (int(open_elements.size()) > Help_page_limits::element_depth)
-            return refuse(QCoreApplication::translate("VELK::Help_page_check", "elements nested more than %1 deep").arg(Help_page_limits::element_depth), at);
+            return refuse(QCoreApplication::translate("VELK::Help_page_check", "elements nested more than %1 deep")
+                              .arg(Help_page_limits::element_depth),
+                          at);
         if (blocks > Help_page_limits::block_depth)
-            return refuse(QCoreApplication::translate("VELK::Help_page_check", "tables, lists and blocks nested more than %1 deep").arg(Help_page_limits::block_depth),
+            return refuse(QCoreApplication::translate("VELK::Help_page_check",
+                                                      "tables, lists and blocks nested more than %1 deep")
+                              .arg(Help_page_limits::block_depth),
                           at);
     }
 
@@ -347,8 +353,10 @@ private:
             if (word == 0)
                 word_start = at;
             if (++word > Help_page_limits::word_length)
-                return refuse(QCoreApplication::translate("VELK::Help_page_check", "a word or line longer than %1 characters").arg(Help_page_limits::word_length),
-                              word_start);
+                return refuse(
+                    QCoreApplication::translate("VELK::Help_page_check", "a word or line longer than %1 characters")
+                        .arg(Help_page_limits::word_length),
+                    word_start);
         }
         if (cost > Help_page_limits::layout_cost)
             refuse(QCoreApplication::translate("VELK::Help_page_check", "too much to lay out at once"), at);
@@ -398,7 +406,8 @@ Help_page_fault check_help_layout(const QTextDocument& doc)
         open.pop_back();
         const int d = depth.value(frame);
         if (d > Help_page_limits::block_depth)
-            return {QCoreApplication::translate("VELK::Help_page_check", "tables nested more than %1 deep").arg(Help_page_limits::block_depth)};
+            return {QCoreApplication::translate("VELK::Help_page_check", "tables nested more than %1 deep")
+                        .arg(Help_page_limits::block_depth)};
         if (const auto* table = qobject_cast<const QTextTable*>(frame))
             cost += 200 * std::ldexp(1.0, d - 1) * double(table->rows()) * double(table->columns());
         for (const QTextFrame* child : frame->childFrames()) {

@@ -135,16 +135,17 @@ void Qt_widget_standard_toolbar::add_buttons(QToolButton** buttons)
         void (Qt_widget_standard_toolbar::*clicked)();
     };
     static const Button_spec specs[button_count] = {
-        {"History Back", QT_TRANSLATE_NOOP("VELK::Qt_widget_standard_toolbar", "History Back"), back_small_xpm, back_large_xpm, false, nullptr},
-        {"History Forward", QT_TRANSLATE_NOOP("VELK::Qt_widget_standard_toolbar", "History Forward"), forward_small_xpm, forward_large_xpm, false, nullptr},
-        {"Zoom in", QT_TRANSLATE_NOOP("VELK::Qt_widget_standard_toolbar", "Scaling factor X2"), nullptr, zoomin_xpm, true, &Qt_widget_standard_toolbar::zoomin},
-        {"Zoom out", QT_TRANSLATE_NOOP("VELK::Qt_widget_standard_toolbar", "Scaling factor 1/2"), nullptr, zoomout_xpm, false, &Qt_widget_standard_toolbar::zoomout},
-        {"nolayer", QT_TRANSLATE_NOOP("VELK::Qt_widget_standard_toolbar", "Deactivate Standard Layer"), nolayer_small_xpm, nolayer_large_xpm, true, nullptr},
-        {"focus on region", QT_TRANSLATE_NOOP("VELK::Qt_widget_standard_toolbar", "Focus on region"), nullptr, zoomrect_xpm, false, nullptr},
-        {"focus", QT_TRANSLATE_NOOP("VELK::Qt_widget_standard_toolbar", "Focus on point"), nullptr, focus_xpm, false, nullptr},
-        {"handtool", QT_TRANSLATE_NOOP("VELK::Qt_widget_standard_toolbar", "Pan tool"), nullptr, hand_xpm, false, nullptr},
-        {"mouse", QT_TRANSLATE_NOOP("VELK::Qt_widget_standard_toolbar", "Mouse Coordinates"), nullptr, coordinates_xpm, true, nullptr},
-        {"View All", QT_TRANSLATE_NOOP("VELK::Qt_widget_standard_toolbar", "View All"), nullptr, view_all_xpm, false, &Qt_widget_standard_toolbar::view_all},
+        {"History Back", QT_TR_NOOP("History Back"), back_small_xpm, back_large_xpm, false, nullptr},
+        {"History Forward", QT_TR_NOOP("History Forward"), forward_small_xpm, forward_large_xpm, false, nullptr},
+        {"Zoom in", QT_TR_NOOP("Scaling factor X2"), nullptr, zoomin_xpm, true, &Qt_widget_standard_toolbar::zoomin},
+        {"Zoom out", QT_TR_NOOP("Scaling factor 1/2"), nullptr, zoomout_xpm, false,
+         &Qt_widget_standard_toolbar::zoomout},
+        {"nolayer", QT_TR_NOOP("Deactivate Standard Layer"), nolayer_small_xpm, nolayer_large_xpm, true, nullptr},
+        {"focus on region", QT_TR_NOOP("Focus on region"), nullptr, zoomrect_xpm, false, nullptr},
+        {"focus", QT_TR_NOOP("Focus on point"), nullptr, focus_xpm, false, nullptr},
+        {"handtool", QT_TR_NOOP("Pan tool"), nullptr, hand_xpm, false, nullptr},
+        {"mouse", QT_TR_NOOP("Mouse Coordinates"), nullptr, coordinates_xpm, true, nullptr},
+        {"View All", QT_TR_NOOP("View All"), nullptr, view_all_xpm, false, &Qt_widget_standard_toolbar::view_all},
     };
     for (int i = 0; i < button_count; ++i) {
         const Button_spec& spec = specs[i];

@@ -26,3 +26,9 @@ add_custom_target(update_translations
           --lupdate $<TARGET_FILE:Qt6::lupdate> ${pca_demo_languages}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   VERBATIM)
+
+# The committed translations are what lupdate makes of the sources, with
+# every entry translated (scripts/update-translations --check).
+add_test(NAME translations_up_to_date
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/update-translations --check
+          --lupdate $<TARGET_FILE:Qt6::lupdate>)

@@ -14,7 +14,7 @@ positions. A failing check saves the screenshot it judged as
 
 The checks stand in modules by subject beside this file (checks_points,
 checks_navigation, checks_help, checks_settings, checks_fit, checks_files,
-checks_exclude),
+checks_exclude, checks_language),
 the click benchmark in bench_click; what they share in window_session (the X
 server, the program and the input), screen_image (screenshots and their
 colours), main_window (where the window's parts are, and steps many checks
@@ -38,6 +38,7 @@ from bench_click import bench_click
 from checks_files import check_dialog_folder, check_export, check_open_save, check_paste_view, check_title_mark
 from checks_fit import check_fit_panel, check_overlays
 from checks_help import check_help, check_help_refuse
+from checks_language import check_language
 from checks_navigation import (check_focus, check_history, check_navigation, check_pan, check_status_bar,
                                check_status_bar_whole, check_zoom_buttons, check_zoom_rect)
 from checks_points import (check_clicks, check_edit_points, check_generate, check_layer_window, check_quit,
@@ -79,6 +80,7 @@ CHECKS = {
     "dialog_folder": check_dialog_folder,
     "exclude_lasso": check_exclude_lasso,
     "exclude_new_column": check_exclude_new_column,
+    "language": check_language,
 }
 
 

@@ -1,0 +1,89 @@
+"""Checks of the window's language: with LANGUAGE=de the program speaks
+German even where LANG is C.UTF-8, and without it English.
+"""
+import os
+import time
+
+from main_window import Layout
+from screen_image import find_white_area
+
+
+def _start(s, language):
+    """Starts the program with the given LANGUAGE (none: unset) beside
+    LANG=C.UTF-8 and returns its layout, found as main_window.start finds it."""
+    for name in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+        s.env.pop(name, None)
+    s.env["LANG"] = "C.UTF-8"
+    if language:
+        s.env["LANGUAGE"] = language
+    s.start_app()
+    s.wait_shot(lambda i: find_white_area(i, s.main_rect) is not None, "the white canvas")
+    time.sleep(0.5)          # let the first redraw and the toolbars' layout settle
+    img = s.settled(s.main_rect, "the main window to settle")
+    return Layout(s, s.main, img), img
+
+
+def _changed_box(before, after, rect):
+    """The smallest box around the pixels that differ between two shots in rect."""
+    x0, y0, x1, y1 = rect
+    xs, ys = [], []
+    for y in range(y0, y1, 2):
+        a = before.data[3 * (y * before.width + x0):3 * (y * before.width + x1)]
+        b = after.data[3 * (y * after.width + x0):3 * (y * after.width + x1)]
+        if a == b:
+            continue
+        for i in range(0, len(a), 3):
+            if a[i:i + 3] != b[i:i + 3]:
+                xs.append(x0 + i // 3)
+                ys.append(y)
+    if not xs:
+        return None
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def _open_first_menu(s, lay, img, key, picture):
+    """Opens a menu with key (Alt and its mnemonic), saves the screen as
+    picture and returns the open menu's box."""
+    area = (lay.rect[0], lay.menu_row[1] + 1, min(img.width, lay.rect[0] + 900), min(img.height, lay.rect[3] + 200))
+    s.key(s.main, key)
+    shot = s.wait_shot(lambda i: i.differing(img, (area[0], area[1], area[2], area[1] + 60)) > 500,
+                       "%s to open a menu" % key)
+    shot = s.settled(area, "the menu to settle")
+    shot.save_png(picture)
+    box = _changed_box(img, shot, area)
+    s.expect(box is not None, "%s opened no menu" % key, shot)
+    s.key(s.main, "Escape")
+    s.wait_shot(lambda i: i.differing(img, (area[0], area[1], area[2], area[1] + 60)) == 0,
+                "Escape to close the menu")
+    return box, shot
+
+
+def check_language(s):
+    """LANGUAGE=de beside LANG=C.UTF-8: the menu bar's titles are wider than
+    the English ones where the German words are longer (Bearbeiten, Zeichnen,
+    Ansicht), Alt+D opens the first menu (Datei; in English it opens Draw,
+    the third), and that menu is wider than the English File menu. Leaves
+    window-test-language-en.png and window-test-language-de.png, the File
+    menu open, to be looked at."""
+    s.start_x()
+    lay_en, img_en = _start(s, None)
+    s.expect(len(lay_en.menus) == 5, "expected 5 menu titles in English, found %d" % len(lay_en.menus), img_en)
+    en_box, _ = _open_first_menu(s, lay_en, img_en, "alt+f", os.path.join(s.out, "window-test-language-en.png"))
+    s.quit_app()
+
+    lay, img = _start(s, "de")
+    s.expect(len(lay.menus) == 5, "expected 5 menu titles in German, found %d" % len(lay.menus), img)
+    widths_en = [b - a for a, b in lay_en.menus]
+    widths = [b - a for a, b in lay.menus]
+    for i, (en, de) in enumerate(zip(["Edit", "Draw", "View"], ["Bearbeiten", "Zeichnen", "Ansicht"]), start=1):
+        s.expect(widths[i] > 1.25 * widths_en[i],
+                 "menu title %d is %d pixels wide, not wider than the English %s (%d) as %s is" %
+                 (i + 1, widths[i], en, widths_en[i], de), img)
+    box, shot = _open_first_menu(s, lay, img, "alt+d", os.path.join(s.out, "window-test-language-de.png"))
+    first = lay.menus[0]
+    s.expect(abs(box[0] - first[0]) <= 12,
+             "Alt+D opened a menu at x %d, not the first one (Datei, at x %d)" % (box[0], first[0]), shot)
+    s.expect(box[2] - box[0] > (en_box[2] - en_box[0]) + 15,
+             "the German File menu is %d pixels wide, not wider than the English one (%d)" %
+             (box[2] - box[0], en_box[2] - en_box[0]), shot)
+    s.quit_app()
