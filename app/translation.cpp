@@ -15,14 +15,16 @@ std::unique_ptr<QTranslator> qt_translator;
 // The default locale before the translation's, given back on removal.
 std::unique_ptr<QLocale> locale_before;
 
-// The locale numbers are written in under language: the system's own where
-// it speaks that language (its territory's marks: de_CH writes 1.5), the
-// language's usual one otherwise (LANGUAGE=de beside LANG=C.UTF-8 writes 1,5).
+// The locale numbers are written in under language: the one of the user's
+// locale name where that speaks the language (its territory's marks: de_CH
+// writes 1.5), the language's usual one otherwise. Not the system locale
+// itself: beside LANGUAGE=de and LANG=C.UTF-8 it is named de_DE but writes
+// numbers as C does.
 QLocale number_locale(const QLocale& ui, const QString& language)
 {
     const QLocale asked(language);
     if (ui.language() == asked.language())
-        return ui;
+        return QLocale(ui.name());
     for (const QString& name : ui.uiLanguages()) {
         const QLocale l(name);
         if (l.language() == asked.language())

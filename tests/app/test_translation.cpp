@@ -18,6 +18,7 @@
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -117,12 +118,18 @@ private slots:
         QTest::addColumn<QStringList>("titles");
         const QStringList english{"&File", "&Edit", "&Draw", "&View", "&Help"};
         const QStringList german{"&Datei", "&Bearbeiten", "&Zeichnen", "&Ansicht", "&Hilfe"};
-        QTest::newRow("German, Germany") << "de_DE" << "de" << german;
-        QTest::newRow("German, Austria") << "de_AT" << "de" << german;
-        QTest::newRow("German, Switzerland") << "de_CH" << "de" << german;
-        QTest::newRow("C") << "C" << "" << english;
-        QTest::newRow("English") << "en_US" << "" << english;
-        QTest::newRow("French: no translation") << "fr_FR" << "" << english;
+        QTest::newRow("German, Germany") << "de_DE"
+                                         << "de" << german;
+        QTest::newRow("German, Austria") << "de_AT"
+                                         << "de" << german;
+        QTest::newRow("German, Switzerland") << "de_CH"
+                                             << "de" << german;
+        QTest::newRow("C") << "C"
+                           << "" << english;
+        QTest::newRow("English") << "en_US"
+                                 << "" << english;
+        QTest::newRow("French: no translation") << "fr_FR"
+                                                << "" << english;
     }
 
     // The menus speak the first of the user's languages that the program
@@ -137,6 +144,71 @@ private slots:
         QCOMPARE(menu_titles(w), titles);
         if (installed.isEmpty())
             QCOMPARE(QLocale(), locale_before);
+    }
+
+    // The user's language as the environment gives it, in a test process
+    // of its own: Qt reads LANGUAGE before LC_ALL, LC_MESSAGES and LANG, and
+    // the system locale it makes of LANGUAGE=de beside LANG=C.UTF-8 is named
+    // German but writes numbers as C does.
+    void environment_data()
+    {
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("decimal");
+        QTest::newRow("LANGUAGE=de, LANG=C.UTF-8") << QByteArray("de") << QByteArray("C.UTF-8") << "de"
+                                                   << ",";
+        QTest::newRow("LANGUAGE=de:en, LANG=en_US.UTF-8") << QByteArray("de:en") << QByteArray("en_US.UTF-8") << "de"
+                                                          << ",";
+        QTest::newRow("LANGUAGE=fr:de, LANG=C.UTF-8") << QByteArray("fr:de") << QByteArray("C.UTF-8") << "de"
+                                                      << ",";
+        QTest::newRow("LANG=de_DE.UTF-8") << QByteArray() << QByteArray("de_DE.UTF-8") << "de"
+                                          << ",";
+        QTest::newRow("LANG=de_CH.UTF-8") << QByteArray() << QByteArray("de_CH.UTF-8") << "de"
+                                          << ".";
+        QTest::newRow("LANGUAGE=C, LANG=de_DE.UTF-8: the tests' English")
+            << QByteArray("C") << QByteArray("de_DE.UTF-8") << ""
+            << "";
+        QTest::newRow("LANG=C.UTF-8") << QByteArray() << QByteArray("C.UTF-8") << ""
+                                      << "";
+    }
+
+    void environment()
+    {
+        QFETCH(QByteArray, language);
+        QFETCH(QByteArray, lang);
+        QFETCH(QString, installed);
+        QFETCH(QString, decimal);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_NUMERIC"})
+            env.remove(QLatin1String(name));
+        if (!language.isNull())
+            env.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(language));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+        env.insert(QStringLiteral("VELK_EXPECT_LANGUAGE"), installed);
+        env.insert(QStringLiteral("VELK_EXPECT_DECIMAL"), decimal);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("environment_child")});
+        QVERIFY(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("PASS   : Test_translation::environment_child()")), qPrintable(output));
+    }
+
+    // The child of environment: installs from the system locale and
+    // compares with what its parent expects.
+    void environment_child()
+    {
+        if (!qEnvironmentVariableIsSet("VELK_EXPECT_LANGUAGE"))
+            QSKIP("run by environment, in a process of its own");
+        const QString expected = qEnvironmentVariable("VELK_EXPECT_LANGUAGE");
+        QCOMPARE(install_translations(), expected);
+        MyWindow w(500, 500);
+        QCOMPARE(menu_titles(w).value(0), expected.isEmpty() ? QStringLiteral("&File") : QStringLiteral("&Datei"));
+        if (!expected.isEmpty())
+            QCOMPARE(QLocale().decimalPoint(), qEnvironmentVariable("VELK_EXPECT_DECIMAL"));
     }
 
     // The entries of the File menu, and the help window's.
@@ -215,9 +287,10 @@ private slots:
         QTRY_VERIFY2(w.get_fit_summary()->text().contains(QStringLiteral("angle ")),
                      qPrintable(w.get_fit_summary()->text()));
         const QString summary = w.get_fit_summary()->text();
-        QVERIFY2(summary.contains(QRegularExpression(QStringLiteral("\\d") + QRegularExpression::escape(QLocale().decimalPoint())
-                                                     + QStringLiteral("\\d"))),
-                 qPrintable(summary));
+        QVERIFY2(
+            summary.contains(QRegularExpression(
+                QStringLiteral("\\d") + QRegularExpression::escape(QLocale().decimalPoint()) + QStringLiteral("\\d"))),
+            qPrintable(summary));
     }
 
     // Qt's own buttons follow, where the system has Qt's German.
