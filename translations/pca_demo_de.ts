@@ -733,6 +733,120 @@ Copyright (c) 2026 die Autoren von Principal Component Analysis</translation>
     </message>
 </context>
 <context>
+    <name>Point_file_io</name>
+    <message>
+        <source>the weights</source>
+        <translation>die Gewichte</translation>
+    </message>
+    <message>
+        <source>the uncertainties of x</source>
+        <translation>die Unsicherheiten von x</translation>
+    </message>
+    <message>
+        <source>the uncertainties of y</source>
+        <translation>die Unsicherheiten von y</translation>
+    </message>
+    <message>
+        <source>%1: no such file</source>
+        <translation>%1: keine solche Datei</translation>
+    </message>
+    <message>
+        <source>%1: not a regular file</source>
+        <translation>%1: keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>%1: too large (%2 bytes; at most %3)</source>
+        <translation>%1: zu groß (%2 Bytes; höchstens %3)</translation>
+    </message>
+    <message>
+        <source>%1:%2:%3: NUL byte: not a text file: &apos;\x00&apos;</source>
+        <translation>%1:%2:%3: NUL-Byte: keine Textdatei: &apos;\x00&apos;</translation>
+    </message>
+    <message>
+        <source>%1: too large (more than %2 bytes)</source>
+        <translation>%1: zu groß (mehr als %2 Bytes)</translation>
+    </message>
+    <message>
+        <source>too large (more than %1 bytes)</source>
+        <translation>zu groß (mehr als %1 Bytes)</translation>
+    </message>
+    <message>
+        <source>changed while it was read; read it again when it is written</source>
+        <translation>wurde beim Lesen geändert; lesen Sie sie erneut, wenn sie geschrieben ist</translation>
+    </message>
+    <message>
+        <source>%1 more</source>
+        <translation>%1 weitere</translation>
+    </message>
+    <message>
+        <source>the column %1</source>
+        <translation>die Spalte %1</translation>
+    </message>
+    <message>
+        <source>the columns %1 and %2</source>
+        <translation>die Spalten %1 und %2</translation>
+    </message>
+    <message>
+        <source>the fields besides x and y</source>
+        <translation>die Felder außer x und y</translation>
+    </message>
+    <message>
+        <source>the comment lines</source>
+        <translation>die Kommentarzeilen</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> und </translation>
+    </message>
+</context>
+<context>
+    <name>Point_file_messages</name>
+    <message>
+        <source>%1: %2 errors in all, the first %3 shown</source>
+        <translation>%1: insgesamt %2 Fehler, die ersten %3 gezeigt</translation>
+    </message>
+    <message>
+        <source>%1: reading was cancelled</source>
+        <translation>%1: das Lesen wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>field %1</source>
+        <translation>Feld %1</translation>
+    </message>
+    <message>
+        <source> (&apos;%1&apos;)</source>
+        <translation> (&apos;%1&apos;)</translation>
+    </message>
+    <message>
+        <source>%1 on %2 lines, the first</source>
+        <translation>%1 in %2 Zeilen, die erste</translation>
+    </message>
+    <message>
+        <source> on line %1</source>
+        <translation> in Zeile %1</translation>
+    </message>
+    <message>
+        <source>, column %1</source>
+        <translation>, Spalte %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 errors in all</source>
+        <translation>%1: insgesamt %2 Fehler</translation>
+    </message>
+    <message>
+        <source>%1: 1 row skipped</source>
+        <translation>%1: 1 Zeile übersprungen</translation>
+    </message>
+    <message>
+        <source>%1: %2 rows skipped</source>
+        <translation>%1: %2 Zeilen übersprungen</translation>
+    </message>
+    <message>
+        <source>%1: the first %2 shown</source>
+        <translation>%1: die ersten %2 gezeigt</translation>
+    </message>
+</context>
+<context>
     <name>Residuals_layer</name>
     <message>
         <source>residuals not drawn for more than %1 points</source>

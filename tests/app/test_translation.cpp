@@ -10,6 +10,7 @@
 #include "app/translation.h"
 
 #include "app_fixture.h"
+#include "run_demo.h"
 
 #include "velk_test.h"
 
@@ -209,6 +210,40 @@ private slots:
         QCOMPARE(menu_titles(w).value(0), expected.isEmpty() ? QStringLiteral("&File") : QStringLiteral("&Datei"));
         if (!expected.isEmpty())
             QCOMPARE(QLocale().decimalPoint(), qEnvironmentVariable("VELK_EXPECT_DECIMAL"));
+    }
+
+    // What the command line prints is read by scripts: the same, word for
+    // word and number for number, whatever the language.
+    void command_line_stays_english_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        const QByteArray points("x,y\n0,0\n1,0.6\n2,0.9\n3,1.6\n4,2.1\n");
+        QTest::newRow("--fit") << QStringList{"--fit", "-"} << points;
+        QTest::newRow("--fit --json") << QStringList{"--fit", "-", "--json"} << points;
+        QTest::newRow("a file that is not there") << QStringList{"--fit", "/nonexistent/points.csv"} << QByteArray();
+        QTest::newRow("a row that does not read") << QStringList{"--fit", "-"} << QByteArray("x,y\n0,0\n1,a\n");
+        QTest::newRow("wrong usage") << QStringList{"--no-such-option"} << QByteArray();
+    }
+
+    void command_line_stays_english()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        const QByteArray before = qgetenv("LANGUAGE");
+        qputenv("LANGUAGE", "C");
+        const Run english = run_demo(arguments, input);
+        qputenv("LANGUAGE", "de");
+        const Run german = run_demo(arguments, input);
+        if (before.isNull())
+            qunsetenv("LANGUAGE");
+        else
+            qputenv("LANGUAGE", before);
+        QVERIFY(english.status >= 0);
+        QCOMPARE(german.status, english.status);
+        QCOMPARE(german.out, english.out);
+        QCOMPARE(german.err, english.err);
+        QVERIFY(!english.out.isEmpty() || !english.err.isEmpty());
     }
 
     // The entries of the File menu, and the help window's.
