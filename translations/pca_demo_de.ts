@@ -94,7 +94,7 @@
     </message>
 </context>
 <context>
-    <name>Fit_summary</name>
+    <name>Fit_text</name>
     <message>
         <source>no line</source>
         <translation>keine Gerade</translation>
