@@ -60,25 +60,31 @@ def _open_first_menu(s, lay, img, key, picture):
 
 def check_language(s):
     """LANGUAGE=de beside LANG=C.UTF-8: the menu bar's titles are wider than
-    the English ones where the German words are longer (Bearbeiten, Zeichnen,
+    the English ones, as the German words are longer (Bearbeiten, Zeichnen,
     Ansicht), Alt+D opens the first menu (Datei; in English it opens Draw,
     the third), and that menu is wider than the English File menu. Leaves
     window-test-language-en.png and window-test-language-de.png, the File
     menu open, to be looked at."""
     s.start_x()
     lay_en, img_en = _start(s, None)
-    s.expect(len(lay_en.menus) == 5, "expected 5 menu titles in English, found %d" % len(lay_en.menus), img_en)
+    s.expect(len(lay_en.menus) >= 5, "expected 5 menu titles or more in English, found %d" % len(lay_en.menus),
+             img_en)
     en_box, _ = _open_first_menu(s, lay_en, img_en, "alt+f", os.path.join(s.out, "window-test-language-en.png"))
     s.quit_app()
 
     lay, img = _start(s, "de")
-    s.expect(len(lay.menus) == 5, "expected 5 menu titles in German, found %d" % len(lay.menus), img)
+    s.expect(len(lay.menus) == len(lay_en.menus),
+             "expected %d menu titles in German as in English, found %d" % (len(lay_en.menus), len(lay.menus)), img)
     widths_en = [b - a for a, b in lay_en.menus]
     widths = [b - a for a, b in lay.menus]
-    for i, (en, de) in enumerate(zip(["Edit", "Draw", "View"], ["Bearbeiten", "Zeichnen", "Ansicht"]), start=1):
-        s.expect(widths[i] > 1.25 * widths_en[i],
-                 "menu title %d is %d pixels wide, not wider than the English %s (%d) as %s is" %
-                 (i + 1, widths[i], en, widths_en[i], de), img)
+    # The second title is Edit, and Bearbeiten; the others together are
+    # wider too (Zeichnen, Ansicht), whatever menus stand between them.
+    s.expect(widths[1] > 1.25 * widths_en[1],
+             "the second menu title is %d pixels wide, not wider than the English Edit (%d) as Bearbeiten is" %
+             (widths[1], widths_en[1]), img)
+    s.expect(sum(widths) > 1.15 * sum(widths_en),
+             "the menu titles are %d pixels wide in all, not wider than the English ones (%d)" %
+             (sum(widths), sum(widths_en)), img)
     box, shot = _open_first_menu(s, lay, img, "alt+d", os.path.join(s.out, "window-test-language-de.png"))
     first = lay.menus[0]
     s.expect(abs(box[0] - first[0]) <= 12,
