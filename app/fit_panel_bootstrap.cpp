@@ -37,7 +37,10 @@ Bootstrap_dialog::Bootstrap_dialog(const Bootstrap_choices& start, QWidget* pare
 
     auto* form = new QFormLayout(this);
     form->addRow(tr("&Replicates:"), replicates);
-    form->addRow(tr("S&eed:"), seed_field.row);
+    // The label's key reaches the field in its row, which is no widget.
+    auto* seed_label = new QLabel(tr("S&eed:"), this);
+    seed_label->setBuddy(seed_field.edit);
+    form->addRow(seed_label, seed_field.row);
     form->addRow(seed_field.error);
     form->addRow(buttons);
 }

@@ -123,7 +123,10 @@ Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* pare
     form->addRow(tr("&Shape:"), shape);
     form->addRow(tr("Spread &ratio:"), spread_ratio);
     form->addRow(tr("&Angle:"), angle);
-    form->addRow(tr("S&eed:"), seed_field.row);
+    // The label's key reaches the field in its row, which is no widget.
+    auto* seed_label = new QLabel(tr("S&eed:"), this);
+    seed_label->setBuddy(seed_field.edit);
+    form->addRow(seed_label, seed_field.row);
     form->addRow(seed_field.error);
     if (last_seed) {
         auto* last = new QLabel(QString::number(*last_seed), this);
