@@ -5,6 +5,9 @@
 // translation file itself is finished: every entry translated, with the
 // source's placeholders and one mnemonic where the source has one.
 #include "app/fit_panel.h"
+#include "app/fit_panel_bootstrap.h"
+#include "app/generator_dialog.h"
+#include "app/import_dialog.h"
 #include "app/fit_summary_label.h"
 #include "app/program_files.h"
 #include "app/translation.h"
@@ -14,7 +17,9 @@
 
 #include "velk_test.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QMenu>
@@ -75,6 +80,28 @@ QStringList mnemonic_clashes(const QString& where, const QList<QAction*>& action
         if (a->menu())
             clashes << mnemonic_clashes(a->text(), a->menu()->actions());
     }
+    return clashes;
+}
+
+// Where two controls of a dialog share a mnemonic: its buttons' and its
+// labels' (those that pass the key to a field) letters, one line each.
+QStringList control_clashes(const QWidget& dialog)
+{
+    QStringList clashes;
+    QHash<QChar, QString> taken;
+    const auto take = [&](const QString& text) {
+        const QChar m = mnemonic(text);
+        if (m.isNull())
+            return;
+        if (taken.contains(m))
+            clashes << QStringLiteral("%1: %2 / %3 share %4").arg(dialog.windowTitle(), taken[m], text, m);
+        taken.insert(m, text);
+    };
+    for (const QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+        take(b->text());
+    for (const QLabel* l : dialog.findChildren<QLabel*>())
+        if (l->buddy())
+            take(l->text());
     return clashes;
 }
 
@@ -284,6 +311,23 @@ private slots:
         VELK::Qt_help_window help(where.home, where.search_path, nullptr, "help viewer");
         const QStringList help_clashes = mnemonic_clashes(QStringLiteral("help menu bar"), help.menuBar()->actions());
         QVERIFY2(help_clashes.isEmpty(), qPrintable(help_clashes.join(QLatin1Char('\n'))));
+    }
+
+    // So are the controls of the dialogs and of the fit panel.
+    void german_dialog_mnemonics_apart()
+    {
+        install_translations(QLocale(QStringLiteral("de_DE")));
+        Generator_dialog generator{Generator_choices{}};
+        Bootstrap_dialog bootstrap{Bootstrap_choices{}};
+        Import_dialog import(QStringLiteral("points.csv"), "a,b,c\n1,2,3\n", VELK::Point_file_options{});
+        MyWindow w(500, 500);
+        for (const QWidget* dialog : {static_cast<QWidget*>(&generator), static_cast<QWidget*>(&bootstrap),
+                                      static_cast<QWidget*>(&import), static_cast<QWidget*>(w.get_fit_panel())}) {
+            const QStringList clashes = control_clashes(*dialog);
+            QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(generator.windowTitle(), QStringLiteral("Punkte erzeugen"));
+        QCOMPARE(import.windowTitle(), QStringLiteral("Punkte importieren - points.csv"));
     }
 
     // The mnemonic check finds a clash where there is one.
