@@ -589,7 +589,7 @@ Copyright (c) 2026 die Autoren von Principal Component Analysis</translation>
     </message>
     <message>
         <source>Saving over %1 would leave out %2.</source>
-        <translation>Beim Überschreiben von %1 fehlten %2.</translation>
+        <translation>Beim Überschreiben von %1 gingen %2 verloren.</translation>
     </message>
     <message>
         <source>Save the points to another file to keep this one as it is.</source>
@@ -1039,11 +1039,11 @@ Copyright (c) 2026 die Autoren von Principal Component Analysis</translation>
     </message>
     <message>
         <source>&amp;Forward</source>
-        <translation>&amp;Vor</translation>
+        <translation>&amp;Vorwärts</translation>
     </message>
     <message>
         <source>Forward</source>
-        <translation>Vor</translation>
+        <translation>Vorwärts</translation>
     </message>
     <message>
         <source>&amp;Home</source>
@@ -1090,7 +1090,7 @@ Copyright (c) 2026 die Autoren von Principal Component Analysis</translation>
     </message>
     <message>
         <source>History Forward</source>
-        <translation>Verlauf vor</translation>
+        <translation>Verlauf vorwärts</translation>
     </message>
     <message>
         <source>Scaling factor X2</source>
