@@ -2,10 +2,15 @@
 German even where LANG is C.UTF-8, and without it English.
 """
 import os
+import re
+import shutil
+import subprocess
+import tempfile
 import time
 
-from main_window import Layout
-from screen_image import find_white_area
+from main_window import Layout, canvas_points
+from screen_image import Image, find_white_area, is_red
+from window_session import MAIN_CAPTION, TIMEOUT
 
 
 def _start(s, language):
@@ -21,6 +26,50 @@ def _start(s, language):
     time.sleep(0.5)          # let the first redraw and the toolbars' layout settle
     img = s.settled(s.main_rect, "the main window to settle")
     return Layout(s, s.main, img), img
+
+
+def _enlarged(img, k):
+    """img k times larger, each pixel a k by k square: small text reads better."""
+    rows = []
+    for y in range(img.height):
+        row = img.data[3 * y * img.width:3 * (y + 1) * img.width]
+        wide = b"".join(row[i:i + 3] * k for i in range(0, len(row), 3))
+        rows.extend([wide] * k)
+    return Image(img.width * k, img.height * k, b"".join(rows))
+
+
+def _status_text(s, lay):
+    """Generates points (Ctrl+G) and reads the fit's summary at the status
+    bar's right end with tesseract, on one line."""
+    if shutil.which("tesseract") is None:
+        s.fail("tesseract not found: run scripts/install-deps")
+    s.key(s.main, "ctrl+g")
+    img = s.wait_shot(lambda i: len(canvas_points(i, lay)) > 100 and i.count(lay.canvas, is_red) > 50,
+                      "generated points and their line")
+    s.move(lay.rect[2] + 100, lay.rect[3] + 100)
+    img = s.settled(lay.summary, "the status bar to settle")
+    folder = tempfile.mkdtemp(prefix="window-test-read-")
+    try:
+        path = os.path.join(folder, "text.png")
+        _enlarged(img.crop(lay.summary), 4).save_png(path)
+        r = subprocess.run(["tesseract", path, "-", "--psm", "7"], capture_output=True, timeout=120)
+        return r.stdout.decode(errors="replace").strip(), img
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def _quit_discarding(s, discard_key):
+    """Ends the program with Ctrl+Q, answering its question about the points
+    generated with discard_key (Discard's mnemonic in the language shown)."""
+    s.key(s.main, "ctrl+q")
+    question = s.find_window(MAIN_CAPTION, exclude=[s.main])
+    s.wait_mapped(question)
+    s.key(question, discard_key)
+    try:
+        code = s.app.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        s.fail("the program did not end within %.0f s after %s in its question" % (TIMEOUT, discard_key), s.shot())
+    s.expect(code == 0, "the program ended with exit code %d" % code)
 
 
 def _changed_box(before, after, rect):
@@ -62,7 +111,8 @@ def check_language(s):
     """LANGUAGE=de beside LANG=C.UTF-8: the menu bar's titles are wider than
     the English ones, as the German words are longer (Bearbeiten, Zeichnen,
     Ansicht), Alt+D opens the first menu (Datei; in English it opens Draw,
-    the third), and that menu is wider than the English File menu. Leaves
+    the third), that menu is wider than the English File menu, and the
+    status bar's numbers (read with tesseract) take the decimal comma. Leaves
     window-test-language-en.png and window-test-language-de.png, the File
     menu open, to be looked at."""
     s.start_x()
@@ -70,7 +120,10 @@ def check_language(s):
     s.expect(len(lay_en.menus) >= 5, "expected 5 menu titles or more in English, found %d" % len(lay_en.menus),
              img_en)
     en_box, _ = _open_first_menu(s, lay_en, img_en, "alt+f", os.path.join(s.out, "window-test-language-en.png"))
-    s.quit_app()
+    text, shot = _status_text(s, lay_en)
+    s.expect(re.search(r"\d\.\d", text) and "quality" in text,
+             "the English status bar reads %r: no quality and no number with a decimal point" % text, shot)
+    _quit_discarding(s, "alt+d")
 
     lay, img = _start(s, "de")
     s.expect(len(lay.menus) == len(lay_en.menus),
@@ -92,4 +145,9 @@ def check_language(s):
     s.expect(box[2] - box[0] > (en_box[2] - en_box[0]) + 15,
              "the German File menu is %d pixels wide, not wider than the English one (%d)" %
              (box[2] - box[0], en_box[2] - en_box[0]), shot)
-    s.quit_app()
+    # The fit's numbers take the decimal comma, though LANG is C.UTF-8.
+    text, shot = _status_text(s, lay)
+    s.expect(re.search(r"\d,\d", text) and not re.search(r"\d\.\d", text) and "quality" not in text,
+             "the German status bar reads %r: not German words with numbers with a decimal comma" % text, shot)
+    # Verwerfen: the question speaks German too.
+    _quit_discarding(s, "alt+v")
