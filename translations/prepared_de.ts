@@ -1,7 +1,8 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<!-- German for the texts of the Fit and Tools menus, the model's rows and the canvas's
-     accessible names, translated ahead of their merge: after it,
+<!-- German for the texts of the branches merged next (the Fit and Tools menus, the model's
+     panel and status bar rows, the canvas's accessible names, the Export Picture dialog and
+     the figure's messages), translated ahead of their merge: after it,
      scripts/update-translations with its option fill and this file takes them into
      pca_demo_de.ts; this file then goes. -->
 <TS version="2.1" language="de">
@@ -42,6 +43,308 @@
     <message>
         <source>Canvas: %1, %2</source>
         <translation>Zeichenfläche: %1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>Export_dialog</name>
+    <message>
+        <source>Export Picture</source>
+        <translation>Bild exportieren</translation>
+    </message>
+    <message>
+        <source>%1 exists already. Replace it?</source>
+        <translation>%1 gibt es schon. Ersetzen?</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>Durch&amp;suchen...</translation>
+    </message>
+    <message>
+        <source>Browse for the file</source>
+        <translation>Nach der Datei suchen</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>PNG image</source>
+        <translation>PNG-Bild</translation>
+    </message>
+    <message>
+        <source>SVG drawing</source>
+        <translation>SVG-Zeichnung</translation>
+    </message>
+    <message>
+        <source>PDF document</source>
+        <translation>PDF-Dokument</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Breite</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Höhe</translation>
+    </message>
+    <message>
+        <source>Unit of the size</source>
+        <translation>Einheit der Größe</translation>
+    </message>
+    <message>
+        <source>pixels</source>
+        <translation>Pixel</translation>
+    </message>
+    <message>
+        <source>cm</source>
+        <translation>cm</translation>
+    </message>
+    <message>
+        <source>inches</source>
+        <translation>Zoll</translation>
+    </message>
+    <message>
+        <source>Resolution in dots per inch</source>
+        <translation>Auflösung in Punkten pro Zoll</translation>
+    </message>
+    <message>
+        <source> dpi</source>
+        <translation> dpi</translation>
+    </message>
+    <message>
+        <source>Text size in points</source>
+        <translation>Schriftgröße in Punkt</translation>
+    </message>
+    <message>
+        <source> pt</source>
+        <translation> pt</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>&amp;Points</source>
+        <translation>&amp;Punkte</translation>
+    </message>
+    <message>
+        <source>Show the points</source>
+        <translation>Die Punkte zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Line</source>
+        <translation>&amp;Linie</translation>
+    </message>
+    <message>
+        <source>Show the fitted line</source>
+        <translation>Die Ausgleichsgerade zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Overlays shown on screen</source>
+        <translation>&amp;Overlays wie auf dem Bildschirm</translation>
+    </message>
+    <message>
+        <source>Show the overlays shown on screen</source>
+        <translation>Die Overlays zeigen, die auf dem Bildschirm zu sehen sind</translation>
+    </message>
+    <message>
+        <source>&amp;Axes</source>
+        <translation>A&amp;chsen</translation>
+    </message>
+    <message>
+        <source>Show the axes</source>
+        <translation>Die Achsen zeigen</translation>
+    </message>
+    <message>
+        <source>Fra&amp;me</source>
+        <translation>&amp;Rahmen</translation>
+    </message>
+    <message>
+        <source>Show the frame</source>
+        <translation>Den Rahmen zeigen</translation>
+    </message>
+    <message>
+        <source>Le&amp;gend</source>
+        <translation>Legen&amp;de</translation>
+    </message>
+    <message>
+        <source>Show the legend</source>
+        <translation>Die Legende zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Title</source>
+        <translation>&amp;Titel</translation>
+    </message>
+    <message>
+        <source>Show the title</source>
+        <translation>Den Titel zeigen</translation>
+    </message>
+    <message>
+        <source>Title text</source>
+        <translation>Titeltext</translation>
+    </message>
+    <message>
+        <source>X axis title</source>
+        <translation>Titel der x-Achse</translation>
+    </message>
+    <message>
+        <source>Y axis title</source>
+        <translation>Titel der y-Achse</translation>
+    </message>
+    <message>
+        <source>&amp;Same as the window</source>
+        <translation>&amp;Wie das Fenster</translation>
+    </message>
+    <message>
+        <source>Same as the window</source>
+        <translation>Wie das Fenster</translation>
+    </message>
+    <message>
+        <source>The canvas&apos;s picture as it is on the screen, nothing added</source>
+        <translation>Das Bild der Zeichenfläche, wie es auf dem Bildschirm ist, ohne Zusätze</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>E&amp;xport</source>
+        <translation>Exportiere&amp;n</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>File &amp;name:</source>
+        <translation>Dateina&amp;me:</translation>
+    </message>
+    <message>
+        <source>&amp;Format:</source>
+        <translation>&amp;Format:</translation>
+    </message>
+    <message>
+        <source>&amp;Width:</source>
+        <translation>&amp;Breite:</translation>
+    </message>
+    <message>
+        <source>&amp;Height:</source>
+        <translation>&amp;Höhe:</translation>
+    </message>
+    <message>
+        <source>&amp;Unit:</source>
+        <translation>&amp;Einheit:</translation>
+    </message>
+    <message>
+        <source>&amp;Resolution:</source>
+        <translation>&amp;Auflösung:</translation>
+    </message>
+    <message>
+        <source>Text si&amp;ze:</source>
+        <translation>Schrift&amp;größe:</translation>
+    </message>
+    <message>
+        <source>The figure shows</source>
+        <translation>Die Abbildung zeigt</translation>
+    </message>
+    <message>
+        <source>Title t&amp;ext:</source>
+        <translation>T&amp;iteltext:</translation>
+    </message>
+    <message>
+        <source>&amp;X axis title:</source>
+        <translation>Titel der &amp;x-Achse:</translation>
+    </message>
+    <message>
+        <source>&amp;Y axis title:</source>
+        <translation>Titel der &amp;y-Achse:</translation>
+    </message>
+    <message>
+        <source>Preview:</source>
+        <translation>Vorschau:</translation>
+    </message>
+    <message>
+        <source>The preview leaves out the points: there are too many to draw at every change. The file has them.</source>
+        <translation>Die Vorschau lässt die Punkte weg: Es sind zu viele, um sie bei jeder Änderung zu zeichnen. Die Datei enthält sie.</translation>
+    </message>
+    <message>
+        <source>Preview note</source>
+        <translation>Hinweis zur Vorschau</translation>
+    </message>
+    <message>
+        <source>PNG image (*.png)</source>
+        <translation>PNG-Bild (*.png)</translation>
+    </message>
+    <message>
+        <source>SVG drawing (*.svg)</source>
+        <translation>SVG-Zeichnung (*.svg)</translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf)</source>
+        <translation>PDF-Dokument (*.pdf)</translation>
+    </message>
+    <message>
+        <source>%1 × %2 pixels, %3 × %4 cm, %5 × %6 in</source>
+        <translation>%1 × %2 Pixel, %3 × %4 cm, %5 × %6 Zoll</translation>
+    </message>
+    <message>
+        <source>The picture was not saved.
+
+Give the file a name.</source>
+        <translation>Das Bild wurde nicht gespeichert.
+
+Geben Sie der Datei einen Namen.</translation>
+    </message>
+    <message>
+        <source>The picture was not saved.
+
+%1: the name must end in .png, .svg or .pdf</source>
+        <translation>Das Bild wurde nicht gespeichert.
+
+%1: Der Name muss auf .png, .svg oder .pdf enden</translation>
+    </message>
+    <message>
+        <source>The picture was not saved.
+
+</source>
+        <translation>Das Bild wurde nicht gespeichert.
+
+</translation>
+    </message>
+</context>
+<context>
+    <name>Figure</name>
+    <message>
+        <source>the width must be from 1 to 20000 pixels, not %1</source>
+        <translation>die Breite muss 1 bis 20000 Pixel betragen, nicht %1</translation>
+    </message>
+    <message>
+        <source>the height must be from 1 to 20000 pixels, not %1</source>
+        <translation>die Höhe muss 1 bis 20000 Pixel betragen, nicht %1</translation>
+    </message>
+    <message>
+        <source>the resolution must be from 30 to 2400 dpi, not %1</source>
+        <translation>die Auflösung muss 30 bis 2400 dpi betragen, nicht %1</translation>
+    </message>
+    <message>
+        <source>the text size must be from 1 to 100 points, not %1</source>
+        <translation>die Schriftgröße muss 1 bis 100 Punkt betragen, nicht %1</translation>
+    </message>
+    <message>
+        <source>not enough memory for a picture of %1 by %2 pixels</source>
+        <translation>nicht genug Speicher für ein Bild von %1 mal %2 Pixeln</translation>
+    </message>
+    <message>
+        <source>the figure could not be drawn</source>
+        <translation>die Abbildung konnte nicht gezeichnet werden</translation>
     </message>
 </context>
 <context>
@@ -184,6 +487,14 @@
 <context>
     <name>Fit_summary_model</name>
     <message>
+        <source>x = %1</source>
+        <translation>x = %1</translation>
+    </message>
+    <message>
+        <source>y = %1·x %2 %3</source>
+        <translation>y = %1·x %2 %3</translation>
+    </message>
+    <message>
         <source>%1 of %2</source>
         <translation>%1 von %2</translation>
     </message>
@@ -206,6 +517,10 @@
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2   n = %3</source>
+        <translation>%1: %2   n = %3</translation>
     </message>
     <message>
         <source>outliers %1</source>
@@ -246,6 +561,13 @@
     <message>
         <source>Iterations</source>
         <translation>Iterationen</translation>
+    </message>
+</context>
+<context>
+    <name>Import_dialog</name>
+    <message>
+        <source>Preview of the first rows</source>
+        <translation>Vorschau der ersten Zeilen</translation>
     </message>
 </context>
 <context>
@@ -316,10 +638,32 @@
     </message>
 </context>
 <context>
+    <name>VELK::Qt_help_window</name>
+    <message>
+        <source>Help page</source>
+        <translation>Hilfeseite</translation>
+    </message>
+    <message>
+        <source>More Buttons</source>
+        <translation>Weitere Knöpfe</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Seite</translation>
+    </message>
+</context>
+<context>
     <name>VELK::Qt_widget</name>
     <message>
         <source>Canvas</source>
         <translation>Zeichenfläche</translation>
+    </message>
+</context>
+<context>
+    <name>VELK::Qt_widget_standard_toolbar</name>
+    <message>
+        <source>More Buttons</source>
+        <translation>Weitere Knöpfe</translation>
     </message>
 </context>
 </TS>
