@@ -212,7 +212,7 @@
         <translation>Vorschau</translation>
     </message>
     <message>
-        <source>E&amp;xport</source>
+        <source>&amp;Export</source>
         <translation>Exportiere&amp;n</translation>
     </message>
     <message>
@@ -256,7 +256,7 @@
         <translation>Die Abbildung zeigt</translation>
     </message>
     <message>
-        <source>Title t&amp;ext:</source>
+        <source>T&amp;itle text:</source>
         <translation>T&amp;iteltext:</translation>
     </message>
     <message>
