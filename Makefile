@@ -81,6 +81,12 @@ screenshot: deps
 	/usr/bin/python3 tests/window/window_test.py --program $(BUILD)/pca_demo --source . --out $(BUILD) \
 	  --screenshot $(BUILD)/screenshot.png
 
+# The translations (translations/pca_demo_*.ts) brought up to date with the
+# sources by lupdate; lists the texts left to translate.
+.PHONY: translations
+translations: deps
+	scripts/update-translations
+
 bench: build
 	./$(BUILD)/bench/pca_bench
 

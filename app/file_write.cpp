@@ -1,5 +1,6 @@
 #include "app/file_write.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -124,7 +125,7 @@ private:
 bool check_write_target(const QString& path, QString& error)
 {
     if (path.isEmpty()) {
-        error = QStringLiteral("no file name given");
+        error = QCoreApplication::translate("File_write", "no file name given");
         return false;
     }
     struct stat st;
@@ -137,7 +138,7 @@ bool check_write_target(const QString& path, QString& error)
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = named(path, QStringLiteral("not a regular file"));
+        error = named(path, QCoreApplication::translate("File_write", "not a regular file"));
         return false;
     }
     return true;
@@ -190,7 +191,8 @@ bool write_file_safely(const QString& path, const std::function<bool(QIODevice& 
     }
     if (!written) {
         ::close(fd);
-        return fail(write_error.isEmpty() ? QStringLiteral("could not be written") : write_error);
+        return fail(write_error.isEmpty() ? QCoreApplication::translate("File_write", "could not be written")
+                                          : write_error);
     }
     // On disk before the name points to it: a crash after the rename must
     // not leave an empty file where the old one was.
@@ -204,7 +206,7 @@ bool write_file_safely(const QString& path, const std::function<bool(QIODevice& 
     // The target may have been replaced by a FIFO or a folder meanwhile.
     QString changed;
     if (!check_write_target(target, changed))
-        return fail(QStringLiteral("not a regular file"));
+        return fail(QCoreApplication::translate("File_write", "not a regular file"));
     if (::rename(native_temporary.constData(), native_target.constData()) != 0)
         return fail(cause(errno));
     return true;

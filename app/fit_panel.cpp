@@ -33,12 +33,13 @@ namespace {
 // "95 % (alpha 0.05)" for the combo's entries.
 QString level_entry(double alpha)
 {
-    return QStringLiteral("%1 % (alpha %2)").arg(QString::number(100 - alpha * 100, 'g', 4), QString::number(alpha));
+    return Fit_panel::tr("%1 % (alpha %2)")
+        .arg(QLocale().toString(100 - alpha * 100, 'g', 4), QLocale().toString(alpha));
 }
 
 } // namespace
 
-Fit_panel::Fit_panel(QWidget* parent) : QDockWidget(QStringLiteral("Fit"), parent)
+Fit_panel::Fit_panel(QWidget* parent) : QDockWidget(tr("Fit"), parent)
 {
     setObjectName(QStringLiteral("fit panel"));
     setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
@@ -62,7 +63,7 @@ Fit_panel::Fit_panel(QWidget* parent) : QDockWidget(QStringLiteral("Fit"), paren
     // The level of the test and the intervals, the same in every window.
     level = new QComboBox(body);
     level->setObjectName(QStringLiteral("level"));
-    level->setToolTip(QStringLiteral("The level of the direction's test and of the intervals"));
+    level->setToolTip(tr("The level of the direction's test and of the intervals"));
     for (double alpha : fit_alphas)
         level->addItem(level_entry(alpha), alpha);
     const auto show_level = [this](double alpha) {
@@ -77,7 +78,7 @@ Fit_panel::Fit_panel(QWidget* parent) : QDockWidget(QStringLiteral("Fit"), paren
         show_level(alpha);
         show_again();
     });
-    level_label = new QLabel(QStringLiteral("&Level:"), body);
+    level_label = new QLabel(tr("&Level:"), body);
     level_label->setBuddy(level);
     auto* level_row = new QHBoxLayout;
     level_row->addWidget(level_label);
@@ -91,7 +92,7 @@ Fit_panel::Fit_panel(QWidget* parent) : QDockWidget(QStringLiteral("Fit"), paren
     progress = new QProgressBar(body);
     progress->setObjectName(QStringLiteral("bootstrap progress"));
     progress->setAccessibleName(tr("Bootstrap progress"));
-    cancel_button = new QPushButton(QStringLiteral("Cancel"), body);
+    cancel_button = new QPushButton(tr("Cancel"), body);
     cancel_button->setObjectName(QStringLiteral("cancel bootstrap"));
     connect(cancel_button, &QPushButton::clicked, this, &Fit_panel::cancel_bootstrap);
     auto* progress_row = new QHBoxLayout;
@@ -104,13 +105,13 @@ Fit_panel::Fit_panel(QWidget* parent) : QDockWidget(QStringLiteral("Fit"), paren
     bootstrap_message->hide();
     column->addWidget(bootstrap_message);
 
-    bootstrap_button = new QPushButton(QStringLiteral("Bootstrap…"), body);
+    bootstrap_button = new QPushButton(tr("Bootstrap…"), body);
     bootstrap_button->setObjectName(QStringLiteral("bootstrap"));
-    bootstrap_button->setToolTip(QStringLiteral("An interval of the angle from samples of the points"));
+    bootstrap_button->setToolTip(tr("An interval of the angle from samples of the points"));
     connect(bootstrap_button, &QPushButton::clicked, this, &Fit_panel::bootstrap);
-    auto* copy_button = new QPushButton(QStringLiteral("Copy"), body);
+    auto* copy_button = new QPushButton(tr("Copy"), body);
     copy_button->setObjectName(QStringLiteral("copy fit"));
-    copy_button->setToolTip(QStringLiteral("Copy the numbers of the fit as text"));
+    copy_button->setToolTip(tr("Copy the numbers of the fit as text"));
     connect(copy_button, &QPushButton::clicked, this, &Fit_panel::copy);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -128,7 +129,7 @@ Fit_panel::Fit_panel(QWidget* parent) : QDockWidget(QStringLiteral("Fit"), paren
     connect(run, &Bootstrap_run::cancelled, this, [this] { show_progress(false); });
     connect(run, &Bootstrap_run::failed, this, [this](const QString& why) {
         show_progress(false);
-        bootstrap_message->setText(QStringLiteral("The bootstrap stopped: ") + why + QLatin1Char('.'));
+        bootstrap_message->setText(tr("The bootstrap stopped: %1.").arg(why));
         bootstrap_message->show();
     });
     // A change of the points ends the bootstrap of the old ones.
@@ -269,7 +270,7 @@ void Fit_panel::bootstrap()
     const Fit_stats& s = Store_cache::shared().statistics();
     if (!VELK::direction_verdict(s, Fit_level::instance().alpha()).determined()) {
         // The points changed while the dialog was open.
-        bootstrap_message->setText(QStringLiteral("No bootstrap: the points no longer fix a direction."));
+        bootstrap_message->setText(tr("No bootstrap: the points no longer fix a direction."));
         bootstrap_message->show();
         return;
     }

@@ -21,24 +21,26 @@
 Bootstrap_dialog::Bootstrap_dialog(const Bootstrap_choices& start, QWidget* parent)
     : QDialog(parent), start_seed(start.seed)
 {
-    setWindowTitle(QStringLiteral("Bootstrap"));
+    setWindowTitle(tr("Bootstrap"));
     replicates = new QSpinBox(this);
     replicates->setObjectName(QStringLiteral("replicates"));
     replicates->setRange(2, Bootstrap_choices::max_replicates);
     replicates->setValue(int(std::clamp<std::size_t>(start.replicates, 2, Bootstrap_choices::max_replicates)));
-    replicates->setToolTip(QStringLiteral("How many samples of the points, drawn with replacement"));
+    replicates->setToolTip(tr("How many samples of the points, drawn with replacement"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    const Seed_field seed_field(this, start.seed,
-                                QStringLiteral("The same seed gives the same interval for the same points"), ok);
+    const Seed_field seed_field(this, start.seed, tr("The same seed gives the same interval for the same points"), ok);
     seed = seed_field.edit;
 
     auto* form = new QFormLayout(this);
-    form->addRow(QStringLiteral("&Replicates:"), replicates);
-    form->addRow(QStringLiteral("S&eed:"), seed_field.row);
+    form->addRow(tr("&Replicates:"), replicates);
+    // The label's key reaches the field in its row, which is no widget.
+    auto* seed_label = new QLabel(tr("S&eed:"), this);
+    seed_label->setBuddy(seed_field.edit);
+    form->addRow(seed_label, seed_field.row);
     form->addRow(seed_field.error);
     form->addRow(buttons);
 }
@@ -101,7 +103,7 @@ void Bootstrap_run::look()
     if (now == done)
         emit finished(result);
     else
-        emit failed(QString::fromStdString(failure));
+        emit failed(tr(failure.c_str()));
 }
 
 void Bootstrap_run::start(std::vector<Plain_point> points, std::uint64_t seed, std::size_t replicates)
@@ -140,7 +142,7 @@ void Bootstrap_run::start(std::vector<Plain_point> points, std::uint64_t seed, s
             result = std::move(angles);
             state.store(done, std::memory_order_release);
         } catch (const std::bad_alloc&) {
-            failure = "not enough memory for the replicates";
+            failure = QT_TRANSLATE_NOOP("Bootstrap_run", "not enough memory for the replicates");
             state.store(broken, std::memory_order_release);
         } catch (const std::exception& e) {
             failure = e.what();

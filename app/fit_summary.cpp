@@ -1,5 +1,6 @@
 #include "app/fit_summary.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -9,9 +10,14 @@
 
 namespace {
 
-const QString no_line = QStringLiteral("no line");
-const QString no_direction = QStringLiteral("no direction");
-const QString no_preferred = QStringLiteral("no preferred direction");
+// The texts' translation context.
+struct Fit_text {
+    Q_DECLARE_TR_FUNCTIONS(Fit_text)
+};
+
+const char* const no_line = QT_TRANSLATE_NOOP("Fit_text", "no line");
+const char* const no_direction = QT_TRANSLATE_NOOP("Fit_text", "no direction");
+const char* const no_preferred = QT_TRANSLATE_NOOP("Fit_text", "no preferred direction");
 const QString none = QStringLiteral("–");
 const QString degree = QStringLiteral("°");
 
@@ -100,7 +106,7 @@ int interval_decimals(const VELK::Angle_interval& a, int decimals)
 QString angle_interval(const QLocale& locale, const VELK::Angle_interval& a, int decimals)
 {
     if (a.every_direction)
-        return QStringLiteral("any");
+        return Fit_text::tr("any");
     const int d = interval_decimals(a, decimals);
     return fixed(locale, a.lo_degrees, d) + degree + QStringLiteral(" … ") + fixed(locale, a.hi_degrees, d) + degree;
 }
@@ -161,7 +167,7 @@ QString points_of(const QLocale& locale, std::size_t n, std::size_t all_points)
     const QString fitted = locale.toString(qulonglong(n));
     if (all_points <= n)
         return fitted;
-    return fitted + QStringLiteral(" of ") + locale.toString(qulonglong(all_points));
+    return fitted + Fit_text::tr(" of ") + locale.toString(qulonglong(all_points));
 }
 
 } // namespace
@@ -171,29 +177,29 @@ QString fit_summary_text(const Fit_stats& s, const QLocale& user_locale, double 
     const QLocale locale = ungrouped(user_locale);
     const QString n = QStringLiteral("n = ") + points_of(locale, s.n, all_points);
     if (s.n < 2)
-        return n + QStringLiteral(": ") + no_line;
+        return n + QStringLiteral(": ") + Fit_text::tr(no_line);
     const VELK::Direction_verdict v = VELK::direction_verdict(s, alpha);
     QString angle;
     switch (v.kind) {
     case VELK::Direction_kind::none:
-        angle = no_direction;
+        angle = Fit_text::tr(no_direction);
         break;
     case VELK::Direction_kind::two_points:
-        angle = QStringLiteral("angle ") + fixed(locale, s.angle_degrees, 1) + degree;
+        angle = Fit_text::tr("angle ") + fixed(locale, s.angle_degrees, 1) + degree;
         break;
     case VELK::Direction_kind::determined:
-        angle = QStringLiteral("angle ") + fixed(locale, s.angle_degrees, v.angle ? interval_decimals(*v.angle, 1) : 1)
+        angle = Fit_text::tr("angle ") + fixed(locale, s.angle_degrees, v.angle ? interval_decimals(*v.angle, 1) : 1)
                 + degree;
         if (v.angle)
             angle += QStringLiteral(" (") + level_text(locale, v.level) + QLatin1Char(' ')
                      + angle_interval(locale, *v.angle, 1) + QLatin1Char(')');
         break;
     case VELK::Direction_kind::not_determined:
-        angle = no_preferred + QStringLiteral(" (p = ") + p_text(locale, v.isotropy_p.value_or(1), alpha, 2)
-                + QLatin1Char(')');
+        angle = Fit_text::tr(no_preferred) + QStringLiteral(" (p = ")
+                + p_text(locale, v.isotropy_p.value_or(1), alpha, 2) + QLatin1Char(')');
         break;
     }
-    return n + QStringLiteral("   ") + angle + QStringLiteral("   quality ") + quality_text(locale, s.quality);
+    return n + QStringLiteral("   ") + angle + Fit_text::tr("   quality ") + quality_text(locale, s.quality);
 }
 
 QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const QString& note, const QLocale& locale)
@@ -212,9 +218,8 @@ struct Labels {
 Labels labels_at(const QLocale& locale, double level)
 {
     const QString at = QStringLiteral(" (") + level_text(locale, level) + QLatin1Char(')');
-    return {QStringLiteral("Angle interval") + at, QStringLiteral("λ1 interval") + at,
-            QStringLiteral("λ2 interval") + at, QStringLiteral("λ2/λ1 interval") + at,
-            QStringLiteral("Bootstrap interval") + at};
+    return {Fit_text::tr("Angle interval") + at, Fit_text::tr("λ1 interval") + at, Fit_text::tr("λ2 interval") + at,
+            Fit_text::tr("λ2/λ1 interval") + at, Fit_text::tr("Bootstrap interval") + at};
 }
 
 } // namespace
@@ -225,17 +230,18 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& reado
     const VELK::Direction_verdict v = VELK::direction_verdict(s, readout.alpha);
     const Labels label = labels_at(locale, v.level);
     const bool line = s.n >= 2;
-    QString angle = no_line;
+    QString angle = Fit_text::tr(no_line);
     QString error = none;
     QString interval = none;
     // The decimals the angle is shown with, which its interval starts from.
     int decimals = decimals_shown(s.angle_degrees);
     if (line && v.kind == VELK::Direction_kind::none) {
-        angle = no_direction + QStringLiteral(": the points are equal");
+        angle = Fit_text::tr("no direction: the points are equal");
     } else if (line && v.kind == VELK::Direction_kind::not_determined) {
-        angle = no_preferred + QStringLiteral(" (p = ") + p_text(locale, v.isotropy_p.value_or(1), readout.alpha, 2)
-                + QStringLiteral("): the line's direction is chance");
-        interval = QStringLiteral("any");
+        angle = Fit_text::tr(no_preferred) + QStringLiteral(" (p = ")
+                + p_text(locale, v.isotropy_p.value_or(1), readout.alpha, 2)
+                + Fit_text::tr("): the line's direction is chance");
+        interval = Fit_text::tr("any");
     } else if (line && s.angle_degrees != 0 && std::fabs(s.angle_degrees) < 1e-4) {
         // Six digits of so small an angle are written in the exponent form.
         angle = number(locale, s.angle_degrees) + degree;
@@ -259,7 +265,7 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& reado
     // A spread beyond what a double holds (NaN from the statistics) is said
     // so, not written as "nan".
     const auto value = [&](double x) {
-        return s.n == 0 ? none : std::isnan(x) ? QStringLiteral("out of range") : number(locale, x);
+        return s.n == 0 ? none : std::isnan(x) ? Fit_text::tr("out of range") : number(locale, x);
     };
     const auto spread_interval = [&](const std::optional<VELK::Spread_interval>& i) {
         return i ? number(locale, i->lo) + QStringLiteral(" … ") + number(locale, i->hi) : none;
@@ -280,31 +286,31 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& reado
         sample = QStringList{value(*v.sample_xx), value(*v.sample_xy), value(*v.sample_yy)}.join(
             comma ? QStringLiteral("; ") : QStringLiteral(", "));
     QList<Fit_panel_row> rows{
-        {QStringLiteral("Points"), points_of(locale, s.n, readout.all_points)},
-        {QStringLiteral("Centroid"), centroid},
-        {QStringLiteral("Angle"), angle},
-        {QStringLiteral("Standard error"), error},
+        {Fit_text::tr("Points"), points_of(locale, s.n, readout.all_points)},
+        {Fit_text::tr("Centroid"), centroid},
+        {Fit_text::tr("Angle"), angle},
+        {Fit_text::tr("Standard error"), error},
         {label.interval, interval},
-        {QStringLiteral("Isotropy test p"), p},
-        {QStringLiteral("Line"), line ? equation(locale, s.line) : no_line},
-        {QStringLiteral("Ordinary slope (y on x)"), s.y_on_x ? number(locale, s.y_on_x->slope)
-                                                    : line   ? QStringLiteral("undefined")
-                                                             : none},
-        {QStringLiteral("λ1"), value(s.l1)},
+        {Fit_text::tr("Isotropy test p"), p},
+        {Fit_text::tr("Line"), line ? equation(locale, s.line) : Fit_text::tr(no_line)},
+        {Fit_text::tr("Ordinary slope (y on x)"), s.y_on_x ? number(locale, s.y_on_x->slope)
+                                                  : line   ? Fit_text::tr("undefined")
+                                                           : none},
+        {Fit_text::tr("λ1"), value(s.l1)},
         {label.l1_interval, spread_interval(v.l1)},
-        {QStringLiteral("λ2"), value(s.l2)},
+        {Fit_text::tr("λ2"), value(s.l2)},
         {label.l2_interval, spread_interval(v.l2)},
-        {QStringLiteral("λ2/λ1"), ratio},
+        {Fit_text::tr("λ2/λ1"), ratio},
         {label.ratio_interval, spread_interval(v.ratio)},
-        {QStringLiteral("Spreads divided by"), s.n == 0 ? none : QStringLiteral("n")},
-        {QStringLiteral("Sample xx, xy, yy (n − 1)"), sample},
-        {QStringLiteral("Quality"), line ? panel_quality(locale, s.quality) : none},
-        {QStringLiteral("Residual RMS"), line ? number(locale, s.rms_residual) : none},
+        {Fit_text::tr("Spreads divided by"), s.n == 0 ? none : QStringLiteral("n")},
+        {Fit_text::tr("Sample xx, xy, yy (n − 1)"), sample},
+        {Fit_text::tr("Quality"), line ? panel_quality(locale, s.quality) : none},
+        {Fit_text::tr("Residual RMS"), line ? number(locale, s.rms_residual) : none},
     };
     if (readout.bootstrap && v.determined()) {
         // A bootstrap's rows follow the angle's own interval and test.
         qsizetype at = 0;
-        while (rows[at].label != QStringLiteral("Isotropy test p"))
+        while (rows[at].label != Fit_text::tr("Isotropy test p"))
             ++at;
         ++at;
         const Fit_bootstrap& b = *readout.bootstrap;
@@ -315,15 +321,15 @@ QList<Fit_panel_row> fit_panel_rows(const Fit_stats& s, const Fit_readout& reado
         a.hi_degrees = b.interval.hi_degrees;
         rows.insert(at++, {labels_at(locale, b.interval.level).bootstrap_interval,
                            b.interval.replicates > 0 ? angle_interval(locale, a, decimals)
-                                                     : QStringLiteral("none: no replicate has a direction")});
+                                                     : Fit_text::tr("none: no replicate has a direction")});
         QString replicates = locale.toString(qulonglong(b.interval.replicates));
         if (b.interval.replicates != b.requested)
-            replicates += QStringLiteral(" of ") + locale.toString(qulonglong(b.requested));
-        rows.insert(at++, {QStringLiteral("Bootstrap"), replicates + QStringLiteral(" replicates, seed ")
-                                                            + QString::number(qulonglong(b.interval.seed))});
+            replicates += Fit_text::tr(" of ") + locale.toString(qulonglong(b.requested));
+        rows.insert(at++, {Fit_text::tr("Bootstrap"), replicates + Fit_text::tr(" replicates, seed ")
+                                                          + QString::number(qulonglong(b.interval.seed))});
     }
     if (!readout.note.isEmpty())
-        rows.append({QStringLiteral("Note"), readout.note});
+        rows.append({Fit_text::tr("Note"), readout.note});
     return rows;
 }
 
@@ -336,7 +342,7 @@ QStringList fit_panel_labels()
         const Labels l = labels_at(QLocale::c(), level);
         labels << l.interval << l.l1_interval << l.l2_interval << l.ratio_interval << l.bootstrap_interval;
     }
-    labels << QStringLiteral("Bootstrap");
+    labels << Fit_text::tr("Bootstrap");
     return labels;
 }
 
@@ -364,8 +370,8 @@ QStringList fit_panel_widest_words()
         QStringLiteral("8888.888888888°"),      // the largest error, with the decimals of a small angle
         QStringLiteral("0.88888888888888888"),  // a quality below 1 by less than 1e-16
         QStringLiteral("88888888888888888888"), // a seed, or a count of points
-        QStringLiteral("replicates,"),
-        QStringLiteral("direction"),
-        QStringLiteral("preferred"),
+        Fit_text::tr("replicates,", "the widest word of the bootstrap's row"),
+        Fit_text::tr("direction", "the widest word of \"no direction\""),
+        Fit_text::tr("preferred", "the widest word of \"no preferred direction\""),
     };
 }

@@ -83,7 +83,7 @@ Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* pare
                                    std::optional<std::uint64_t> last_seed)
     : QDialog(parent), start_seed(start.seed)
 {
-    setWindowTitle(QStringLiteral("Generate points"));
+    setWindowTitle(tr("Generate points"));
 
     count = new QSpinBox(this);
     count->setObjectName(QStringLiteral("count"));
@@ -92,8 +92,8 @@ Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* pare
 
     shape = new QComboBox(this);
     shape->setObjectName(QStringLiteral("shape"));
-    shape->addItem(QStringLiteral("Uniform disc"));
-    shape->addItem(QStringLiteral("Normal scatter"));
+    shape->addItem(tr("Uniform disc"));
+    shape->addItem(tr("Normal scatter"));
     shape->setCurrentIndex(int(start.shape));
 
     spread_ratio = new QDoubleSpinBox(this);
@@ -101,7 +101,7 @@ Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* pare
     spread_ratio->setRange(1.0, Generator_choices::max_spread_ratio);
     spread_ratio->setDecimals(2);
     spread_ratio->setValue(start.spread_ratio);
-    spread_ratio->setToolTip(QStringLiteral("The spread along the long axis over the spread across it"));
+    spread_ratio->setToolTip(tr("The spread along the long axis over the spread across it"));
 
     angle = new QDoubleSpinBox(this);
     angle->setObjectName(QStringLiteral("angle"));
@@ -109,31 +109,30 @@ Generator_dialog::Generator_dialog(const Generator_choices& start, QWidget* pare
     angle->setDecimals(1);
     angle->setSuffix(QStringLiteral("\u00b0"));
     angle->setValue(start.angle_degrees);
-    angle->setToolTip(QStringLiteral("The long axis's angle to the x axis"));
+    angle->setToolTip(tr("The long axis's angle to the x axis"));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ok = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    const Seed_field seed_field(this, start.seed,
-                                QStringLiteral("The same seed and choices make the same points again"), ok);
+    const Seed_field seed_field(this, start.seed, tr("The same seed and choices make the same points again"), ok);
     seed = seed_field.edit;
 
     auto* form = new QFormLayout(this);
-    form->addRow(QStringLiteral("&Number of points:"), count);
-    form->addRow(QStringLiteral("&Shape:"), shape);
-    form->addRow(QStringLiteral("Spread &ratio:"), spread_ratio);
-    form->addRow(QStringLiteral("&Angle:"), angle);
-    form->addRow(QStringLiteral("S&eed:"), seed_field.row);
-    // The label of a row of a layout has no buddy: Alt+E goes to the field.
-    if (auto* seed_label = qobject_cast<QLabel*>(form->labelForField(seed_field.row)))
-        seed_label->setBuddy(seed);
+    form->addRow(tr("&Number of points:"), count);
+    form->addRow(tr("&Shape:"), shape);
+    form->addRow(tr("Spread &ratio:"), spread_ratio);
+    form->addRow(tr("&Angle:"), angle);
+    // The label's key reaches the field in its row, which is no widget.
+    auto* seed_label = new QLabel(tr("S&eed:"), this);
+    seed_label->setBuddy(seed_field.edit);
+    form->addRow(seed_label, seed_field.row);
     form->addRow(seed_field.error);
     if (last_seed) {
         auto* last = new QLabel(QString::number(*last_seed), this);
         last->setObjectName(QStringLiteral("last seed"));
         last->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(QStringLiteral("Last points' seed:"), last);
+        form->addRow(tr("Last points' seed:"), last);
     }
     form->addRow(buttons);
 }

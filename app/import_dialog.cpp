@@ -27,19 +27,22 @@ struct Role {
     bool optional;
 };
 constexpr Role roles[Import_dialog::role_count] = {
-    {"x", "&x:", false},
-    {"y", "&y:", false},
-    {"weight", "&Weight:", true},
-    {"sx", "&sx (uncertainty of x):", true},
-    {"sy", "sy (uncer&tainty of y):", true},
-    {"excluded", "&Excluded (0 or 1):", true},
+    {"x", QT_TRANSLATE_NOOP("Import_dialog", "&x:"), false},
+    {"y", QT_TRANSLATE_NOOP("Import_dialog", "&y:"), false},
+    {"weight", QT_TRANSLATE_NOOP("Import_dialog", "&Weight:"), true},
+    {"sx", QT_TRANSLATE_NOOP("Import_dialog", "&sx (uncertainty of x):"), true},
+    {"sy", QT_TRANSLATE_NOOP("Import_dialog", "sy (uncer&tainty of y):"), true},
+    {"excluded", QT_TRANSLATE_NOOP("Import_dialog", "&Excluded (0 or 1):"), true},
 };
 
 struct Delimiter {
     char c;
     const char* label;
 };
-constexpr Delimiter delimiters[] = {{',', "Comma"}, {';', "Semicolon"}, {'\t', "Tab"}, {' ', "Spaces"}};
+constexpr Delimiter delimiters[] = {{',', QT_TRANSLATE_NOOP("Import_dialog", "Comma")},
+                                    {';', QT_TRANSLATE_NOOP("Import_dialog", "Semicolon")},
+                                    {'\t', QT_TRANSLATE_NOOP("Import_dialog", "Tab")},
+                                    {' ', QT_TRANSLATE_NOOP("Import_dialog", "Spaces")}};
 
 VELK::Column_choice VELK::Point_file_options::*const role_members[Import_dialog::role_count] = {
     &VELK::Point_file_options::x,  &VELK::Point_file_options::y,  &VELK::Point_file_options::weight,
@@ -69,7 +72,7 @@ QString field_title(std::size_t i, const std::vector<std::string>& names)
 {
     if (i < names.size() && !names[i].empty())
         return QStringLiteral("%1: %2").arg(i + 1).arg(QString::fromStdString(names[i]));
-    return QStringLiteral("field %1").arg(i + 1);
+    return Import_dialog::tr("field %1").arg(i + 1);
 }
 
 } // namespace
@@ -79,10 +82,10 @@ Import_dialog::Import_dialog(const QString& name, std::string head_, const VELK:
     : QDialog(parent), head(std::move(head_)), initial(initial_)
 {
     setObjectName(QStringLiteral("import dialog"));
-    setWindowTitle(QStringLiteral("Import Points - %1").arg(name));
+    setWindowTitle(tr("Import Points - %1").arg(name));
 
-    auto* intro = new QLabel(QStringLiteral("Choose the columns to read as x and y, and any of the optional columns. "
-                                            "The table shows the first rows as they are read."),
+    auto* intro = new QLabel(tr("Choose the columns to read as x and y, and any of the optional columns. "
+                                "The table shows the first rows as they are read."),
                              this);
     intro->setWordWrap(true);
     reason = new QLabel(this);
@@ -90,28 +93,28 @@ Import_dialog::Import_dialog(const QString& name, std::string head_, const VELK:
     reason->setWordWrap(true);
     reason->setVisible(false);
 
-    auto* form_group = new QGroupBox(QStringLiteral("The file's form"), this);
+    auto* form_group = new QGroupBox(tr("The file's form"), this);
     auto* form_layout = new QFormLayout(form_group);
     delimiter = new QComboBox(form_group);
     delimiter->setObjectName(QStringLiteral("delimiter"));
     for (const Delimiter& d : delimiters)
-        delimiter->addItem(QLatin1String(d.label), int(d.c));
+        delimiter->addItem(tr(d.label), int(d.c));
     decimal = new QComboBox(form_group);
     decimal->setObjectName(QStringLiteral("decimal mark"));
-    decimal->addItem(QStringLiteral("Point (1.5)"), 0);
-    decimal->addItem(QStringLiteral("Comma (1,5)"), 1);
-    header = new QCheckBox(QStringLiteral("The first line &names the columns"), form_group);
+    decimal->addItem(tr("Point (1.5)"), 0);
+    decimal->addItem(tr("Comma (1,5)"), 1);
+    header = new QCheckBox(tr("The first line &names the columns"), form_group);
     header->setObjectName(QStringLiteral("header"));
-    form_layout->addRow(QStringLiteral("&Delimiter:"), delimiter);
-    form_layout->addRow(QStringLiteral("Decimal &mark:"), decimal);
+    form_layout->addRow(tr("&Delimiter:"), delimiter);
+    form_layout->addRow(tr("Decimal &mark:"), decimal);
     form_layout->addRow(header);
 
-    auto* column_group = new QGroupBox(QStringLiteral("Columns"), this);
+    auto* column_group = new QGroupBox(tr("Columns"), this);
     auto* column_layout = new QFormLayout(column_group);
     for (int r = 0; r < role_count; ++r) {
         columns[r] = new QComboBox(column_group);
         columns[r]->setObjectName(QLatin1String(roles[r].name));
-        column_layout->addRow(QLatin1String(roles[r].label), columns[r]);
+        column_layout->addRow(tr(roles[r].label), columns[r]);
         connect(columns[r], &QComboBox::currentIndexChanged, this, &Import_dialog::show_roles);
     }
 
@@ -129,10 +132,10 @@ Import_dialog::Import_dialog(const QString& name, std::string head_, const VELK:
     table->verticalHeader()->setVisible(false);
     table->setMinimumSize(480, 220);
 
-    skip = new QCheckBox(QStringLiteral("S&kip rows that do not read"), this);
+    skip = new QCheckBox(tr("S&kip rows that do not read"), this);
     skip->setObjectName(QStringLiteral("skip bad rows"));
-    skip->setToolTip(QStringLiteral("Read the other rows, and say afterwards how many rows were skipped. "
-                                    "Otherwise a file with any row that does not read adds nothing."));
+    skip->setToolTip(tr("Read the other rows, and say afterwards how many rows were skipped. "
+                        "Otherwise a file with any row that does not read adds nothing."));
     skip->setChecked(initial.skip_bad_rows);
 
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -257,7 +260,7 @@ void Import_dialog::fill_columns(const VELK::Point_file_preview& preview)
         const bool named =
             roles[r].optional && field_of(VELK::Column_choice{roles[r].name, 0}, preview.names, fields) != 0;
         if (roles[r].optional && !named)
-            box->addItem(QStringLiteral("none"), 0);
+            box->addItem(tr("none"), 0);
         for (std::size_t i = 0; i < fields; ++i)
             box->addItem(field_title(i, preview.names), int(i + 1));
         const int at = box->findData(int(field));

@@ -4,6 +4,7 @@
 #include "app/point_store.h"
 #include "app/program_files.h"
 #include "app/settings.h"
+#include "app/translation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     set_application_names();
+    // Before any window: its texts are translated as they are made.
+    install_translations();
     // Every window without an icon of its own: help windows, dialogs, and
     // the windows of "New Window".
     QApplication::setWindowIcon(program_icon());

@@ -93,7 +93,7 @@ void quit_all(QWidget* parent)
     quitting = false;
 }
 
-const QString include_all_name = QStringLiteral("Include All Points");
+const QString include_all_name = QStringLiteral(QT_TRANSLATE_NOOP("point_edit", "Include All Points"));
 
 } // namespace
 
@@ -181,41 +181,40 @@ MyWindow::~MyWindow()
 
 void MyWindow::create_menus()
 {
-    QMenu* file = new QMenu(QStringLiteral("&File"), this);
+    QMenu* file = new QMenu(tr("&File"), this);
     menuBar()->addMenu(file);
-    file->addAction(QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N), this, &MyWindow::new_instance);
-    file->addAction(QStringLiteral("New &Window"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &MyWindow::new_window);
+    file->addAction(tr("&New"), QKeySequence(Qt::CTRL | Qt::Key_N), this, &MyWindow::new_instance);
+    file->addAction(tr("New &Window"), QKeySequence(Qt::CTRL | Qt::Key_W), this, &MyWindow::new_window);
     add_file_entries(file);
     file->addSeparator();
-    file->addAction(QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P), canvas, &VELK::Qt_widget::print_to_ps);
+    file->addAction(tr("Print"), QKeySequence(Qt::CTRL | Qt::Key_P), canvas, &VELK::Qt_widget::print_to_ps);
     file->addSeparator();
-    file->addAction(QStringLiteral("&Close"), QKeySequence(Qt::CTRL | Qt::Key_X), this, &QWidget::close);
-    file->addAction(QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { quit_all(this); });
+    file->addAction(tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_X), this, &QWidget::close);
+    file->addAction(tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { quit_all(this); });
 
     // Undo and redo of the shared point store: the entries name the step
     // ("&Undo Generate points") and are enabled exactly when there is one;
     // Undo says when older steps were dropped.
-    QMenu* edit = new QMenu(QStringLiteral("&Edit"), this);
+    QMenu* edit = new QMenu(tr("&Edit"), this);
     menuBar()->addMenu(edit);
     QAction* undo = point_edit::create_undo_action(edit);
     undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     edit->addAction(undo);
-    QAction* redo = point_undo_stack().createRedoAction(edit, QStringLiteral("&Redo"));
+    QAction* redo = point_undo_stack().createRedoAction(edit, tr("&Redo"));
     redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     edit->addAction(redo);
     add_edit_entries(edit);
 
-    QMenu* draw = new QMenu(QStringLiteral("&Draw"), this);
+    QMenu* draw = new QMenu(tr("&Draw"), this);
     menuBar()->addMenu(draw);
-    draw->addAction(QStringLiteral("&Generate points"), QKeySequence(Qt::CTRL | Qt::Key_G), this,
-                    &MyWindow::gen_points);
-    draw->addAction(QStringLiteral("Generate points..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this,
+    draw->addAction(tr("&Generate points"), QKeySequence(Qt::CTRL | Qt::Key_G), this, &MyWindow::gen_points);
+    draw->addAction(tr("Generate points..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), this,
                     &MyWindow::gen_points_with_choices);
     menuBar()->addMenu(new Fit_menu(this, *canvas, fit_overlays));
 
     // "&Fit Panel" and the fit's overlays first, then the drawing's toggles.
     QMenu* view = create_view_menu();
-    QAction* smooth = view->addAction(QStringLiteral("&Smooth Lines"));
+    QAction* smooth = view->addAction(tr("&Smooth Lines"));
     smooth->setObjectName(QStringLiteral("smooth_lines"));
     smooth->setCheckable(true);
     smooth->setChecked(true);
@@ -226,16 +225,16 @@ void MyWindow::create_menus()
     });
     persist_checkable(smooth, QStringLiteral("view/smooth_lines"));
     view->addSeparator();
-    QAction* all = view->addAction(QStringLiteral("&View All"), this, [this] { standard_toolbar->view_all(); });
+    QAction* all = view->addAction(tr("&View All"), this, [this] { standard_toolbar->view_all(); });
     all->setObjectName(QStringLiteral("view_all"));
     all->setShortcut(QKeySequence(Qt::Key_Home));
 
-    QMenu* help = new QMenu(QStringLiteral("&Help"), this);
+    QMenu* help = new QMenu(tr("&Help"), this);
     menuBar()->addMenu(help);
-    help->addAction(QStringLiteral("How To"), QKeySequence(Qt::Key_F1), this, &MyWindow::howto);
+    help->addAction(tr("How To"), QKeySequence(Qt::Key_F1), this, &MyWindow::howto);
     help->addSeparator();
-    help->addAction(QStringLiteral("&About"), QKeySequence(Qt::CTRL | Qt::Key_A), this, &MyWindow::about);
-    help->addAction(QStringLiteral("About &Qt"), this, &MyWindow::aboutQt);
+    help->addAction(tr("&About"), QKeySequence(Qt::CTRL | Qt::Key_A), this, &MyWindow::about);
+    help->addAction(tr("About &Qt"), this, &MyWindow::aboutQt);
 }
 
 QMenu* MyWindow::create_view_menu()
@@ -255,10 +254,10 @@ QMenu* MyWindow::create_view_menu()
     connect(&Fit_level::instance(), &Fit_level::changed, this,
             [this] { show_fit(Store_cache::shared().statistics()); });
 
-    QMenu* view = new QMenu(QStringLiteral("&View"), this);
+    QMenu* view = new QMenu(tr("&View"), this);
     menuBar()->addMenu(view);
     QAction* panel = fit_panel->toggleViewAction();
-    panel->setText(QStringLiteral("&Fit Panel"));
+    panel->setText(tr("&Fit Panel"));
     panel->setShortcut(QKeySequence(Qt::Key_F2));
     view->addAction(panel);
     // The dock takes its place from the canvas; the window grows by as much
@@ -281,10 +280,10 @@ QMenu* MyWindow::create_view_menu()
         });
         persist_checkable(a, QString::fromLatin1(key));
     };
-    overlay(QStringLiteral("Show &Residuals"), fit_overlays.residuals, "view/show_residuals");
-    overlay(QStringLiteral("Show &Ordinary Regression"), fit_overlays.ordinary, "view/show_ordinary_regression");
-    overlay(QStringLiteral("Show Spread &Ellipse"), fit_overlays.ellipse, "view/show_spread_ellipse");
-    overlay(QStringLiteral("Show &Axes"), fit_overlays.axes, "view/show_axes");
+    overlay(tr("Show &Residuals"), fit_overlays.residuals, "view/show_residuals");
+    overlay(tr("Show &Ordinary Regression"), fit_overlays.ordinary, "view/show_ordinary_regression");
+    overlay(tr("Show Spread &Ellipse"), fit_overlays.ellipse, "view/show_spread_ellipse");
+    overlay(tr("Show &Axes"), fit_overlays.axes, "view/show_axes");
     return view;
 }
 
@@ -313,21 +312,20 @@ void MyWindow::keep_canvas_width(int canvas_width)
 void MyWindow::add_file_entries(QMenu* file)
 {
     file->addSeparator();
-    file->addAction(QStringLiteral("&Open Points..."), QKeySequence(Qt::CTRL | Qt::Key_O), this,
-                    &MyWindow::open_points);
-    file->addAction(QStringLiteral("A&dd Points from File..."), this, &MyWindow::add_points_from_file);
-    file->addAction(QStringLiteral("&Save Points"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &MyWindow::save_points);
-    file->addAction(QStringLiteral("Save Points &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
+    file->addAction(tr("&Open Points..."), QKeySequence(Qt::CTRL | Qt::Key_O), this, &MyWindow::open_points);
+    file->addAction(tr("A&dd Points from File..."), this, &MyWindow::add_points_from_file);
+    file->addAction(tr("&Save Points"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &MyWindow::save_points);
+    file->addAction(tr("Save Points &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
                     &MyWindow::save_points_as);
-    file->addAction(QStringLiteral("&Export Picture..."), this, &MyWindow::export_picture);
+    file->addAction(tr("&Export Picture..."), this, &MyWindow::export_picture);
 }
 
 void MyWindow::add_edit_entries(QMenu* edit)
 {
     edit->addSeparator();
-    edit->addAction(QStringLiteral("&Copy Points"), QKeySequence(Qt::CTRL | Qt::Key_C), this, &MyWindow::copy_points);
-    edit->addAction(QStringLiteral("Copy P&icture"), this, &MyWindow::copy_picture);
-    edit->addAction(QStringLiteral("&Paste Points"), QKeySequence(Qt::CTRL | Qt::Key_V), this, &MyWindow::paste_points);
+    edit->addAction(tr("&Copy Points"), QKeySequence(Qt::CTRL | Qt::Key_C), this, &MyWindow::copy_points);
+    edit->addAction(tr("Copy P&icture"), this, &MyWindow::copy_picture);
+    edit->addAction(tr("&Paste Points"), QKeySequence(Qt::CTRL | Qt::Key_V), this, &MyWindow::paste_points);
     edit->addSeparator();
     add_exclude_entries(edit);
 }
@@ -336,18 +334,17 @@ void MyWindow::add_exclude_entries(QMenu* edit)
 {
     // The two tools as on the tools toolbar, checked while on; Ctrl+E works
     // in every tool, on the point under the pointer.
-    QMenu* exclude = edit->addMenu(QStringLiteral("E&xclude"));
+    QMenu* exclude = edit->addMenu(tr("E&xclude"));
     exclude->setObjectName(QStringLiteral("exclude menu"));
-    exclude_entry = exclude->addAction(QStringLiteral("&Exclude Points"));
-    include_entry = exclude->addAction(QStringLiteral("&Include Points"));
+    exclude_entry = exclude->addAction(tr("&Exclude Points"));
+    include_entry = exclude->addAction(tr("&Include Points"));
     for (QAction* a : {exclude_entry, include_entry})
         a->setCheckable(true);
     exclude->addSeparator();
-    QAction* toggle =
-        exclude->addAction(QStringLiteral("&Toggle Point Under Pointer"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
-                           &MyWindow::toggle_point_under_pointer);
+    QAction* toggle = exclude->addAction(tr("&Toggle Point Under Pointer"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
+                                         &MyWindow::toggle_point_under_pointer);
     toggle->setObjectName(QStringLiteral("toggle point"));
-    QAction* all = exclude->addAction(QStringLiteral("Include &All Points"), this, [] {
+    QAction* all = exclude->addAction(tr("Include &All Points"), this, [] {
         std::vector<std::size_t> every(excluded_points.size());
         for (std::size_t i = 0; i < every.size(); ++i)
             every[i] = i;
@@ -403,8 +400,8 @@ void MyWindow::get_new_object(VELK::Object obj)
 void MyWindow::about()
 {
     QMessageBox::about(this, demo_title,
-                       QStringLiteral("This is a demo for linear least squares fitting\n"
-                                      "Copyright (c) 2026 the Principal Component Analysis authors"));
+                       tr("This is a demo for linear least squares fitting\n"
+                          "Copyright (c) 2026 the Principal Component Analysis authors"));
 }
 
 void MyWindow::aboutQt() { QMessageBox::aboutQt(this, demo_title); }
@@ -494,14 +491,14 @@ bool MyWindow::open_files(const QStringList& files, bool add)
 
 void MyWindow::open_points()
 {
-    const QString file = choose_file(this, QStringLiteral("Open Points"), point_file_filter(), false);
+    const QString file = choose_file(this, tr("Open Points"), point_file_filter(), false);
     if (!file.isEmpty())
         open_files({file}, false);
 }
 
 void MyWindow::add_points_from_file()
 {
-    const QString file = choose_file(this, QStringLiteral("Add Points from File"), point_file_filter(), false);
+    const QString file = choose_file(this, tr("Add Points from File"), point_file_filter(), false);
     if (!file.isEmpty())
         open_files({file}, true);
 }

@@ -7,6 +7,7 @@
 #include "canvas/qt_widget.h"
 #include "canvas/qt_widget_output.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLineF>
 #include <QLocale>
@@ -102,7 +103,8 @@ void Fit_overlay_layer::draw()
 QString Residuals_layer::too_many_note()
 {
     // No group separator: the fit panel's numbers never have one.
-    return QStringLiteral("residuals not drawn for more than %1 points").arg(qulonglong(max_points));
+    return QCoreApplication::translate("Residuals_layer", "residuals not drawn for more than %1 points")
+        .arg(qulonglong(max_points));
 }
 
 void Residuals_layer::paint(VELK::Qt_widget& canvas, const Fit_stats& s)

@@ -4,6 +4,7 @@
 #include "app/point_store.h"
 #include "canvas/qt_widget.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -79,7 +80,7 @@ bool export_picture(VELK::Qt_widget& canvas, const QString& file, QString& error
     else if (suffix == QLatin1String("pdf"))
         format = Picture_format::pdf;
     else {
-        error = QStringLiteral("%1: the name must end in .png, .svg or .pdf").arg(file);
+        error = QCoreApplication::translate("Picture_export", "%1: the name must end in .png, .svg or .pdf").arg(file);
         return false;
     }
     // Written as the points are saved: a target that is not a regular file
@@ -91,7 +92,7 @@ bool export_picture(VELK::Qt_widget& canvas, const QString& file, QString& error
             if (draw_picture_to(canvas, format, out, why))
                 return true;
             if (why.isEmpty())
-                why = QStringLiteral("the picture could not be drawn");
+                why = QCoreApplication::translate("Picture_export", "the picture could not be drawn");
             return false;
         },
         error);

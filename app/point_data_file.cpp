@@ -2,6 +2,7 @@
 
 #include "app/file_write.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 
 #include <atomic>
@@ -357,11 +358,11 @@ Row_save plan_row_save(const VELK::Point_file_layout& layout)
         plan.format = point_source->format;
         plan.add_excluded = excluded && plan.format.excluded_column == VELK::no_column;
         if (weights && plan.format.weight_column == VELK::no_column)
-            plan.left_out << QStringLiteral("the weights");
+            plan.left_out << QCoreApplication::translate("Point_file_io", "the weights");
         if (sx && plan.format.sx_column == VELK::no_column)
-            plan.left_out << QStringLiteral("the uncertainties of x");
+            plan.left_out << QCoreApplication::translate("Point_file_io", "the uncertainties of x");
         if (sy && plan.format.sy_column == VELK::no_column)
-            plan.left_out << QStringLiteral("the uncertainties of y");
+            plan.left_out << QCoreApplication::translate("Point_file_io", "the uncertainties of y");
         return plan;
     }
     if (!weights && !sx && !sy && !excluded)

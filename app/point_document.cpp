@@ -33,7 +33,8 @@ Document_prompts& prompts()
     return p;
 }
 
-const QString point_filter = QStringLiteral("Point files (*.csv *.tsv *.txt *.dat);;All files (*)");
+const char* const point_filter =
+    QT_TRANSLATE_NOOP("Point_document", "Point files (*.csv *.tsv *.txt *.dat);;All files (*)");
 
 QString dialog_file(QWidget* parent, const QString& caption, const QString& filter, bool save, const QString& folder)
 {
@@ -55,11 +56,11 @@ QString dialog_file(QWidget* parent, const QString& caption, const QString& filt
 Narrow_answer dialog_narrow(QWidget* parent, const QString& file, const QString& left_out)
 {
     QMessageBox box(QMessageBox::Warning, demo_title,
-                    QStringLiteral("Saving over %1 would leave out %2.").arg(QFileInfo(file).fileName(), left_out),
+                    Point_document::tr("Saving over %1 would leave out %2.").arg(QFileInfo(file).fileName(), left_out),
                     QMessageBox::NoButton, parent);
-    box.setInformativeText(QStringLiteral("Save the points to another file to keep this one as it is."));
-    QPushButton* save_as = box.addButton(QStringLiteral("Save &As..."), QMessageBox::AcceptRole);
-    QPushButton* save = box.addButton(QStringLiteral("&Save Anyway"), QMessageBox::DestructiveRole);
+    box.setInformativeText(Point_document::tr("Save the points to another file to keep this one as it is."));
+    QPushButton* save_as = box.addButton(Point_document::tr("Save &As..."), QMessageBox::AcceptRole);
+    QPushButton* save = box.addButton(Point_document::tr("&Save Anyway"), QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(save_as);
     box.exec();
@@ -95,15 +96,15 @@ VELK::Point_file_layout layout_for(const QString& file, const QString& document_
 Discard_answer dialog_discard(QWidget* parent)
 {
     QMessageBox box(QMessageBox::Warning, demo_title,
-                    QStringLiteral("The points have changed since they were last saved."),
+                    Point_document::tr("The points have changed since they were last saved."),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
-    box.setInformativeText(QStringLiteral("Do you want to save them?"));
+    box.setInformativeText(Point_document::tr("Do you want to save them?"));
     box.setDefaultButton(QMessageBox::Save);
     // Each answer has a key of its own (Alt+S, Alt+D, Alt+C), whatever
     // texts the platform gives the standard buttons.
-    box.button(QMessageBox::Save)->setText(QStringLiteral("&Save"));
-    box.button(QMessageBox::Discard)->setText(QStringLiteral("&Discard"));
-    box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));
+    box.button(QMessageBox::Save)->setText(Point_document::tr("&Save"));
+    box.button(QMessageBox::Discard)->setText(Point_document::tr("&Discard"));
+    box.button(QMessageBox::Cancel)->setText(Point_document::tr("&Cancel"));
     switch (box.exec()) {
     case QMessageBox::Save:
         return Discard_answer::save;
@@ -125,7 +126,7 @@ bool read_text_shown(QWidget* parent, std::string_view text, const VELK::Point_f
         return true;
     }
     // Application-modal: no window changes the points while they are read.
-    QProgressDialog dialog(QStringLiteral("Reading points..."), QStringLiteral("Cancel"), 0, 1000, parent);
+    QProgressDialog dialog(Point_document::tr("Reading points..."), Point_document::tr("Cancel"), 0, 1000, parent);
     dialog.setObjectName(QStringLiteral("point file progress"));
     dialog.setWindowTitle(demo_title);
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -146,23 +147,23 @@ bool read_file_shown(QWidget* parent, const QString& file, const VELK::Point_fil
                      Point_data& data, VELK::Point_file_result& result, QString& error)
 {
     std::unique_ptr<QProgressDialog> dialog;
-    return read_point_data(file, options, keep_source, data, result, error,
-                           [&](qint64 done, qint64 total, qint64 lines) {
-                               if (!dialog) {
-                                   if (lines <= progress_dialog_lines)
-                                       return true;
-                                   // Application-modal: no window changes the points while they are read.
-                                   dialog = std::make_unique<QProgressDialog>(
-                                       QStringLiteral("Reading points..."), QStringLiteral("Cancel"), 0, 1000, parent);
-                                   dialog->setObjectName(QStringLiteral("point file progress"));
-                                   dialog->setWindowTitle(demo_title);
-                                   dialog->setWindowModality(Qt::ApplicationModal);
-                                   dialog->setMinimumDuration(0);
-                               }
-                               dialog->setValue(int(double(done) / double(std::max<qint64>(total, 1)) * 1000));
-                               QCoreApplication::processEvents();
-                               return !dialog->wasCanceled();
-                           });
+    return read_point_data(
+        file, options, keep_source, data, result, error, [&](qint64 done, qint64 total, qint64 lines) {
+            if (!dialog) {
+                if (lines <= progress_dialog_lines)
+                    return true;
+                // Application-modal: no window changes the points while they are read.
+                dialog = std::make_unique<QProgressDialog>(Point_document::tr("Reading points..."),
+                                                           Point_document::tr("Cancel"), 0, 1000, parent);
+                dialog->setObjectName(QStringLiteral("point file progress"));
+                dialog->setWindowTitle(demo_title);
+                dialog->setWindowModality(Qt::ApplicationModal);
+                dialog->setMinimumDuration(0);
+            }
+            dialog->setValue(int(double(done) / double(std::max<qint64>(total, 1)) * 1000));
+            QCoreApplication::processEvents();
+            return !dialog->wasCanceled();
+        });
 }
 
 // The form of a text as its head shows it, read with options.
@@ -225,8 +226,8 @@ QString why_choose_again(const QString& name, const VELK::Point_file_result& res
         return {};
     const QString first = name + QLatin1Char(':') + QString::fromStdString(VELK::describe(result.errors.front()));
     if (result.error_count == 1)
-        return QStringLiteral("1 row of %1 does not read: %2.").arg(result.rows).arg(first);
-    return QStringLiteral("%1 rows of %2 do not read, the first: %3.")
+        return Point_document::tr("1 row of %1 does not read: %2.").arg(result.rows).arg(first);
+    return Point_document::tr("%1 rows of %2 do not read, the first: %3.")
         .arg(result.error_count)
         .arg(result.rows)
         .arg(first);
@@ -275,7 +276,7 @@ Read_outcome read_chosen(QWidget* parent, const QString& name, const QByteArray*
         }
         if (result.cancelled)
             return Read_outcome::cancelled;
-        const QString every = every_row_fails_line(name, result, QStringLiteral(" in the import dialog"));
+        const QString every = every_row_fails_line(name, result, Point_document::tr(" in the import dialog"));
         const QString why = result.ok() || asked ? QString() : why_choose_again(name, result, every);
         if (!why.isEmpty()) {
             // Every row fails in the same fields (the columns read are not
@@ -349,7 +350,7 @@ void show_error(QWidget* parent, const QString& title, const QString& text, cons
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("error list"));
     box.setDetailedText(full_list);
-    QPushButton* copy = box.addButton(QStringLiteral("&Copy"), QMessageBox::ActionRole);
+    QPushButton* copy = box.addButton(Point_document::tr("&Copy"), QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     if (box.clickedButton() == copy)
@@ -401,7 +402,7 @@ void Point_document::forget_file() { set_file({}); }
 
 bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
 {
-    const QString step = add ? QStringLiteral("Add Points from File") : QStringLiteral("Open Points");
+    const QString step = add ? tr("Add Points from File") : tr("Open Points");
     // Only one file opened is a file to save back to by its rows.
     const bool keep_source = !add && files.size() == 1;
     Point_data all;
@@ -429,8 +430,7 @@ bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
     if (!errors.isEmpty()) {
         all = Point_data();
         give_memory_back();
-        const QString text =
-            QStringLiteral("Nothing was read; the points are as they were.\n\n") + errors.join(QLatin1Char('\n'));
+        const QString text = tr("Nothing was read; the points are as they were.\n\n") + errors.join(QLatin1Char('\n'));
         show_error(parent, step, text, full.join(QLatin1Char('\n')));
         return false;
     }
@@ -445,51 +445,48 @@ bool Point_document::load(QWidget* parent, const QStringList& files, bool add)
         changed = point_edit::replace_points(std::move(all), step, file);
     }
     if (!skipped.isEmpty())
-        show_note(parent, step,
-                  QStringLiteral("Rows that did not read were skipped.\n\n") + skipped.join(QLatin1Char('\n')),
+        show_note(parent, step, tr("Rows that did not read were skipped.\n\n") + skipped.join(QLatin1Char('\n')),
                   skipped_full.join(QLatin1Char('\n')));
     return changed;
 }
 
 bool Point_document::paste(QWidget* parent)
 {
-    const QString step = QStringLiteral("Paste Points");
+    const QString step = tr("Paste Points");
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) {
-        show_error(parent, step, QStringLiteral("The clipboard holds no text."));
+        show_error(parent, step, tr("The clipboard holds no text."));
         return false;
     }
     const QByteArray bytes = text.toUtf8();
     if (bytes.size() > max_point_file_bytes) {
-        show_error(parent, step, QStringLiteral("The clipboard's text is too large to be points."));
+        show_error(parent, step, tr("The clipboard's text is too large to be points."));
         return false;
     }
     Point_data data;
     QStringList errors, full, skipped, skipped_full;
     const Read_outcome outcome =
-        read_chosen(parent, QStringLiteral("clipboard"), &bytes, false, data, errors, full, skipped, skipped_full);
+        read_chosen(parent, tr("clipboard"), &bytes, false, data, errors, full, skipped, skipped_full);
     if (outcome == Read_outcome::cancelled)
         return false;
     if (outcome == Read_outcome::failed) {
         show_error(parent, step,
-                   QStringLiteral("Nothing was pasted; the points are as they were.\n\n")
-                       + errors.join(QLatin1Char('\n')),
+                   tr("Nothing was pasted; the points are as they were.\n\n") + errors.join(QLatin1Char('\n')),
                    full.join(QLatin1Char('\n')));
         return false;
     }
     const bool changed = point_edit::add_points(std::move(data), step);
     if (!skipped.isEmpty())
-        show_note(parent, step,
-                  QStringLiteral("Rows that did not read were skipped.\n\n") + skipped.join(QLatin1Char('\n')),
+        show_note(parent, step, tr("Rows that did not read were skipped.\n\n") + skipped.join(QLatin1Char('\n')),
                   skipped_full.join(QLatin1Char('\n')));
     return changed;
 }
 
 bool Point_document::save(QWidget* parent, const QString& file)
 {
-    const QString step = QStringLiteral("Save Points");
+    const QString step = tr("Save Points");
     if (all_points_count() == 0) {
-        show_error(parent, step, QStringLiteral("There are no points to save."));
+        show_error(parent, step, tr("There are no points to save."));
         return false;
     }
     const QString current = Point_document::file();
@@ -503,26 +500,26 @@ bool Point_document::save(QWidget* parent, const QString& file)
         const std::size_t skipped = skipped_rows(file);
         QStringList parts;
         if (skipped > 0)
-            parts << (skipped == 1 ? QStringLiteral("the row that did not read")
-                                   : QStringLiteral("the %1 rows that did not read").arg(skipped));
+            parts << (skipped == 1 ? tr("the row that did not read")
+                                   : tr("the %1 rows that did not read").arg(skipped));
         VELK::Point_file_format format;
         const bool known = point_file_format(file, format);
         if (rows.rows) {
             // Rows keep every column; the file's comment lines they do not.
             if (known && format.comments)
-                parts << QStringLiteral("the comment lines");
+                parts << tr("the comment lines");
             parts << rows.left_out;
         } else if (known && !left_out_by_saving(format).isEmpty()) {
             parts << left_out_by_saving(format);
         }
-        const QString left_out = parts.join(QStringLiteral(" and "));
+        const QString left_out = parts.join(tr(" and "));
         if (!left_out.isEmpty()) {
             const Narrow_answer answer = prompts().ask_narrow ? prompts().ask_narrow(parent, file, left_out)
                                                               : dialog_narrow(parent, file, left_out);
             if (answer == Narrow_answer::cancel)
                 return false;
             if (answer == Narrow_answer::save_as) {
-                const QString other = choose_file(parent, QStringLiteral("Save Points As"), point_filter, true);
+                const QString other = choose_file(parent, tr("Save Points As"), tr(point_filter), true);
                 if (other.isEmpty())
                     return false;
                 return save(parent, other);
@@ -543,7 +540,7 @@ bool Point_document::save(QWidget* parent, const QString& file)
     QString error;
     const bool saved = rows.rows ? save_point_rows(file, rows, error) : save_points(file, point_store, layout, error);
     if (!saved) {
-        show_error(parent, step, QStringLiteral("The points were not saved.\n\n") + error);
+        show_error(parent, step, tr("The points were not saved.\n\n") + error);
         return false;
     }
     if (rows.rows) {
@@ -570,7 +567,7 @@ bool Point_document::save_or_ask(QWidget* parent)
 
 bool Point_document::save_as(QWidget* parent)
 {
-    const QString file = choose_file(parent, QStringLiteral("Save Points As"), point_filter, true);
+    const QString file = choose_file(parent, tr("Save Points As"), tr(point_filter), true);
     return !file.isEmpty() && save(parent, file);
 }
 
@@ -590,4 +587,4 @@ bool Point_document::confirm_discard(QWidget* parent)
     return false;
 }
 
-QString point_file_filter() { return point_filter; }
+QString point_file_filter() { return Point_document::tr(point_filter); }

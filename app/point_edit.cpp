@@ -3,6 +3,7 @@
 #include "app/point_steps.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -74,6 +75,8 @@ void keep_within_budget()
 
 void push(Point_step* s)
 {
+    // The step's name in the user's language, as Undo and Redo show it.
+    s->setText(QCoreApplication::translate("point_edit", s->text().toUtf8().constData()));
     number(*s);
     stack().push(s);
     keep_within_budget();
@@ -238,21 +241,23 @@ bool older_steps_dropped() { return bottom_state() != history().start; }
 
 QAction* create_undo_action(QObject* parent)
 {
-    auto* a = new QAction(QStringLiteral("&Undo"), parent);
+    auto* a = new QAction(QCoreApplication::translate("point_edit", "&Undo"), parent);
     const auto update = [a] {
         const bool can = stack().canUndo();
         a->setEnabled(can);
         QString tip;
         if (can) {
-            a->setText(QStringLiteral("&Undo ") + stack().undoText());
+            a->setText(QCoreApplication::translate("point_edit", "&Undo %1").arg(stack().undoText()));
         } else if (older_steps_dropped()) {
-            a->setText(QStringLiteral("&Undo (older steps dropped)"));
-            tip = QStringLiteral("The older steps were dropped to keep the undo history within %1 steps and %2 MB of "
-                                 "memory.")
-                      .arg(undo_limit)
-                      .arg(history().budget >> 20);
+            a->setText(QCoreApplication::translate("point_edit", "&Undo (older steps dropped)"));
+            tip =
+                QCoreApplication::translate(
+                    "point_edit", "The older steps were dropped to keep the undo history within %1 steps and %2 MB of "
+                                  "memory.")
+                    .arg(undo_limit)
+                    .arg(history().budget >> 20);
         } else {
-            a->setText(QStringLiteral("&Undo"));
+            a->setText(QCoreApplication::translate("point_edit", "&Undo"));
         }
         a->setToolTip(tip);
         a->setStatusTip(tip);

@@ -61,13 +61,13 @@ QUndoStack& point_undo_stack();
 namespace point_edit {
 
 // The steps' names, as the Undo and Redo entries show them.
-inline const QString add_point_name = QStringLiteral("Add Point");
-inline const QString move_point_name = QStringLiteral("Move Point");
-inline const QString delete_point_name = QStringLiteral("Delete Point");
-inline const QString generate_name = QStringLiteral("Generate points");
-inline const QString new_name = QStringLiteral("New");
-inline const QString exclude_points_name = QStringLiteral("Exclude Points");
-inline const QString include_points_name = QStringLiteral("Include Points");
+inline const QString add_point_name = QStringLiteral(QT_TRANSLATE_NOOP("point_edit", "Add Point"));
+inline const QString move_point_name = QStringLiteral(QT_TRANSLATE_NOOP("point_edit", "Move Point"));
+inline const QString delete_point_name = QStringLiteral(QT_TRANSLATE_NOOP("point_edit", "Delete Point"));
+inline const QString generate_name = QStringLiteral(QT_TRANSLATE_NOOP("point_edit", "Generate points"));
+inline const QString new_name = QStringLiteral(QT_TRANSLATE_NOOP("point_edit", "New"));
+inline const QString exclude_points_name = QStringLiteral(QT_TRANSLATE_NOOP("point_edit", "Exclude Points"));
+inline const QString include_points_name = QStringLiteral(QT_TRANSLATE_NOOP("point_edit", "Include Points"));
 
 // Appends p: the point a click gives. One step, "Add Point".
 void add_point(const Point& p);

@@ -2,6 +2,7 @@
 
 #include "app/file_write.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -27,13 +28,13 @@ int open_regular_file(const QString& path, struct stat& st, QString& error)
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = errno == ENOENT ? QStringLiteral("%1: no such file").arg(path)
+        error = errno == ENOENT ? QCoreApplication::translate("Point_file_io", "%1: no such file").arg(path)
                                 : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = QStringLiteral("%1: not a regular file").arg(path);
+        error = QCoreApplication::translate("Point_file_io", "%1: not a regular file").arg(path);
         return -1;
     }
     return fd;
@@ -57,7 +58,7 @@ int open_point_file(const QString& path, struct stat& st, QString& error)
         return -1;
     if (st.st_size > max_point_file_bytes) {
         ::close(fd);
-        error = QStringLiteral("%1: too large (%2 bytes; at most %3)")
+        error = QCoreApplication::translate("Point_file_io", "%1: too large (%2 bytes; at most %3)")
                     .arg(path)
                     .arg(qint64(st.st_size))
                     .arg(max_point_file_bytes);
@@ -154,7 +155,7 @@ public:
             line_start = seen + std::size_t(p - block) + 1;
         }
         if (nul) {
-            error = QStringLiteral("%1:%2:%3: NUL byte: not a text file: '\\x00'")
+            error = QCoreApplication::translate("Point_file_io", "%1:%2:%3: NUL byte: not a text file: '\\x00'")
                         .arg(name)
                         .arg(lines + 1)
                         .arg(seen + std::size_t(nul - block) - line_start + 1);
@@ -200,7 +201,9 @@ bool read_file_bytes(const QString& path, QByteArray& bytes, QString& error)
             break;
         // In case the file grew.
         if (data.size() + n > max_point_file_bytes) {
-            error = QStringLiteral("%1: too large (more than %2 bytes)").arg(path).arg(max_point_file_bytes);
+            error = QCoreApplication::translate("Point_file_io", "%1: too large (more than %2 bytes)")
+                        .arg(path)
+                        .arg(max_point_file_bytes);
             break;
         }
         data.append(block.data(), qsizetype(n));
@@ -286,7 +289,8 @@ bool read_point_rows(const QString& path, const VELK::Point_file_options& option
             break;
         done += n;
         if (done > max_point_file_bytes)
-            return fail(QStringLiteral("too large (more than %1 bytes)").arg(max_point_file_bytes));
+            return fail(QCoreApplication::translate("Point_file_io", "too large (more than %1 bytes)")
+                            .arg(max_point_file_bytes));
         // The lines of the first block tell about how many the file holds.
         if (done == n)
             lines = std::count(block.data(), block.data() + n, '\n');
@@ -370,7 +374,8 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
                       VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress,
                       std::string* text, const Point_file_parts& parts)
 {
-    const QString changed_while_read = QStringLiteral("changed while it was read; read it again when it is written");
+    const QString changed_while_read =
+        QCoreApplication::translate("Point_file_io", "changed while it was read; read it again when it is written");
     struct stat st;
     const int fd = open_point_file(path, st, error);
     if (fd < 0)
@@ -412,7 +417,8 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
             if (n == 0)
                 break;
             if (qint64(text->size()) + n > max_point_file_bytes)
-                return fail(QStringLiteral("too large (more than %1 bytes)").arg(max_point_file_bytes));
+                return fail(QCoreApplication::translate("Point_file_io", "too large (more than %1 bytes)")
+                                .arg(max_point_file_bytes));
             text->append(block.data(), std::size_t(n));
             if (std::memchr(block.data(), '\0', std::size_t(n)))
                 break;
@@ -585,19 +591,19 @@ QString left_out_by_saving(const VELK::Point_file_format& format)
         if (format.fields > format.header.size())
             unnamed = true;
         if (names.size() > 6)
-            names = names.mid(0, 5) << QStringLiteral("%1 more").arg(names.size() - 5);
+            names = names.mid(0, 5) << QCoreApplication::translate("Point_file_io", "%1 more").arg(names.size() - 5);
         if (!names.isEmpty()) {
             const QString last = names.takeLast();
-            parts << (names.isEmpty()
-                          ? QStringLiteral("the column %1").arg(last)
-                          : QStringLiteral("the columns %1 and %2").arg(names.join(QStringLiteral(", ")), last));
+            parts << (names.isEmpty() ? QCoreApplication::translate("Point_file_io", "the column %1").arg(last)
+                                      : QCoreApplication::translate("Point_file_io", "the columns %1 and %2")
+                                            .arg(names.join(QStringLiteral(", ")), last));
         }
         if (unnamed || parts.isEmpty())
-            parts << QStringLiteral("the fields besides x and y");
+            parts << QCoreApplication::translate("Point_file_io", "the fields besides x and y");
     }
     if (format.comments)
-        parts << QStringLiteral("the comment lines");
-    return parts.join(QStringLiteral(" and "));
+        parts << QCoreApplication::translate("Point_file_io", "the comment lines");
+    return parts.join(QCoreApplication::translate("Point_file_io", " and "));
 }
 
 VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& points,

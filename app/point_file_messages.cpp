@@ -1,5 +1,6 @@
 #include "app/point_file_messages.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 QString error_lines(const QString& name, const VELK::Point_file_result& result)
@@ -8,12 +9,12 @@ QString error_lines(const QString& name, const VELK::Point_file_result& result)
     for (const VELK::Point_file_error& e : result.errors)
         lines << name + QLatin1Char(':') + QString::fromStdString(VELK::describe(e));
     if (result.error_count > result.errors.size())
-        lines << QStringLiteral("%1: %2 errors in all, the first %3 shown")
+        lines << QCoreApplication::translate("Point_file_messages", "%1: %2 errors in all, the first %3 shown")
                      .arg(name)
                      .arg(result.error_count)
                      .arg(result.errors.size());
     if (result.cancelled)
-        lines << QStringLiteral("%1: reading was cancelled").arg(name);
+        lines << QCoreApplication::translate("Point_file_messages", "%1: reading was cancelled").arg(name);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -32,24 +33,29 @@ QString error_summary(const QString& name, const VELK::Point_file_result& result
         }
         QString line = name + QStringLiteral(": ");
         if (e.field > 0) {
-            line += QStringLiteral("field %1").arg(e.field);
+            line += QCoreApplication::translate("Point_file_messages", "field %1").arg(e.field);
             if (!e.field_name.empty())
-                line += QStringLiteral(" ('%1')").arg(QString::fromStdString(e.field_name));
+                line += QCoreApplication::translate("Point_file_messages", " ('%1')")
+                            .arg(QString::fromStdString(e.field_name));
             line += QStringLiteral(": ");
         }
-        line += QStringLiteral("%1 on %2 lines, the first").arg(QString::fromStdString(e.message)).arg(g.count);
+        line += QCoreApplication::translate("Point_file_messages", "%1 on %2 lines, the first")
+                    .arg(QString::fromStdString(e.message))
+                    .arg(g.count);
         if (!e.text.empty())
             line += QStringLiteral(" '%1'").arg(QString::fromStdString(e.text));
-        line += QStringLiteral(" on line %1").arg(e.line);
+        line += QCoreApplication::translate("Point_file_messages", " on line %1").arg(e.line);
         // A field names the place well enough; a line's error has its column.
         if (e.field == 0)
-            line += QStringLiteral(", column %1").arg(e.column);
+            line += QCoreApplication::translate("Point_file_messages", ", column %1").arg(e.column);
         lines << line;
     }
     if (shown < result.error_count)
-        lines << QStringLiteral("%1: %2 errors in all").arg(name).arg(result.error_count);
+        lines << QCoreApplication::translate("Point_file_messages", "%1: %2 errors in all")
+                     .arg(name)
+                     .arg(result.error_count);
     if (result.cancelled)
-        lines << QStringLiteral("%1: reading was cancelled").arg(name);
+        lines << QCoreApplication::translate("Point_file_messages", "%1: reading was cancelled").arg(name);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -66,11 +72,15 @@ QString skipped_lines(const QString& name, const VELK::Point_file_result& result
     if (result.skipped == 0)
         return {};
     QStringList lines;
-    lines << (result.skipped == 1 ? QStringLiteral("%1: 1 row skipped").arg(name)
-                                  : QStringLiteral("%1: %2 rows skipped").arg(name).arg(result.skipped));
+    lines << (result.skipped == 1 ? QCoreApplication::translate("Point_file_messages", "%1: 1 row skipped").arg(name)
+                                  : QCoreApplication::translate("Point_file_messages", "%1: %2 rows skipped")
+                                        .arg(name)
+                                        .arg(result.skipped));
     for (const VELK::Point_file_error& e : result.skipped_errors)
         lines << name + QLatin1Char(':') + QString::fromStdString(VELK::describe(e));
     if (result.skipped > result.skipped_errors.size())
-        lines << QStringLiteral("%1: the first %2 shown").arg(name).arg(result.skipped_errors.size());
+        lines << QCoreApplication::translate("Point_file_messages", "%1: the first %2 shown")
+                     .arg(name)
+                     .arg(result.skipped_errors.size());
     return lines.join(QLatin1Char('\n'));
 }

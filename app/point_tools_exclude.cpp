@@ -12,8 +12,8 @@
 
 namespace {
 
-const QString exclude_point_name = QStringLiteral("Exclude Point");
-const QString include_point_name = QStringLiteral("Include Point");
+const QString exclude_point_name = QStringLiteral(QT_TRANSLATE_NOOP("point_edit", "Exclude Point"));
+const QString include_point_name = QStringLiteral(QT_TRANSLATE_NOOP("point_edit", "Include Point"));
 
 QPoint pixel_of(const VELK::Qt_widget& canvas, const Point& p)
 {

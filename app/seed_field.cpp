@@ -33,16 +33,18 @@ Seed_field::Seed_field(QWidget* parent, std::uint64_t start, const QString& tool
     // Its label stands beside a row of a layout, which the toolkit cannot
     // make the label's buddy: the field carries the name itself.
     edit->setAccessibleName(QCoreApplication::translate("Seed_field", "Seed"));
-    auto* fresh = new QPushButton(QStringLiteral("Ne&w"), parent);
+    auto* fresh = new QPushButton(QCoreApplication::translate("Seed_field", "Ne&w"), parent);
     fresh->setObjectName(QStringLiteral("new seed"));
-    fresh->setToolTip(QStringLiteral("A seed not used before"));
+    fresh->setToolTip(QCoreApplication::translate("Seed_field", "A seed not used before"));
     QLineEdit* field = edit;
     QObject::connect(fresh, &QPushButton::clicked, field,
                      [field] { field->setText(QString::number(qulonglong(VELK::fresh_seed()))); });
     row = new QHBoxLayout;
     row->addWidget(edit, 1);
     row->addWidget(fresh);
-    error = new QLabel(QStringLiteral("The seed is a whole number from 0 to 18446744073709551615."), parent);
+    error = new QLabel(
+        QCoreApplication::translate("Seed_field", "The seed is a whole number from 0 to 18446744073709551615."),
+        parent);
     error->setObjectName(QStringLiteral("seed error"));
     error->setWordWrap(true);
     error->hide();

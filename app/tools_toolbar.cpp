@@ -29,14 +29,14 @@ struct Button_entry {
 };
 
 const Button_entry button_table[] = {
-    {"deactivate layer", "Deactivate Layer", deactivate_small, deactivate_large},
-    {"pointtool", "Input Point", pointtool_small, pointtool_large},
-    {"movetool", "Move Point", movetool_small, movetool_large},
-    {"deletetool", "Delete Point", deletetool_small, deletetool_large},
-    {"excludetool", "Exclude Points", excludetool_small, excludetool_large,
-     "Exclude Points: drag a rectangle, or with Shift a freehand outline"},
-    {"includetool", "Include Points", includetool_small, includetool_large,
-     "Include Points: drag a rectangle, or with Shift a freehand outline"},
+    {"deactivate layer", QT_TRANSLATE_NOOP("Tools_toolbar", "Deactivate Layer"), deactivate_small, deactivate_large},
+    {"pointtool", QT_TRANSLATE_NOOP("Tools_toolbar", "Input Point"), pointtool_small, pointtool_large},
+    {"movetool", QT_TRANSLATE_NOOP("Tools_toolbar", "Move Point"), movetool_small, movetool_large},
+    {"deletetool", QT_TRANSLATE_NOOP("Tools_toolbar", "Delete Point"), deletetool_small, deletetool_large},
+    {"excludetool", QT_TRANSLATE_NOOP("Tools_toolbar", "Exclude Points"), excludetool_small, excludetool_large,
+     QT_TRANSLATE_NOOP("Tools_toolbar", "Exclude Points: drag a rectangle, or with Shift a freehand outline")},
+    {"includetool", QT_TRANSLATE_NOOP("Tools_toolbar", "Include Points"), includetool_small, includetool_large,
+     QT_TRANSLATE_NOOP("Tools_toolbar", "Include Points: drag a rectangle, or with Shift a freehand outline")},
 };
 
 } // namespace
@@ -45,7 +45,7 @@ Tools_toolbar::Tools_toolbar(VELK::Qt_widget* canvas_, QMainWindow* main_window)
     : QToolBar(main_window), point_input_layer(QCursor(Qt::CrossCursor), nullptr, nullptr)
 {
     setObjectName(QStringLiteral("NT"));
-    setWindowTitle(QStringLiteral("Tools"));
+    setWindowTitle(tr("Tools"));
     VELK::name_toolbar_extension(*this);
     if (main_window)
         main_window->addToolBar(Qt::TopToolBarArea, this);
@@ -67,8 +67,8 @@ Tools_toolbar::Tools_toolbar(VELK::Qt_widget* canvas_, QMainWindow* main_window)
         QToolButton* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(entry.name));
         b->setIcon(icon_set(entry.small, entry.large));
-        b->setText(QString::fromLatin1(entry.label));
-        b->setToolTip(QString::fromLatin1(entry.tip ? entry.tip : entry.label));
+        b->setText(tr(entry.label));
+        b->setToolTip(tr(entry.tip ? entry.tip : entry.label));
         addWidget(b);
         buttons[button_count++] = b;
     }

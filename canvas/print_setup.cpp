@@ -1,5 +1,6 @@
 #include "canvas/print_setup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +33,10 @@ Print_failure_report& current_report()
     return report;
 }
 
-QString failure(const QString& why) { return QStringLiteral("Printing failed: %1").arg(why); }
+QString failure(const QString& why)
+{
+    return QCoreApplication::translate("VELK::Print_setup", "Printing failed: %1").arg(why);
+}
 
 // Whether the file holds a whole printout. A PDF document ends with the
 // end-of-file mark, and the cross-reference table that its trailer points
@@ -101,7 +105,7 @@ void report_print_failure(QWidget* parent, const QString& message)
     if (current_report())
         current_report()(parent, message);
     else
-        QMessageBox::warning(parent, QStringLiteral("Print"), message);
+        QMessageBox::warning(parent, QCoreApplication::translate("VELK::Print_setup", "Print"), message);
 }
 
 QString print_checked(QPrinter& printer, const std::function<void(QPainter&)>& paint)
@@ -112,10 +116,12 @@ QString print_checked(QPrinter& printer, const std::function<void(QPainter&)>& p
         // whether the job went through.
         QPainter painter;
         if (!painter.begin(&printer))
-            return failure(QStringLiteral("the printer \"%1\" could not be opened.").arg(printer.printerName()));
+            return failure(QCoreApplication::translate("VELK::Print_setup", "the printer \"%1\" could not be opened.")
+                               .arg(printer.printerName()));
         paint(painter);
         if (!painter.end() || printer.printerState() == QPrinter::Error)
-            return failure(QStringLiteral("the printer \"%1\" reported an error.").arg(printer.printerName()));
+            return failure(QCoreApplication::translate("VELK::Print_setup", "the printer \"%1\" reported an error.")
+                               .arg(printer.printerName()));
         return QString();
     }
 
@@ -124,11 +130,12 @@ QString print_checked(QPrinter& printer, const std::function<void(QPainter&)>& p
     const QFileInfo info(target);
     const QString shown = QDir::toNativeSeparators(target);
     if (info.exists() && !info.isFile())
-        return failure(QStringLiteral("%1 is not a regular file.").arg(shown));
+        return failure(QCoreApplication::translate("VELK::Print_setup", "%1 is not a regular file.").arg(shown));
     QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     temporary.setAutoRemove(false);
     if (!temporary.open())
-        return failure(QStringLiteral("cannot write %1: %2.").arg(shown, temporary.errorString()));
+        return failure(QCoreApplication::translate("VELK::Print_setup", "cannot write %1: %2.")
+                           .arg(shown, temporary.errorString()));
     const QString partial = temporary.fileName();
     temporary.close();
 
@@ -141,15 +148,16 @@ QString print_checked(QPrinter& printer, const std::function<void(QPainter&)>& p
     {
         QPainter painter;
         if (!painter.begin(&printer)) {
-            why = QStringLiteral("cannot write %1.").arg(shown);
+            why = QCoreApplication::translate("VELK::Print_setup", "cannot write %1.").arg(shown);
         } else {
             paint(painter);
             const bool ended = painter.end() && printer.printerState() != QPrinter::Error;
             if (!ended || !output_complete(partial)) {
                 QString cause = growth_failure(partial);
                 if (cause.isEmpty())
-                    cause = QStringLiteral("the disk is full or the file too large");
-                why = QStringLiteral("%1 could not be written in full: %2.").arg(shown, cause);
+                    cause = QCoreApplication::translate("VELK::Print_setup", "the disk is full or the file too large");
+                why = QCoreApplication::translate("VELK::Print_setup", "%1 could not be written in full: %2.")
+                          .arg(shown, cause);
             } else
                 done = true;
         }
@@ -167,7 +175,7 @@ QString print_checked(QPrinter& printer, const std::function<void(QPainter&)>& p
         QFile::setPermissions(partial, permissions);
         // rename() replaces an existing file in one step.
         if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
-            why = QStringLiteral("cannot replace %1.").arg(shown);
+            why = QCoreApplication::translate("VELK::Print_setup", "cannot replace %1.").arg(shown);
             done = false;
         }
     }

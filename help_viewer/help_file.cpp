@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QLocale>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -17,18 +18,22 @@ namespace VELK {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("VELK::Help_file", text); }
+QString megabytes(qint64 bytes)
+{
+    return QLocale().toString(double(bytes) / (1 << 20), 'f', bytes % (1 << 20) ? 1 : 0);
+}
 
-QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1 << 20), 'f', bytes % (1 << 20) ? 1 : 0); }
-
-QString too_large(qint64 limit) { return tr("larger than %1 MB").arg(megabytes(limit)); }
+QString too_large(qint64 limit)
+{
+    return QCoreApplication::translate("VELK::Help_file", "larger than %1 MB").arg(megabytes(limit));
+}
 
 QString system_error(int error)
 {
     if (error == ENOENT || error == ENOTDIR)
-        return tr("no such file");
+        return QCoreApplication::translate("VELK::Help_file", "no such file");
     if (error == EACCES || error == EPERM)
-        return tr("permission denied");
+        return QCoreApplication::translate("VELK::Help_file", "permission denied");
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
@@ -36,8 +41,8 @@ QString system_error(int error)
 QString not_a_file(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return tr("a folder, not a file");
-    return tr("not a regular file");
+        return QCoreApplication::translate("VELK::Help_file", "a folder, not a file");
+    return QCoreApplication::translate("VELK::Help_file", "not a regular file");
 }
 
 // The program's own resources, compiled in: of known size and never blocking.
@@ -45,7 +50,7 @@ Help_file read_resource(const QString& path, qint64 limit)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, tr("no such file")};
+        return {{}, QCoreApplication::translate("VELK::Help_file", "no such file")};
     if (file.size() > limit)
         return {{}, too_large(limit)};
     return {file.readAll(), {}};
@@ -65,7 +70,7 @@ struct File_descriptor {
 Help_file read_help_file(const QString& path, qint64 limit)
 {
     if (path.isEmpty())
-        return {{}, tr("no such file")};
+        return {{}, QCoreApplication::translate("VELK::Help_file", "no such file")};
     if (path.startsWith(QLatin1String(":/")))
         return read_resource(path, limit);
 
@@ -123,7 +128,7 @@ Help_text decode_help_text(const QByteArray& bytes)
             line_start = i + 1;
         } else if ((c < 0x20 && c != '\t' && c != '\f' && c != '\r') || c == 0x7f) {
             return {{},
-                    tr("not a text file (byte %1 at line %2, column %3)")
+                    QCoreApplication::translate("VELK::Help_file", "not a text file (byte %1 at line %2, column %3)")
                         .arg(QStringLiteral("0x%1").arg(c, 2, 16, QLatin1Char('0')))
                         .arg(line)
                         .arg(i - line_start + 1)};
@@ -156,17 +161,17 @@ Help_image read_help_image(const QString& path)
     const int side = Help_file_limits::image_side;
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > side || size.height() > side))
-        return {{}, tr("an image larger than %1 by %1 pixels").arg(side)};
+        return {{}, QCoreApplication::translate("VELK::Help_file", "an image larger than %1 by %1 pixels").arg(side)};
     if (!reader.canRead())
-        return {{}, tr("not an image")};
+        return {{}, QCoreApplication::translate("VELK::Help_file", "not an image")};
     // Formats that cannot tell their size beforehand are held to the same
     // bound by the reader's allocation limit.
     reader.setAllocationLimit(int(qint64(side) * side * 4 >> 20));
     QImage image = reader.read();
     if (image.isNull())
-        return {{}, tr("not an image")};
+        return {{}, QCoreApplication::translate("VELK::Help_file", "not an image")};
     if (image.width() > side || image.height() > side)
-        return {{}, tr("an image larger than %1 by %1 pixels").arg(side)};
+        return {{}, QCoreApplication::translate("VELK::Help_file", "an image larger than %1 by %1 pixels").arg(side)};
     return {image, {}};
 }
 

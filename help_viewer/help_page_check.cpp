@@ -104,8 +104,6 @@ bool is_name_char(QChar c)
 
 bool is_letter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-QString tr(const char* text) { return QCoreApplication::translate("VELK::Help_page_check", text); }
-
 struct Open_element {
     QString name;
     unsigned kind;
@@ -232,14 +230,16 @@ private:
         if (kind & Breaks)
             word = 0;
         if (kind & Image && ++images > Help_page_limits::images) {
-            refuse(tr("more than %1 images").arg(Help_page_limits::images), at);
+            refuse(QCoreApplication::translate("VELK::Help_page_check", "more than %1 images")
+                       .arg(Help_page_limits::images),
+                   at);
             return false;
         }
         if (kind & Cell) {
             cost += 200 * weight() / 2;
         }
         if (cost > Help_page_limits::layout_cost) {
-            refuse(tr("too much to lay out at once"), at);
+            refuse(QCoreApplication::translate("VELK::Help_page_check", "too much to lay out at once"), at);
             return false;
         }
         return true;
@@ -289,9 +289,13 @@ private:
     void refuse_too_deep(qsizetype at)
     {
         if (int(open_elements.size()) > Help_page_limits::element_depth)
-            return refuse(tr("elements nested more than %1 deep").arg(Help_page_limits::element_depth), at);
+            return refuse(QCoreApplication::translate("VELK::Help_page_check", "elements nested more than %1 deep")
+                              .arg(Help_page_limits::element_depth),
+                          at);
         if (blocks > Help_page_limits::block_depth)
-            return refuse(tr("tables, lists and blocks nested more than %1 deep").arg(Help_page_limits::block_depth),
+            return refuse(QCoreApplication::translate("VELK::Help_page_check",
+                                                      "tables, lists and blocks nested more than %1 deep")
+                              .arg(Help_page_limits::block_depth),
                           at);
     }
 
@@ -349,11 +353,13 @@ private:
             if (word == 0)
                 word_start = at;
             if (++word > Help_page_limits::word_length)
-                return refuse(tr("a word or line longer than %1 characters").arg(Help_page_limits::word_length),
-                              word_start);
+                return refuse(
+                    QCoreApplication::translate("VELK::Help_page_check", "a word or line longer than %1 characters")
+                        .arg(Help_page_limits::word_length),
+                    word_start);
         }
         if (cost > Help_page_limits::layout_cost)
-            refuse(tr("too much to lay out at once"), at);
+            refuse(QCoreApplication::translate("VELK::Help_page_check", "too much to lay out at once"), at);
     }
 
     // Everything inside a table lays out twice for each table around it.
@@ -400,7 +406,8 @@ Help_page_fault check_help_layout(const QTextDocument& doc)
         open.pop_back();
         const int d = depth.value(frame);
         if (d > Help_page_limits::block_depth)
-            return {tr("tables nested more than %1 deep").arg(Help_page_limits::block_depth)};
+            return {QCoreApplication::translate("VELK::Help_page_check", "tables nested more than %1 deep")
+                        .arg(Help_page_limits::block_depth)};
         if (const auto* table = qobject_cast<const QTextTable*>(frame))
             cost += 200 * std::ldexp(1.0, d - 1) * double(table->rows()) * double(table->columns());
         for (const QTextFrame* child : frame->childFrames()) {
@@ -412,10 +419,10 @@ Help_page_fault check_help_layout(const QTextDocument& doc)
         const QTextFrame* frame = QTextCursor(block).currentFrame();
         cost += (50 + block.length()) * std::ldexp(1.0, depth.value(frame));
         if (cost > Help_page_limits::layout_cost)
-            return {tr("too much to lay out at once")};
+            return {QCoreApplication::translate("VELK::Help_page_check", "too much to lay out at once")};
     }
     if (cost > Help_page_limits::layout_cost)
-        return {tr("too much to lay out at once")};
+        return {QCoreApplication::translate("VELK::Help_page_check", "too much to lay out at once")};
     return {};
 }
 

@@ -121,9 +121,12 @@ struct Go_entry {
 };
 
 const Go_entry go_entries[] = {
-    {"&Backward", "Backward", backward_xpm, Qt::CTRL | Qt::Key_Left, &QTextBrowser::backward, "backward"},
-    {"&Forward", "Forward", forward_xpm, Qt::CTRL | Qt::Key_Right, &QTextBrowser::forward, "forward"},
-    {"&Home", "Home", home_xpm, QKeyCombination(), &QTextBrowser::home, "home"},
+    {QT_TRANSLATE_NOOP("VELK::Qt_help_window", "&Backward"), QT_TRANSLATE_NOOP("VELK::Qt_help_window", "Backward"),
+     backward_xpm, Qt::CTRL | Qt::Key_Left, &QTextBrowser::backward, "backward"},
+    {QT_TRANSLATE_NOOP("VELK::Qt_help_window", "&Forward"), QT_TRANSLATE_NOOP("VELK::Qt_help_window", "Forward"),
+     forward_xpm, Qt::CTRL | Qt::Key_Right, &QTextBrowser::forward, "forward"},
+    {QT_TRANSLATE_NOOP("VELK::Qt_help_window", "&Home"), QT_TRANSLATE_NOOP("VELK::Qt_help_window", "Home"), home_xpm,
+     QKeyCombination(), &QTextBrowser::home, "home"},
 };
 
 // Only documents on this machine are shown. A link to a web address (or to

@@ -65,7 +65,7 @@ Qt_widget_standard_toolbar::Qt_widget_standard_toolbar(Qt_widget* canvas_, QMain
         setObjectName(QString::fromLatin1(name));
     if (main_window)
         main_window->addToolBar(Qt::TopToolBarArea, this);
-    setWindowTitle(QStringLiteral("Navigation"));
+    setWindowTitle(tr("Navigation"));
     // The pictures are pixel drawings: shown at their own size they stay sharp.
     setIconSize(QSize(32, 32));
     name_toolbar_extension(*this);
@@ -137,16 +137,17 @@ void Qt_widget_standard_toolbar::add_buttons(QToolButton** buttons)
         void (Qt_widget_standard_toolbar::*clicked)();
     };
     static const Button_spec specs[button_count] = {
-        {"History Back", "History Back", back_small_xpm, back_large_xpm, false, nullptr},
-        {"History Forward", "History Forward", forward_small_xpm, forward_large_xpm, false, nullptr},
-        {"Zoom in", "Scaling factor X2", nullptr, zoomin_xpm, true, &Qt_widget_standard_toolbar::zoomin},
-        {"Zoom out", "Scaling factor 1/2", nullptr, zoomout_xpm, false, &Qt_widget_standard_toolbar::zoomout},
-        {"nolayer", "Deactivate Standard Layer", nolayer_small_xpm, nolayer_large_xpm, true, nullptr},
-        {"focus on region", "Focus on region", nullptr, zoomrect_xpm, false, nullptr},
-        {"focus", "Focus on point", nullptr, focus_xpm, false, nullptr},
-        {"handtool", "Pan tool", nullptr, hand_xpm, false, nullptr},
-        {"mouse", "Mouse Coordinates", nullptr, coordinates_xpm, true, nullptr},
-        {"View All", "View All", nullptr, view_all_xpm, false, &Qt_widget_standard_toolbar::view_all},
+        {"History Back", QT_TR_NOOP("History Back"), back_small_xpm, back_large_xpm, false, nullptr},
+        {"History Forward", QT_TR_NOOP("History Forward"), forward_small_xpm, forward_large_xpm, false, nullptr},
+        {"Zoom in", QT_TR_NOOP("Scaling factor X2"), nullptr, zoomin_xpm, true, &Qt_widget_standard_toolbar::zoomin},
+        {"Zoom out", QT_TR_NOOP("Scaling factor 1/2"), nullptr, zoomout_xpm, false,
+         &Qt_widget_standard_toolbar::zoomout},
+        {"nolayer", QT_TR_NOOP("Deactivate Standard Layer"), nolayer_small_xpm, nolayer_large_xpm, true, nullptr},
+        {"focus on region", QT_TR_NOOP("Focus on region"), nullptr, zoomrect_xpm, false, nullptr},
+        {"focus", QT_TR_NOOP("Focus on point"), nullptr, focus_xpm, false, nullptr},
+        {"handtool", QT_TR_NOOP("Pan tool"), nullptr, hand_xpm, false, nullptr},
+        {"mouse", QT_TR_NOOP("Mouse Coordinates"), nullptr, coordinates_xpm, true, nullptr},
+        {"View All", QT_TR_NOOP("View All"), nullptr, view_all_xpm, false, &Qt_widget_standard_toolbar::view_all},
     };
     for (int i = 0; i < button_count; ++i) {
         const Button_spec& spec = specs[i];
@@ -155,8 +156,8 @@ void Qt_widget_standard_toolbar::add_buttons(QToolButton** buttons)
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(spec.name));
         button->setIcon(make_icon(spec.small_xpm, spec.large_xpm));
-        button->setText(QString::fromLatin1(spec.label));
-        button->setToolTip(QString::fromLatin1(spec.label));
+        button->setText(tr(spec.label));
+        button->setToolTip(tr(spec.label));
         addWidget(button);
         if (spec.clicked)
             connect(button, &QToolButton::clicked, this, spec.clicked);
@@ -252,7 +253,7 @@ World_box view_all_window(const std::optional<World_box>& points, const std::opt
 
 QString Qt_widget_standard_toolbar::too_wide_message()
 {
-    return QStringLiteral("The points span more than the widest view can show");
+    return tr("The points span more than the widest view can show");
 }
 
 void Qt_widget_standard_toolbar::view_all()

@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -185,6 +186,12 @@ private slots:
         QCOMPARE(d.findChild<QSpinBox*>("replicates")->value(), 999);
         auto* seed = d.findChild<QLineEdit*>("seed");
         QCOMPARE(seed->text(), QStringLiteral("77"));
+        // The seed's label takes its key to the field beside New.
+        const QList<QLabel*> labels = d.findChildren<QLabel*>();
+        const auto seed_label =
+            std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == QLatin1String("S&eed:"); });
+        QVERIFY(seed_label != labels.end());
+        QCOMPARE((*seed_label)->buddy(), seed);
         auto* ok = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
         seed->setText("-3");
         QVERIFY(!ok->isEnabled());

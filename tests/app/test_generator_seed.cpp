@@ -206,6 +206,19 @@ private slots:
         QVERIFY(!first.findChild<QLabel*>("last seed"));
     }
 
+    // The seed's label takes its key to the seed field: the field stands in
+    // a row with its New button, which Qt's form gives no buddy of itself.
+    void seed_label_reaches_the_field()
+    {
+        Generator_dialog d(Generator_choices{});
+        QLabel* label = nullptr;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->text() == QLatin1String("S&eed:"))
+                label = l;
+        QVERIFY(label);
+        QCOMPARE(label->buddy(), d.findChild<QLineEdit*>("seed"));
+    }
+
     // Through the window: each dialog offers a fresh seed and shows the
     // last points' one; the same seed typed again makes the same points.
     void window_makes_a_cloud_again()

@@ -14,7 +14,7 @@ positions. A failing check saves the screenshot it judged as
 
 The checks stand in modules by subject beside this file (checks_points,
 checks_navigation, checks_help, checks_settings, checks_fit, checks_files,
-checks_exclude, checks_keyboard, checks_models, checks_export),
+checks_exclude, checks_keyboard, checks_models, checks_export, checks_language),
 the click benchmark in bench_click; what they share in window_session (the X
 server, the program and the input), screen_image (screenshots and their
 colours), main_window (where the window's parts are, and steps many checks
@@ -40,6 +40,7 @@ from checks_files import check_dialog_folder, check_export, check_open_save, che
 from checks_fit import check_fit_panel, check_overlays
 from checks_help import check_help, check_help_refuse
 from checks_keyboard import check_keyboard
+from checks_language import check_language
 from checks_models import check_models
 from checks_navigation import (check_focus, check_history, check_navigation, check_pan, check_status_bar,
                                check_status_bar_whole, check_zoom_buttons, check_zoom_rect)
@@ -85,6 +86,7 @@ CHECKS = {
     "keyboard": check_keyboard,
     "models": check_models,
     "export_figure": check_export_figure,
+    "language": check_language,
 }
 
 
