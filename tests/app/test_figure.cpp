@@ -387,6 +387,41 @@ private slots:
         QCOMPARE(l.x_step, 0.0);
     }
 
+    // On a figure too small for them at 9 points, axis titles are set
+    // smaller, down to 6, then cut short: inside the picture, never left
+    // to run off it.
+    void small_figures_set_titles_smaller_data()
+    {
+        QTest::addColumn<QString>("y_title");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("smaller") << "temperature" << false;
+        QTest::newRow("cut short") << "temperature at the north station, hourly readings (°C)" << true;
+    }
+    void small_figures_set_titles_smaller()
+    {
+        QFETCH(QString, y_title);
+        QFETCH(bool, cut);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        show_view(w, 0, 11, 120, 19);
+        Figure_options o;
+        o.width_px = 400;
+        o.height_px = 300;
+        o.dpi = 300;
+        o.y_title = y_title;
+        const QRectF area(0, 0, 400, 300);
+        const Figure_layout l = figure_layout(area, *w.get_canvas(), &w.get_fit_overlays(), o);
+        const auto at = std::find(l.kinds.begin(), l.kinds.end(), Figure_label::y_title);
+        QVERIFY(at != l.kinds.end());
+        const auto& [text, box] = l.labels[std::size_t(at - l.kinds.begin())];
+        QVERIFY2(area.contains(box), qPrintable(text));
+        const double pixels_per_point = o.dpi / 72;
+        QVERIFY2(box.width() < o.font_points * pixels_per_point && box.width() > 6 * pixels_per_point,
+                 qPrintable(QString::number(box.width())));
+        QCOMPARE(text.endsWith(QChar(0x2026)), cut);
+        QVERIFY(y_title.startsWith(text.left(4)));
+    }
+
     // Each axis fills the frame with the points in view (fitted and left
     // out), or both keep one scale as on the canvas.
     void scales_data()
