@@ -19,6 +19,7 @@ const QString export_option = QStringLiteral("export");
 const QString width_option = QStringLiteral("width");
 const QString height_option = QStringLiteral("height");
 const QString dpi_option = QStringLiteral("dpi");
+const QString equal_scales_option = QStringLiteral("equal-scales");
 
 // The figure's size on paper when --width and --height are not given.
 constexpr double default_width_inches = 6, default_height_inches = 4;
@@ -82,12 +83,16 @@ void add_export_options(QCommandLineParser& parser)
         dpi_option,
         QStringLiteral("With --export: the resolution, 30 to 2400 dots per inch (300); text is sized in points."),
         QStringLiteral("DPI")));
+    parser.addOption(QCommandLineOption(
+        equal_scales_option,
+        QStringLiteral("With --export: one scale for both axes, as on the canvas, instead of each axis fitted to the "
+                       "points on its own; an orthogonal fit's residuals then look perpendicular to its line.")));
 }
 
 bool export_values(const QCommandLineParser& parser, Command_line& c)
 {
     if (!parser.isSet(export_option)) {
-        for (const QString* o : {&width_option, &height_option, &dpi_option})
+        for (const QString* o : {&width_option, &height_option, &dpi_option, &equal_scales_option})
             if (parser.isSet(*o))
                 return usage(c, QStringLiteral("--%1 goes with --export").arg(*o));
         return true;
@@ -103,6 +108,7 @@ bool export_values(const QCommandLineParser& parser, Command_line& c)
     if (parser.positionalArguments().isEmpty())
         return usage(c, QStringLiteral("--export needs a point file to draw"));
     c.export_file = values.first();
+    c.export_equal_scales = parser.isSet(equal_scales_option);
     if (!bounded_value(parser, dpi_option, 30, 2400, false, "a resolution in dots per inch", c.export_dpi, c)
         || !bounded_value(parser, width_option, 1, largest_pixels, true, "a number of pixels", c.export_width, c)
         || !bounded_value(parser, height_option, 1, largest_pixels, true, "a number of pixels", c.export_height, c))
@@ -129,6 +135,7 @@ Figure_options export_options(const Command_line& c)
     o.height_px = c.export_height;
     o.dpi = c.export_dpi;
     o.axes = o.frame = o.legend = true;
+    o.equal_scales = c.export_equal_scales;
     return o;
 }
 

@@ -12,7 +12,7 @@ class QCommandLineParser;
 struct Command_line;
 struct Figure_options;
 
-// Declares --export, --width, --height and --dpi.
+// Declares --export, --width, --height, --dpi and --equal-scales.
 void add_export_options(QCommandLineParser& parser);
 
 // --export and its size into c, each checked: the file's ending, the
@@ -26,7 +26,7 @@ bool export_values(const QCommandLineParser& parser, Command_line& c);
 bool exports_figure(const Command_line& c);
 
 // The figure options of c: the format by the file's ending, the size and
-// resolution, and the axis titles of the points read.
+// resolution, the scales, and the axis titles of the points read.
 Figure_options export_options(const Command_line& c);
 
 // Reads files as the window opens them and writes their figure to file

@@ -50,6 +50,7 @@ const char* const unit_key = "export/unit";
 const char* const text_key = "export/text_points";
 const char* const shows_key = "export/shows";
 const char* const same_key = "export/same_as_window";
+const char* const equal_scales_key = "export/equal_scales";
 const char* const title_key = "export/title";
 const char* const x_title_key = "export/x_title";
 const char* const y_title_key = "export/y_title";
@@ -181,6 +182,9 @@ Export_choices kept_export_choices()
     const QString same = kept_text(same_key);
     if (same == QLatin1String("true") || same == QLatin1String("false"))
         f.same_as_window = same == QLatin1String("true");
+    const QString equal = kept_text(equal_scales_key);
+    if (equal == QLatin1String("true") || equal == QLatin1String("false"))
+        f.equal_scales = equal == QLatin1String("true");
     f.title_text = read_title(title_key).value_or(QString());
     const std::optional<QString> x = read_title(x_title_key), y = read_title(y_title_key);
     const std::optional<QString> xd = read_title(x_default_key), yd = read_title(y_default_key);
@@ -208,6 +212,7 @@ void keep_export_choices(const Export_choices& c)
             shown << QLatin1String(p.name);
     keep_text(shows_key, shown.join(QLatin1Char(' ')));
     keep_text(same_key, f.same_as_window ? QStringLiteral("true") : QStringLiteral("false"));
+    keep_text(equal_scales_key, f.equal_scales ? QStringLiteral("true") : QStringLiteral("false"));
     keep_text(title_key, f.title_text.left(max_kept_title));
     keep_text(x_title_key, f.x_title.left(max_kept_title));
     keep_text(y_title_key, f.y_title.left(max_kept_title));
@@ -287,6 +292,10 @@ void Export_dialog::build()
     same = named(new QCheckBox(tr("&Same as the window"), this), QStringLiteral("same as window"),
                  tr("Same as the window"));
     same->setToolTip(tr("The canvas's picture as it is on the screen, nothing added"));
+    equal_scales = named(new QCheckBox(tr("E&qual scales on both axes"), this), QStringLiteral("equal scales"),
+                         tr("Equal scales on both axes"));
+    equal_scales->setToolTip(tr("One scale for both axes, as on the canvas: an orthogonal fit's residuals look "
+                                "perpendicular to its line only then. Otherwise each axis fills the frame."));
     preview = named(new QLabel(this), QStringLiteral("preview"), tr("Preview"));
     preview->setFixedSize(preview_width, preview_height);
     preview->setAlignment(Qt::AlignCenter);
@@ -327,6 +336,7 @@ void Export_dialog::build()
     auto* left = new QVBoxLayout;
     left->addLayout(form);
     left->addWidget(shows);
+    left->addWidget(equal_scales);
     left->addWidget(same);
     auto* right = new QVBoxLayout;
     right->addWidget(label_for(tr("Preview:"), preview));
@@ -347,7 +357,7 @@ void Export_dialog::build()
     all->addLayout(columns);
     all->addWidget(buttons);
 
-    figure_parts = {width, height, units, dpi, readout, text_size, shows};
+    figure_parts = {width, height, units, dpi, readout, text_size, shows, equal_scales};
 
     preview_timer = new QTimer(this);
     preview_timer->setSingleShot(true);
@@ -362,7 +372,7 @@ void Export_dialog::build()
     connect(height, &QDoubleSpinBox::valueChanged, this, &Export_dialog::size_edited);
     connect(dpi, &QDoubleSpinBox::valueChanged, this, &Export_dialog::dpi_edited);
     connect(text_size, &QDoubleSpinBox::valueChanged, this, &Export_dialog::schedule_preview);
-    for (QCheckBox* b : {points, line, overlay_box, axes, frame, legend, title, same})
+    for (QCheckBox* b : {points, line, overlay_box, axes, frame, legend, title, same, equal_scales})
         connect(b, &QCheckBox::toggled, this, [this] {
             update_enabled();
             schedule_preview();
@@ -387,6 +397,7 @@ void Export_dialog::show_choices(const Export_choices& c)
     for (const Part& p : parts)
         content_box(QLatin1String(p.name))->setChecked(f.*p.on);
     same->setChecked(f.same_as_window);
+    equal_scales->setChecked(f.equal_scales);
     title_edit->setText(f.title_text);
     x_title_edit->setText(f.x_title);
     y_title_edit->setText(f.y_title);
@@ -413,6 +424,7 @@ Figure_options Export_dialog::options() const
     Figure_options f;
     f.format = Figure_options::Format(format->currentIndex());
     f.same_as_window = same->isChecked();
+    f.equal_scales = equal_scales->isChecked();
     f.width_px = width_px;
     f.height_px = height_px;
     f.dpi = dpi->value();

@@ -2,7 +2,7 @@
 // File > Export Picture...: a dialog that asks for the file, its format, its
 // size (in pixels, or in cm or inches at a resolution), what the figure
 // holds (points, line, overlays, axes, frame, legend, title, the axes'
-// titles) and shows a preview of it; or "Same as the window", the canvas's
+// titles), whether both axes keep one scale, and shows a preview of it; or "Same as the window", the canvas's
 // picture as it is. The choices are kept for the next export. OK writes the
 // file; when that fails the dialog says why, naming the file, and stays open.
 #include "app/figure.h"
@@ -81,6 +81,7 @@ public:
     QDoubleSpinBox* dpi_box() const { return dpi; }
     QDoubleSpinBox* text_size_box() const { return text_size; }
     QCheckBox* same_as_window_box() const { return same; }
+    QCheckBox* equal_scales_box() const { return equal_scales; }
     // "points", "line", "overlays", "axes", "frame", "legend", "title".
     QCheckBox* content_box(const QString& name) const;
     QLineEdit* title_field() const { return title_edit; }
@@ -150,6 +151,7 @@ private:
     QLineEdit* x_title_edit = nullptr;
     QLineEdit* y_title_edit = nullptr;
     QCheckBox* same = nullptr;
+    QCheckBox* equal_scales = nullptr;
     QLabel* preview = nullptr;
     QLabel* preview_note = nullptr;
     QPushButton* ok = nullptr;

@@ -102,7 +102,7 @@ void draw_figure(QPainter& painter, const QRectF& area, VELK::Qt_widget& canvas,
 {
     if (figure_options_fault(options) || !(area.width() > 0 && area.height() > 0))
         return;
-    Figure_canvas inside(canvas, overlays, options.overlays, options.points, options.line);
+    Figure_canvas inside(canvas, overlays, options.overlays, options.points, options.line, options.equal_scales);
     const Figure_plan plan = plan_figure(area, inside, legend_entries(overlays, options), options);
     painter.save();
     painter.fillRect(area, canvas.backgroundColor());
@@ -114,9 +114,19 @@ void draw_figure(QPainter& painter, const QRectF& area, VELK::Qt_widget& canvas,
     // device may count another dpi (a preview on the screen).
     const QPaintDevice* device = painter.device();
     const double device_dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : options.dpi;
-    QFont font = plan.font, title_font = plan.title_font;
-    font.setPointSizeF(plan.font.pointSizeF() * options.dpi / device_dpi);
-    title_font.setPointSizeF(plan.title_font.pointSizeF() * options.dpi / device_dpi);
+    const double to_device_points = options.dpi / device_dpi;
+    QFont font = plan.font, title_font = plan.title_font, legend_font = plan.legend_font;
+    font.setPointSizeF(plan.font.pointSizeF() * to_device_points);
+    title_font.setPointSizeF(plan.title_font.pointSizeF() * to_device_points);
+    legend_font.setPointSizeF(plan.legend_font.pointSizeF() * to_device_points);
+    // A title set smaller to fit, in its own size.
+    const auto font_of = [&](const Figure_text& t, const QFont& usual) {
+        if (!(t.points > 0))
+            return usual;
+        QFont f = usual;
+        f.setPointSizeF(t.points * to_device_points);
+        return f;
+    };
     QPen pen(Qt::black, plan.line_width);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
@@ -141,7 +151,7 @@ void draw_figure(QPainter& painter, const QRectF& area, VELK::Qt_widget& canvas,
         switch (t.kind) {
         case Figure_label::x_tick:
         case Figure_label::x_title:
-            painter.setFont(font);
+            painter.setFont(font_of(t, font));
             painter.drawText(t.box, Qt::AlignCenter | Qt::TextDontClip, t.text);
             break;
         case Figure_label::y_tick:
@@ -149,7 +159,7 @@ void draw_figure(QPainter& painter, const QRectF& area, VELK::Qt_widget& canvas,
             painter.drawText(t.box, Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip, t.text);
             break;
         case Figure_label::y_title: {
-            painter.setFont(font);
+            painter.setFont(font_of(t, font));
             painter.save();
             painter.translate(t.box.center());
             painter.rotate(-90);
@@ -159,14 +169,14 @@ void draw_figure(QPainter& painter, const QRectF& area, VELK::Qt_widget& canvas,
             break;
         }
         case Figure_label::title:
-            painter.setFont(title_font);
+            painter.setFont(font_of(t, title_font));
             painter.drawText(t.box, Qt::AlignCenter | Qt::TextDontClip, t.text);
             break;
         case Figure_label::legend:
             break; // drawn with the legend
         }
     }
-    painter.setFont(font);
+    painter.setFont(legend_font);
     if (options.legend)
         draw_legend(painter, plan.entries, plan.legend, plan.samples, plan.entry_texts, options.dpi);
     painter.restore();
@@ -178,7 +188,7 @@ Figure_layout figure_layout(const QRectF& area, VELK::Qt_widget& canvas, const F
     Figure_layout layout;
     if (figure_options_fault(options) || !(area.width() > 0 && area.height() > 0))
         return layout;
-    Figure_canvas inside(canvas, overlays, options.overlays, options.points, options.line);
+    Figure_canvas inside(canvas, overlays, options.overlays, options.points, options.line, options.equal_scales);
     const Figure_plan plan = plan_figure(area, inside, legend_entries(overlays, options), options);
     layout.frame = plan.frame;
     for (const Figure_text& t : plan.texts) {

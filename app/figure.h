@@ -29,6 +29,10 @@ struct Figure_options {
     bool points = true, line = true, overlays = true, axes = true, frame = true, legend = true, title = false;
     QString title_text, x_title = QStringLiteral("x"), y_title = QStringLiteral("y");
     double font_points = 9; // text size in points, the same at every dpi
+    // One scale for both axes, as on the canvas: the view widened to the
+    // frame's shape. Otherwise the view is cropped to the points in it, with
+    // a small margin, and each axis scaled on its own to fill the frame.
+    bool equal_scales = false;
 };
 
 // The default axis titles: the columns' names from the opened file's header

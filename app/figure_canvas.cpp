@@ -106,8 +106,8 @@ void Figure_points_layer::draw()
 }
 
 Figure_canvas::Figure_canvas(VELK::Qt_widget& source_, const Fit_overlays* shown, bool with_overlays, bool with_points,
-                             bool with_line)
-    : source(source_), canvas(std::make_unique<VELK::Qt_widget>())
+                             bool with_line, bool equal)
+    : source(source_), canvas(std::make_unique<VELK::Qt_widget>()), equal_scales(equal)
 {
     // Shown, so that its scale rule applies, but never on the screen.
     canvas->setAttribute(Qt::WA_DontShowOnScreen);
@@ -153,10 +153,57 @@ void Figure_canvas::fit(const QSizeF& frame_px, double dpi)
     const QSize size = canvas_size(frame_px, dpi);
     if (canvas->size() != size)
         canvas->resize(size);
+    if (!equal_scales) {
+        // Each axis on its own: the canvas takes the ranges exactly.
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        points_window(source, x0, x1, y0, y1);
+        const double xs = std::max(1, size.width()) / (x1 - x0), ys = std::max(1, size.height()) / (y1 - y0);
+        if (canvas->scales_within_limits(xs, ys, x0 + (x1 - x0) / 2, y0 + (y1 - y0) / 2)) {
+            canvas->set_window(x0, x1, y0, y1, true);
+            return;
+        }
+        // A window narrower than a double can show: the view as it is.
+    }
     // The source's effective window, as its scale rule made it for its
     // own size; this canvas widens it to its shape, about the same centre.
     if (canvas->window_within_limits(source.x_min(), source.x_max(), source.y_min(), source.y_max()))
         canvas->set_window(source.x_min(), source.x_max(), source.y_min(), source.y_max(), source.get_const_ranges());
+}
+
+void Figure_canvas::points_window(const VELK::Qt_widget& source, double& x_min, double& x_max, double& y_min,
+                                  double& y_max)
+{
+    const double vx0 = source.x_min(), vx1 = source.x_max(), vy0 = source.y_min(), vy1 = source.y_max();
+    x_min = vx0;
+    x_max = vx1;
+    y_min = vy0;
+    y_max = vy1;
+    double bx0 = HUGE_VAL, bx1 = -HUGE_VAL, by0 = HUGE_VAL, by1 = -HUGE_VAL;
+    const auto take = [&](double x, double y) {
+        if (!(x >= vx0 && x <= vx1 && y >= vy0 && y <= vy1))
+            return;
+        bx0 = std::min(bx0, x);
+        bx1 = std::max(bx1, x);
+        by0 = std::min(by0, y);
+        by1 = std::max(by1, y);
+    };
+    for (const Point& p : point_store)
+        take(p.x(), p.y());
+    for (const Excluded_point& e : excluded_points)
+        take(e.p.x(), e.p.y());
+    // No point in view: the view as it is.
+    if (!(bx0 <= bx1))
+        return;
+    // A margin of 5 % of the span, so that no mark sits on the frame; a
+    // single point or a row has no span on an axis and takes 5 % of the
+    // view's there.
+    const auto widen = [](double lo, double hi, double view_span, double& out_lo, double& out_hi) {
+        const double margin = 0.05 * (hi > lo ? hi - lo : view_span);
+        out_lo = lo - margin;
+        out_hi = hi + margin;
+    };
+    widen(bx0, bx1, vx1 - vx0, x_min, x_max);
+    widen(by0, by1, vy1 - vy0, y_min, y_max);
 }
 
 QRectF Figure_canvas::picture_rect(const QRectF& frame) const

@@ -2,7 +2,8 @@
 // The inside of a figure's frame, drawn by the canvas's own layers: a
 // canvas of the frame's size that is never seen on the screen, showing the
 // view of the canvas the figure is made of (widened to the frame's shape
-// by the same scale rule), with the points, the red line and copies of the
+// by the same scale rule, or cropped to the points in it with each axis
+// scaled on its own), with the points, the red line and copies of the
 // overlays that are shown. The figure's points, lines and rings are thus
 // those of the screen, drawn at the output's resolution: the picture of a
 // canvas of 96 pixels to the inch, scaled to the frame.
@@ -31,9 +32,10 @@ private:
 class Figure_canvas {
 public:
     // The view of source; overlays (may be null) says which overlays are
-    // shown. with_points and with_line choose what the points' layer draws.
+    // shown. with_points and with_line choose what the points' layer draws;
+    // equal_scales keeps one scale for both axes.
     Figure_canvas(VELK::Qt_widget& source, const Fit_overlays* overlays, bool with_overlays, bool with_points,
-                  bool with_line);
+                  bool with_line, bool equal_scales);
     ~Figure_canvas();
     Figure_canvas(const Figure_canvas&) = delete;
     Figure_canvas& operator=(const Figure_canvas&) = delete;
@@ -41,8 +43,15 @@ public:
     // The canvas pixels of a frame of frame_px device pixels at dpi.
     static QSize canvas_size(const QSizeF& frame_px, double dpi);
     // Takes the size of a frame of frame_px device pixels at dpi and shows
-    // source's view in it; the world window it then shows.
+    // source's view in it: widened to its shape with equal scales, else
+    // the window of points_window exactly.
     void fit(const QSizeF& frame_px, double dpi);
+    // The view of source cropped to the points (fitted and left out) that
+    // lie in it, with a margin of 5 % of each span (of 5 % of the view's
+    // span where the points' span is 0); the view itself when no point lies
+    // in it.
+    static void points_window(const VELK::Qt_widget& source, double& x_min, double& x_max, double& y_min,
+                              double& y_max);
     // The part of frame that the canvas's picture covers (its shape kept,
     // centred: a sliver narrower than a canvas pixel may be left).
     QRectF picture_rect(const QRectF& frame) const;
@@ -58,4 +67,5 @@ private:
     Fit_overlays overlays;
     Figure_points_layer points;
     bool attached = false;
+    bool equal_scales = false;
 };

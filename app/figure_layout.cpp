@@ -79,6 +79,39 @@ Axis_ticks choose_ticks(double lo, double hi, double pixels, double min_spacing,
     return Axis_ticks{};
 }
 
+// A text of points (a size the figure's dpi measures on device) in room
+// device pixels along its line: as it is when it fits, else set smaller,
+// down to min_figure_points, else cut short with an ellipsis at that size;
+// no text at all when not a letter of it fits.
+struct Fitted_text {
+    QString text;
+    double points = 0;
+};
+Fitted_text fit_text(const QString& text, double points, double room, const QImage& device)
+{
+    const double floor_points = std::min(points, min_figure_points);
+    for (double p = points;; p = std::max(floor_points, p - 0.5)) {
+        QFont f;
+        f.setPointSizeF(p);
+        const QFontMetricsF m(f, &device);
+        if (m.horizontalAdvance(text) <= room)
+            return {text, p};
+        if (p <= floor_points) {
+            const QString cut = m.elidedText(text, Qt::ElideRight, room);
+            if (cut.isEmpty() || cut == QString(QChar(0x2026)))
+                return {};
+            return {cut, p};
+        }
+    }
+}
+
+// A box of length along its line centred on centre, moved to lie within
+// [lo, hi] where it fits there.
+double placed_start(double centre, double length, double lo, double hi)
+{
+    return std::clamp(centre - length / 2, lo, std::max(lo, hi - length));
+}
+
 } // namespace
 
 bool boxes_near(const QRectF& a, const QRectF& b, double gap) { return a.adjusted(-gap, -gap, gap, gap).intersects(b); }
@@ -183,22 +216,43 @@ Figure_plan plan_figure(const QRectF& area, Figure_canvas& inside, const std::ve
     const QRectF& frame = plan.frame;
 
     std::vector<Figure_text> titles;
-    if (x_title) {
-        const double w = fm.horizontalAdvance(options.x_title);
-        titles.push_back({Figure_label::x_title, options.x_title,
-                          QRectF(frame.center().x() - w / 2, frame.bottom() + beside_frame + h + title_pad, w, h)});
-    }
-    if (y_title) {
-        const double w = fm.horizontalAdvance(options.y_title);
-        const double right_edge = frame.left() - beside_frame - y_label_width - title_pad;
-        titles.push_back(
-            {Figure_label::y_title, options.y_title, QRectF(right_edge - h, frame.center().y() - w / 2, h, w)});
-    }
-    if (title) {
-        const double w = tm.horizontalAdvance(options.title_text);
-        titles.push_back({Figure_label::title, options.title_text,
-                          QRectF(frame.center().x() - w / 2, area.top() + outer, w, tm.height())});
-    }
+    // Each title centred on the frame, within its room on the picture from
+    // lo to hi along its line.
+    const auto add_title = [&](Figure_label kind, const QString& text, double points, double lo, double hi) {
+        const Fitted_text fitted = fit_text(text, points, hi - lo, device);
+        if (fitted.text.isEmpty())
+            return;
+        QFont f;
+        f.setPointSizeF(fitted.points);
+        const QFontMetricsF m(f, &device);
+        const double w = m.horizontalAdvance(fitted.text), th = m.height();
+        QRectF box;
+        switch (kind) {
+        case Figure_label::x_title:
+            box = QRectF(placed_start(frame.center().x(), w, lo, hi), frame.bottom() + beside_frame + h + title_pad, w,
+                         th);
+            break;
+        case Figure_label::y_title: {
+            const double right_edge = frame.left() - beside_frame - y_label_width - title_pad;
+            box = QRectF(right_edge - th, placed_start(frame.center().y(), w, lo, hi), th, w);
+            break;
+        }
+        default:
+            box = QRectF(placed_start(frame.center().x(), w, lo, hi), area.top() + outer, w, th);
+            break;
+        }
+        titles.push_back({kind, fitted.text, box, 0, fitted.points == points ? 0 : fitted.points});
+    };
+    // The y title keeps below the title and above the x title's row.
+    if (x_title)
+        add_title(Figure_label::x_title, options.x_title, options.font_points, area.left() + outer,
+                  area.right() - outer);
+    if (y_title)
+        add_title(Figure_label::y_title, options.y_title, options.font_points, area.top() + outer + title_part,
+                  std::min(area.bottom() - outer, frame.bottom() + beside_frame + h));
+    if (title)
+        add_title(Figure_label::title, options.title_text, options.font_points * 1.25, area.left() + outer,
+                  area.right() - outer);
 
     std::vector<Figure_text> x_labels, y_labels;
     for (std::size_t i = 0; i < xt.values.size(); ++i) {
@@ -226,23 +280,53 @@ Figure_plan plan_figure(const QRectF& area, Figure_canvas& inside, const std::ve
     y_labels.erase(std::remove_if(y_labels.begin(), y_labels.end(),
                                   [&](const Figure_text& t) { return !clear_of(t, titles) || !clear_of(t, x_labels); }),
                    y_labels.end());
+    // A tick label off the picture (beside a frame squeezed past its
+    // margins) is left out.
+    const auto off_picture = [&](const Figure_text& t) { return !area.contains(t.box); };
+    x_labels.erase(std::remove_if(x_labels.begin(), x_labels.end(), off_picture), x_labels.end());
+    y_labels.erase(std::remove_if(y_labels.begin(), y_labels.end(), off_picture), y_labels.end());
+    titles.erase(std::remove_if(titles.begin(), titles.end(), off_picture), titles.end());
     plan.texts = x_labels;
     plan.texts.insert(plan.texts.end(), y_labels.begin(), y_labels.end());
     plan.texts.insert(plan.texts.end(), titles.begin(), titles.end());
 
-    // A legend inside a frame too small for it is left out: it would cover
-    // the labels beside the frame.
+    // A legend inside a frame too small for it is set smaller, down to
+    // min_figure_points, or left out: it would cover the labels beside the
+    // frame.
     const double inset = 0.6 * em;
-    const bool legend_fits =
-        legend_outside
-        || (legend_size.width() + 2 * inset <= frame.width() && legend_size.height() + 2 * inset <= frame.height());
-    if (legend && legend_fits) {
+    const auto legend_fits = [&](const QSizeF& size) {
+        if (legend_outside)
+            return area.contains(QRectF(QPointF(frame.right() + em, frame.top()), size));
+        return size.width() + 2 * inset <= frame.width() && size.height() + 2 * inset <= frame.height();
+    };
+    double legend_points = options.font_points;
+    QSizeF legend_box = legend_size;
+    QFontMetricsF lm = fm;
+    double l_em = em, l_pad = legend_pad, l_row = row, l_sample = sample_w, l_gap = sample_gap;
+    while (legend && !legend_fits(legend_box) && legend_points > min_figure_points) {
+        legend_points = std::max(min_figure_points, legend_points - 0.5);
+        QFont f;
+        f.setPointSizeF(legend_points);
+        lm = QFontMetricsF(f, &device);
+        l_em = legend_points * u;
+        l_pad = 0.5 * l_em;
+        l_sample = 2.2 * l_em;
+        l_gap = 0.6 * l_em;
+        l_row = lm.height() * 1.15;
+        double widest = 0;
+        for (const Legend_entry& e : entries)
+            widest = std::max(widest, lm.horizontalAdvance(e.text));
+        legend_box = QSizeF(2 * l_pad + l_sample + l_gap + widest, 2 * l_pad + double(entries.size()) * l_row);
+    }
+    plan.legend_font = plan.font;
+    plan.legend_font.setPointSizeF(legend_points);
+    if (legend && legend_fits(legend_box)) {
         if (legend_outside) {
-            plan.legend = QRectF(QPointF(frame.right() + em, frame.top()), legend_size);
+            plan.legend = QRectF(QPointF(frame.right() + em, frame.top()), legend_box);
         } else {
             // The corner with the fewest points; on a tie the first of upper
             // right, upper left, lower right, lower left.
-            const double w = legend_size.width(), lh = legend_size.height();
+            const double w = legend_box.width(), lh = legend_box.height();
             const std::vector<QRectF> corners = {
                 QRectF(frame.right() - inset - w, frame.top() + inset, w, lh),
                 QRectF(frame.left() + inset, frame.top() + inset, w, lh),
@@ -254,13 +338,15 @@ Figure_plan plan_figure(const QRectF& area, Figure_canvas& inside, const std::ve
             plan.legend = corners[std::size_t(std::min_element(counts.begin(), counts.end()) - counts.begin())];
         }
         plan.entries = entries;
+        const double lh = lm.height();
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            const double y = plan.legend.top() + legend_pad + double(i) * row;
-            const double x = plan.legend.left() + legend_pad;
-            plan.samples.push_back(QRectF(x, y, sample_w, row));
-            const QRectF text(x + sample_w + sample_gap, y + (row - h) / 2, fm.horizontalAdvance(entries[i].text), h);
+            const double y = plan.legend.top() + l_pad + double(i) * l_row;
+            const double x = plan.legend.left() + l_pad;
+            plan.samples.push_back(QRectF(x, y, l_sample, l_row));
+            const QRectF text(x + l_sample + l_gap, y + (l_row - lh) / 2, lm.horizontalAdvance(entries[i].text), lh);
             plan.entry_texts.push_back(text);
-            plan.texts.push_back({Figure_label::legend, entries[i].text, text});
+            plan.texts.push_back({Figure_label::legend, entries[i].text, text, 0,
+                                  legend_points == options.font_points ? 0 : legend_points});
         }
     }
     return plan;

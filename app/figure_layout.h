@@ -8,7 +8,11 @@
 // of an inch apart on x, half an inch on y); a step whose labels would come
 // closer than an em on x (half an em on y) gives way to the next round
 // step, and a tick label that would touch a label of the other axis or a
-// title is left out.
+// title is left out. No text runs off the picture: an axis title or a
+// title too long for it is set smaller, down to min_figure_points, then
+// cut short with an ellipsis; a legend too large for the frame is set
+// smaller the same way or left out; a tick label off the picture is left
+// out.
 #include "app/figure.h"
 #include "app/figure_legend.h"
 
@@ -25,9 +29,13 @@ struct Figure_options;
 struct Figure_text {
     Figure_label kind;
     QString text;
-    QRectF box;       // in device pixels; the y title's box is the rotated text's
-    double value = 0; // a tick's value
+    QRectF box;        // in device pixels; the y title's box is the rotated text's
+    double value = 0;  // a tick's value
+    double points = 0; // its text size in points when smaller than the plan's font's, else 0
 };
+
+// The smallest text that a figure too small for its text is set in.
+inline constexpr double min_figure_points = 6;
 
 struct Figure_plan {
     QRectF area, frame;
@@ -42,7 +50,7 @@ struct Figure_plan {
     std::vector<Legend_entry> entries;
     std::vector<QRectF> samples, entry_texts;
     // Fonts in points for a device of the figure's dpi.
-    QFont font, title_font;
+    QFont font, title_font, legend_font;
     double dpi = 96;
     double tick_length = 0, line_width = 0; // device pixels
 

@@ -264,6 +264,8 @@ private slots:
         QTest::newRow("same as window") << "same_as_window"
                                         << "yes";
         QTest::newRow("a long title") << "title" << QString(5000, 'a');
+        QTest::newRow("equal scales") << "equal_scales"
+                                      << "1";
     }
 
     // A bad value counts as absent: the default is shown, and the values
@@ -282,6 +284,7 @@ private slots:
         good.figure.legend = false;
         good.figure.same_as_window = true;
         good.figure.title_text = "T";
+        good.figure.equal_scales = true;
         keep_export_choices(good);
         QCOMPARE(kept_export_choices().figure.dpi, 600.0);
         keep_text(("export/" + key).toUtf8().constData(), value);
@@ -298,6 +301,7 @@ private slots:
         QCOMPARE(f.legend, key == "shows" ? defaults.legend : good.figure.legend);
         QCOMPARE(f.same_as_window, key == "same_as_window" ? defaults.same_as_window : good.figure.same_as_window);
         QCOMPARE(f.title_text, key == "title" ? QString() : good.figure.title_text);
+        QCOMPARE(f.equal_scales, key == "equal_scales" ? defaults.equal_scales : good.figure.equal_scales);
         // And the dialog shows what was read.
         std::unique_ptr<Export_dialog> d(open_dialog());
         QCOMPARE(d->options().dpi, f.dpi);
@@ -325,6 +329,46 @@ private slots:
         QCOMPARE(std::round(img.dotsPerMeterX() * 0.0254), 300.0);
         QCOMPARE(std::round(img.dotsPerMeterY() * 0.0254), 300.0);
         QVERIFY(count_pixels(img.convertToFormat(QImage::Format_RGB32), is_blue) > 50);
+    }
+
+    // Equal scales are off at first; the choice reaches the figure written
+    // and is kept for the next export.
+    void equal_scales_are_kept_and_drawn()
+    {
+        const QString file = path("equal-scales.png");
+        {
+            std::unique_ptr<Export_dialog> d(open_dialog());
+            QVERIFY(!d->equal_scales_box()->isChecked());
+            QVERIFY(!d->options().equal_scales);
+            QCOMPARE(d->equal_scales_box()->accessibleName(), QString("Equal scales on both axes"));
+            d->equal_scales_box()->setChecked(true);
+            d->file_field()->setText(file);
+            choose(d->unit_box(), "pixels");
+            d->dpi_box()->setValue(100);
+            d->width_box()->setValue(600);
+            d->height_box()->setValue(400);
+            const Figure_options picked = d->options();
+            QVERIFY(picked.equal_scales);
+            d->ok_button()->click();
+            QCOMPARE(errors, QStringList());
+            QVERIFY(!d->isVisible());
+            // The picture export_figure draws with equal scales, not without.
+            QString error;
+            QVERIFY(export_figure(*window->get_canvas(), &window->get_fit_overlays(), path("equal-drawn.png"), picked,
+                                  error));
+            Figure_options unequal = picked;
+            unequal.equal_scales = false;
+            QVERIFY(export_figure(*window->get_canvas(), &window->get_fit_overlays(), path("unequal-drawn.png"),
+                                  unequal, error));
+            QCOMPARE(QImage(file), QImage(path("equal-drawn.png")));
+            QVERIFY(QImage(file) != QImage(path("unequal-drawn.png")));
+        }
+        std::unique_ptr<Export_dialog> d(open_dialog());
+        QVERIFY(d->equal_scales_box()->isChecked());
+        QVERIFY(d->options().equal_scales);
+        // Greyed out with the other figure's choices by "Same as the window".
+        d->same_as_window_box()->setChecked(true);
+        QVERIFY(!d->equal_scales_box()->isEnabled());
     }
 
     // "Same as the window" is today's export, byte for byte, whatever the
@@ -508,7 +552,7 @@ private slots:
             if (amp >= 0 && amp + 1 < text.size())
                 keys << text.mid(amp + 1, 1).toLower();
         }
-        QCOMPARE(keys.size(), 20);
+        QCOMPARE(keys.size(), 21);
         QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
         QVERIFY(!d->preview_label()->accessibleName().isEmpty());
     }

@@ -7,6 +7,9 @@
 #include "app/figure.h"
 #include "app/fit_model_choice.h"
 #include "app/figure_ticks.h"
+#include "app/fit_summary.h"
+#include "app/overlay_layers.h"
+#include "app/store_cache.h"
 #include "canvas/qt_widget.h"
 
 #include <QtTest>
@@ -45,6 +48,29 @@ void show_view(MyWindow& w, double x0, double y0, double wide, double high)
     point_edit::replace_points(std::move(points), QStringLiteral("test"));
     QTRY_COMPARE(w.get_seen_change_count(), change_count);
     w.get_canvas()->set_window(x0, x0 + wide, y0, y0 + high);
+}
+
+// A world point on the figure, by the layout's window.
+QPointF on_figure(const Figure_layout& l, double x, double y)
+{
+    return QPointF(l.frame.left() + (x - l.x_min) / (l.x_max - l.x_min) * l.frame.width(),
+                   l.frame.top() + (l.y_max - y) / (l.y_max - l.y_min) * l.frame.height());
+}
+
+// Whether a pixel within reach of at is of colour (each channel to 40).
+bool colour_near(const QImage& img, QPointF at, const QColor& colour, int reach = 2)
+{
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const QPoint p(int(at.x()) + dx, int(at.y()) + dy);
+            if (!img.rect().contains(p))
+                continue;
+            const QColor c = img.pixelColor(p);
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40
+                && std::abs(c.blue() - colour.blue()) < 40)
+                return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -124,13 +150,21 @@ private slots:
         QTest::addColumn<double>("y0");
         QTest::addColumn<double>("wide");
         QTest::addColumn<double>("high");
+        QTest::addColumn<bool>("small"); // too small for all its text at 9 points
+        QTest::addColumn<QString>("title");
+        const QString usual = "Temperature over time";
+        const QString long_title = "Temperature over time at the north station, hourly readings of 2026";
         const struct {
             const char* name;
             double w, h, dpi;
-        } sizes[] = {{"600x400@96", 600, 400, 96},
-                     {"1800x1200@300", 1800, 1200, 300},
-                     {"3000x2000@600", 3000, 2000, 600},
-                     {"300x200@72", 300, 200, 72}};
+            bool small;
+            QString title;
+        } sizes[] = {{"600x400@96", 600, 400, 96, false, usual},
+                     {"1800x1200@300", 1800, 1200, 300, false, usual},
+                     {"3000x2000@600", 3000, 2000, 600, false, usual},
+                     {"300x200@72", 300, 200, 72, false, usual},
+                     {"400x300@300", 400, 300, 300, true, usual},
+                     {"300x200@72 with a long title", 300, 200, 72, true, long_title}};
         const struct {
             const char* name;
             double x0, y0, w, h;
@@ -142,7 +176,7 @@ private slots:
         for (const auto& s : sizes)
             for (const auto& v : views)
                 QTest::newRow(qPrintable(QString("%1, %2").arg(s.name, v.name)))
-                    << s.w << s.h << s.dpi << v.x0 << v.y0 << v.w << v.h;
+                    << s.w << s.h << s.dpi << v.x0 << v.y0 << v.w << v.h << s.small << s.title;
     }
 
     void layout()
@@ -154,6 +188,8 @@ private slots:
         QFETCH(double, y0);
         QFETCH(double, wide);
         QFETCH(double, high);
+        QFETCH(bool, small);
+        QFETCH(QString, title);
         MyWindow w(500, 500);
         show_and_settle(w);
         show_view(w, x0, y0, wide, high);
@@ -164,14 +200,14 @@ private slots:
         o.height_px = height;
         o.dpi = dpi;
         o.title = true;
-        o.title_text = "Temperature over time";
+        o.title_text = title;
         o.x_title = "time (s)";
         o.y_title = "temperature (°C)";
         const QRectF area(0, 0, width, height);
         const Figure_layout l = figure_layout(area, *w.get_canvas(), &w.get_fit_overlays(), o);
 
         QVERIFY2(
-            l.frame.width() > 0.4 * width && l.frame.height() > 0.3 * height,
+            small || (l.frame.width() > 0.4 * width && l.frame.height() > 0.3 * height),
             qPrintable(
                 QString("%1 %2 %3 %4").arg(l.frame.x()).arg(l.frame.y()).arg(l.frame.width()).arg(l.frame.height())));
         QVERIFY2(round_step(l.x_step) && round_step(l.y_step),
@@ -192,10 +228,14 @@ private slots:
                 QVERIFY2(!box.intersects(l.frame), qPrintable(text));
             if (kind == Figure_label::legend)
                 QVERIFY2(l.frame.contains(box) || !box.intersects(l.frame), qPrintable(text));
-            // Text of 9 points: the same on paper at every dpi.
+            // Text of 9 points: the same on paper at every dpi; on a figure
+            // too small for it, titles and the legend down to 6 points.
             const double along = kind == Figure_label::y_title ? box.width() : box.height();
+            const double least = small && kind != Figure_label::x_tick && kind != Figure_label::y_tick
+                                     ? font_pixels * 6 / o.font_points
+                                     : font_pixels;
             if (kind != Figure_label::title)
-                QVERIFY2(along > font_pixels && along < 1.4 * font_pixels, qPrintable(QString::number(along)));
+                QVERIFY2(along > least && along < 1.4 * font_pixels, qPrintable(QString::number(along)));
             // A tick's label stands at its tick's value, inside the view.
             if (kind == Figure_label::x_tick)
                 QVERIFY(l.values[i] >= l.x_min - 1e-9 * l.x_step && l.values[i] <= l.x_max + 1e-9 * l.x_step);
@@ -211,6 +251,9 @@ private slots:
         QStringList all;
         for (const auto& [t, b] : l.labels)
             all << QString("%1@%2,%3").arg(t).arg(b.x()).arg(b.y());
+        QVERIFY2(area.contains(l.legend) || l.legend.isEmpty(), qPrintable(all.join(" ")));
+        if (small)
+            return;
         QVERIFY2(
             x_ticks >= 2 && y_ticks >= 2,
             qPrintable(QString("%1 %2 %3 %4 ").arg(x_ticks).arg(y_ticks).arg(l.y_min).arg(l.y_max) + all.join(" ")));
@@ -225,6 +268,9 @@ private slots:
         show_and_settle(w);
         show_view(w, -3, 10, 8, 5);
         Figure_options o;
+        // The canvas's view, whose ticks' labels are as wide at both dpis
+        // to a pixel of the coarser one.
+        o.equal_scales = true;
         o.width_px = 600;
         o.height_px = 400;
         o.dpi = 100;
@@ -339,6 +385,198 @@ private slots:
         QCOMPARE(texts.join('|'), QString("Orthogonal fit|Left out of the fit"));
         QVERIFY(l.frame.width() > with_axes.frame.width() || l.frame.height() > with_axes.frame.height());
         QCOMPARE(l.x_step, 0.0);
+    }
+
+    // On a figure too small for them at 9 points, axis titles are set
+    // smaller, down to 6, then cut short: inside the picture, never left
+    // to run off it.
+    void small_figures_set_titles_smaller_data()
+    {
+        QTest::addColumn<QString>("y_title");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("smaller") << "temperature" << false;
+        QTest::newRow("cut short") << "temperature at the north station, hourly readings (°C)" << true;
+    }
+    void small_figures_set_titles_smaller()
+    {
+        QFETCH(QString, y_title);
+        QFETCH(bool, cut);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        show_view(w, 0, 11, 120, 19);
+        Figure_options o;
+        o.width_px = 400;
+        o.height_px = 300;
+        o.dpi = 300;
+        o.y_title = y_title;
+        const QRectF area(0, 0, 400, 300);
+        const Figure_layout l = figure_layout(area, *w.get_canvas(), &w.get_fit_overlays(), o);
+        const auto at = std::find(l.kinds.begin(), l.kinds.end(), Figure_label::y_title);
+        QVERIFY(at != l.kinds.end());
+        const auto& [text, box] = l.labels[std::size_t(at - l.kinds.begin())];
+        QVERIFY2(area.contains(box), qPrintable(text));
+        const double pixels_per_point = o.dpi / 72;
+        QVERIFY2(box.width() < o.font_points * pixels_per_point && box.width() > 6 * pixels_per_point,
+                 qPrintable(QString::number(box.width())));
+        QCOMPARE(text.endsWith(QChar(0x2026)), cut);
+        QVERIFY(y_title.startsWith(text.left(4)));
+    }
+
+    // Each axis fills the frame with the points in view (fitted and left
+    // out), or both keep one scale as on the canvas.
+    void scales_data()
+    {
+        QTest::addColumn<QString>("points"); // "x,y x,y ...", "!" before a point left out
+        QTest::addColumn<QRectF>("view");    // the canvas's window: left, bottom, width, height
+        QTest::addColumn<bool>("equal");
+        const struct {
+            const char* name;
+            const char* points;
+            QRectF view;
+        } sets[] = {
+            {"equal ranges", "0,0 2,3 5,4 7,8 10,10", QRectF(-2, -2, 14, 14)},
+            {"time against temperature", "0,11 20,14 45,17.5 70,21 95,26 120,30", QRectF(-10, -20, 140, 80)},
+            {"a single point", "5,7", QRectF(0, 0, 10, 10)},
+            {"a horizontal row", "0,3 2,3 4.5,3 7,3 10,3", QRectF(-1, -5, 12, 15)},
+            {"points left out in view", "0,0 3,0.4 6,0.5 10,1 !5,4 !8,-2", QRectF(-1, -6, 12, 12)},
+            {"points beyond the view", "0,0 3,0.4 6,0.5 10,1 40,40 !-30,2", QRectF(-1, -6, 12, 12)},
+        };
+        for (const auto& set : sets)
+            for (bool equal : {false, true})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(set.name, equal ? "equal" : "each its own")))
+                    << set.points << set.view << equal;
+    }
+    void scales()
+    {
+        QFETCH(QString, points);
+        QFETCH(QRectF, view);
+        QFETCH(bool, equal);
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        std::list<Point> kept;
+        std::vector<QPointF> all, left_out;
+        for (const QString& p : points.split(' ')) {
+            const bool out = p.startsWith('!');
+            const QStringList xy = p.mid(out ? 1 : 0).split(',');
+            const QPointF at(xy[0].toDouble(), xy[1].toDouble());
+            kept.emplace_back(at.x(), at.y());
+            all.push_back(at);
+            if (out)
+                left_out.push_back(at);
+        }
+        point_edit::replace_points(std::move(kept), QStringLiteral("test"));
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        std::vector<std::size_t> excluded;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (std::find(left_out.begin(), left_out.end(), all[i]) != left_out.end())
+                excluded.push_back(i);
+        if (!excluded.empty()) {
+            QVERIFY(point_edit::exclude_points(excluded));
+            QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        }
+        w.get_canvas()->set_window(view.left(), view.right(), view.top(), view.bottom());
+        Figure_options o;
+        o.equal_scales = equal;
+        const Figure_layout l = figure_layout(QRectF(0, 0, 1800, 1200), *w.get_canvas(), &w.get_fit_overlays(), o);
+        const double x_scale = l.frame.width() / (l.x_max - l.x_min), y_scale = l.frame.height() / (l.y_max - l.y_min);
+        if (equal) {
+            QVERIFY2(std::fabs(x_scale / y_scale - 1) < 1e-9, qPrintable(QString("%1 %2").arg(x_scale).arg(y_scale)));
+            return;
+        }
+        // The points in the canvas's view; the figure is cropped to them.
+        const QRectF shown(w.get_canvas()->x_min(), w.get_canvas()->y_min(),
+                           w.get_canvas()->x_max() - w.get_canvas()->x_min(),
+                           w.get_canvas()->y_max() - w.get_canvas()->y_min());
+        double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+        for (const QPointF& p : all) {
+            if (!shown.contains(p))
+                continue;
+            const QPointF at = on_figure(l, p.x(), p.y());
+            QVERIFY2(l.frame.contains(at), qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+            x0 = std::min(x0, at.x());
+            x1 = std::max(x1, at.x());
+            y0 = std::min(y0, at.y());
+            y1 = std::max(y1, at.y());
+        }
+        const QString box = QString("%1..%2 x %3..%4 in %5..%6 x %7..%8")
+                                .arg(x0)
+                                .arg(x1)
+                                .arg(y0)
+                                .arg(y1)
+                                .arg(l.frame.left())
+                                .arg(l.frame.right())
+                                .arg(l.frame.top())
+                                .arg(l.frame.bottom());
+        // Most of the frame in both directions; a span of nothing in the middle.
+        if (x1 > x0)
+            QVERIFY2(x1 - x0 >= 0.8 * l.frame.width(), qPrintable(box));
+        else
+            QVERIFY2(std::fabs(x0 - l.frame.center().x()) < 0.01 * l.frame.width(), qPrintable(box));
+        if (y1 > y0)
+            QVERIFY2(y1 - y0 >= 0.8 * l.frame.height(), qPrintable(box));
+        else
+            QVERIFY2(std::fabs(y0 - l.frame.center().y()) < 0.01 * l.frame.height(), qPrintable(box));
+        // The scales differ where the spans do.
+        if (points.startsWith("0,11"))
+            QVERIFY(y_scale > 3 * x_scale);
+    }
+
+    // With each axis on its own scale the red line is still the fitted
+    // line, the residuals end at their feet on it and the ellipse is the
+    // points' spread, all in world coordinates.
+    void overlays_follow_unequal_scales()
+    {
+        MyWindow w(500, 500);
+        show_and_settle(w);
+        std::list<Point> points;
+        for (int i = 0; i <= 24; ++i)
+            points.emplace_back(i * 5.0, 14 + 0.11 * i * 5 + ((i * 7) % 5 - 2) * 0.9);
+        point_edit::replace_points(std::move(points), QStringLiteral("test"));
+        QTRY_COMPARE(w.get_seen_change_count(), change_count);
+        w.get_canvas()->set_window(-10, 130, -20, 60);
+        Fit_overlays& overlays = w.get_fit_overlays();
+        overlays.residuals.set_shown(true);
+        overlays.ellipse.set_shown(true);
+        Figure_options o;
+        o.legend = false;
+        o.width_px = 1200;
+        o.height_px = 800;
+        o.dpi = 150;
+        const QString file = path("unequal.png");
+        QString error;
+        QVERIFY2(export_figure(*w.get_canvas(), &overlays, file, o, error), qPrintable(error));
+        const QImage img = QImage(file).convertToFormat(QImage::Format_RGB32);
+        const Figure_layout l = figure_layout(QRectF(0, 0, 1200, 800), *w.get_canvas(), &overlays, o);
+        QVERIFY(l.y_max - l.y_min < 30); // cropped to the points: not the view's 80
+        const Fit_stats& s = Store_cache::shared().statistics();
+        const double cx = s.centroid.x(), cy = s.centroid.y(), ux = s.direction.x(), uy = s.direction.y();
+        // The line: red where it crosses columns across the frame.
+        for (double t : {-40.0, -20.0, 20.0, 40.0}) {
+            const QPointF at = on_figure(l, cx + t * ux, cy + t * uy);
+            QVERIFY2(colour_near(img, at, Qt::red), qPrintable(QString("%1: %2,%3").arg(t).arg(at.x()).arg(at.y())));
+        }
+        // Each residual, grey halfway to its foot, where it is long enough
+        // to be clear of the marks and the line.
+        int checked = 0;
+        for (const Point& p : point_store) {
+            const double t = (p.x() - cx) * ux + (p.y() - cy) * uy;
+            const double fx = cx + t * ux, fy = cy + t * uy;
+            const QPointF a = on_figure(l, p.x(), p.y()), b = on_figure(l, fx, fy);
+            if (QLineF(a, b).length() < 40)
+                continue;
+            ++checked;
+            QVERIFY2(colour_near(img, (a + b) / 2, Residuals_layer::colour, 1),
+                     qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+        }
+        QVERIFY(checked >= 3);
+        // The 1σ ellipse, orange at points of it along and across the line.
+        for (double angle : {0.0, 1.0, 2.0, 3.0, 4.0, 5.0}) {
+            const double a = s.sd_along * std::cos(angle), b = s.rms_residual * std::sin(angle);
+            const QPointF at = on_figure(l, cx + a * ux - b * uy, cy + a * uy + b * ux);
+            if (l.frame.contains(at))
+                QVERIFY2(colour_near(img, at, Spread_ellipse_layer::colour),
+                         qPrintable(QString("%1: %2,%3").arg(angle).arg(at.x()).arg(at.y())));
+        }
     }
 
     void default_titles_are_the_columns()

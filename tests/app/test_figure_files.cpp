@@ -277,6 +277,32 @@ private slots:
             QCOMPARE(program.size(), QSize(1800, 1200));
     }
 
+    // --equal-scales draws the figure that export_figure draws with equal
+    // scales, and another than without.
+    void export_command_keeps_equal_scales()
+    {
+        const QString points = path("weather.csv");
+        QVERIFY(write_all(points, "time,temperature\n0,18.1\n20,19.5\n40,19\n60,21.2\n80,20.7\n100,22.9\n"));
+        const QStringList size{"--width", "600", "--height", "400", "--dpi", "96"};
+        const Run equal = run_demo(QStringList{points, "--export", path("equal.png"), "--equal-scales"} + size);
+        QVERIFY2(equal.status == 0, equal.err.constData());
+        const Run unequal = run_demo(QStringList{points, "--export", path("unequal.png")} + size);
+        QVERIFY2(unequal.status == 0, unequal.err.constData());
+
+        const Command_line c = parse_command_line(QStringList{"pca_demo", points, "--export", path("same.png")} + size);
+        Figure_options o = export_options(c);
+        QVERIFY(!o.equal_scales);
+        o.equal_scales = true;
+        QString error;
+        QVERIFY2(export_points_figure(c.files, c.export_file, o, error), qPrintable(error));
+        const auto rgb = [](const QString& f) { return QImage(f).convertToFormat(QImage::Format_RGB32); };
+        QVERIFY(rgb(path("equal.png")) == rgb(path("same.png")));
+        QVERIFY(rgb(path("equal.png")) != rgb(path("unequal.png")));
+        QVERIFY(export_options(
+                    parse_command_line(QStringList{"pca_demo", points, "--export", path("e.png"), "--equal-scales"}))
+                    .equal_scales);
+    }
+
     void export_command_refuses_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -291,6 +317,8 @@ private slots:
         QTest::newRow("other ending") << QStringList{"P", "--export", "f.jpeg"} << 2 << ".png, .svg or .pdf";
         QTest::newRow("no points") << QStringList{"--export", "f.png"} << 2 << "point file";
         QTest::newRow("dpi alone") << QStringList{"P", "--dpi", "300"} << 2 << "--dpi goes with --export";
+        QTest::newRow("equal scales alone")
+            << QStringList{"P", "--equal-scales"} << 2 << "--equal-scales goes with --export";
         QTest::newRow("with --fit") << QStringList{"--fit", "P", "--export", "f.png"} << 2 << "--export";
         QTest::newRow("unwritable") << QStringList{"P", "--export", "missing/f.png"} << 1 << "missing/f.png";
         QTest::newRow("unreadable points") << QStringList{"missing.csv", "--export", "f.png"} << 1 << "missing.csv";
