@@ -344,6 +344,18 @@ Geben Sie der Datei einen Namen.</translation>
 
 </translation>
     </message>
+    <message>
+        <source>E&amp;qual scales on both axes</source>
+        <translation>Gleicher Maßstab a&amp;uf beiden Achsen</translation>
+    </message>
+    <message>
+        <source>Equal scales on both axes</source>
+        <translation>Gleicher Maßstab auf beiden Achsen</translation>
+    </message>
+    <message>
+        <source>One scale for both axes, as on the canvas: an orthogonal fit&apos;s residuals look perpendicular to its line only then. Otherwise each axis fills the frame.</source>
+        <translation>Ein Maßstab für beide Achsen wie auf der Zeichenfläche: Nur dann stehen die Residuen einer orthogonalen Anpassung sichtbar senkrecht auf ihrer Linie. Sonst füllt jede Achse den Rahmen.</translation>
+    </message>
 </context>
 <context>
     <name>Figure</name>
