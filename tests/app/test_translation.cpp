@@ -292,11 +292,42 @@ private slots:
         // The undo entry names the step in German.
         app_test::choose(w, "&Zeichnen", "Punkte &erzeugen");
         QCOMPARE(app_test::menu(w, "&Bearbeiten")->actions().value(0)->text(),
-                 QStringLiteral("&Rückgängig Punkte erzeugen"));
+                 QStringLiteral("&Rückgängig: Punkte erzeugen"));
 
         const Help_location where = help_location();
         VELK::Qt_help_window help(where.home, where.search_path, nullptr, "help viewer");
         QCOMPARE(menu_titles(help), QStringList({"&Datei", "&Gehe zu"}));
+    }
+
+    // Texts whose first German was a word for word copy that reads wrong:
+    // an interval holding every angle, a direction that is chance, the
+    // undo entry naming its step after a colon as German menus do.
+    void german_wording_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("every angle") << "Fit_text"
+                                     << "any"
+                                     << "beliebig";
+        QTest::newRow("direction by chance") << "Fit_text"
+                                             << "): the line's direction is chance"
+                                             << "): Die Richtung der Geraden ist zufällig";
+        QTest::newRow("undo a step") << "point_edit"
+                                     << "&Undo %1"
+                                     << "&Rückgängig: %1";
+        QTest::newRow("file there") << "Export_dialog"
+                                    << "%1 exists already. Replace it?"
+                                    << "%1 existiert bereits. Ersetzen?";
+    }
+
+    void german_wording()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, german);
+        QCOMPARE(install_translations(QLocale(QStringLiteral("de_DE"))), QStringLiteral("de"));
+        QCOMPARE(QCoreApplication::translate(context.toUtf8().constData(), source.toUtf8().constData()), german);
     }
 
     // A menu's entries (and the menu bar's titles) are reached by distinct
