@@ -41,7 +41,7 @@ struct Command_line {
     bool reset_settings = false;       // window: start as on the first run
     QString export_file;               // window with --export: the figure's file, written without a window
     double export_width = 0, export_height = 0, export_dpi = 300; // --width, --height (pixels), --dpi
-    QString error;                     // usage_error: what is wrong
+    QString error;                                                // usage_error: what is wrong
     // fit, moments: the model of the slope and intercept printed after the orthogonal fit's statistics
     VELK::Fit_model model = VELK::Fit_model::orthogonal;
 };
