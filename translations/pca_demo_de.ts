@@ -569,7 +569,7 @@ Geben Sie der Datei einen Namen.</translation>
     </message>
     <message>
         <source>Lam&amp;bda (λ):</source>
-        <translation>Lam&amp;bda (λ):</translation>
+        <translation>&amp;Lambda (λ):</translation>
     </message>
 </context>
 <context>

@@ -344,6 +344,39 @@ private slots:
         QVERIFY2(help_clashes.isEmpty(), qPrintable(help_clashes.join(QLatin1Char('\n'))));
     }
 
+    // The fit panel stands in the main window: its Alt keys and the menu
+    // bar's are all different, in English and in German.
+    void panel_apart_from_the_menu_bar_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("English") << "C";
+        QTest::newRow("German") << "de_DE";
+    }
+
+    void panel_apart_from_the_menu_bar()
+    {
+        QFETCH(QString, locale);
+        install_translations(QLocale(locale));
+        MyWindow w(500, 500);
+        QHash<QChar, QString> menus;
+        for (const QAction* a : w.menuBar()->actions())
+            if (!mnemonic(a->text()).isNull())
+                menus.insert(mnemonic(a->text()), a->text());
+        QVERIFY(menus.size() >= 7);
+        QStringList texts;
+        for (const QAbstractButton* b : w.get_fit_panel()->findChildren<QAbstractButton*>())
+            texts << b->text();
+        for (const QLabel* l : w.get_fit_panel()->findChildren<QLabel*>())
+            if (l->buddy())
+                texts << l->text();
+        QVERIFY(texts.size() >= 3);
+        QStringList clashes;
+        for (const QString& text : texts)
+            if (menus.contains(mnemonic(text)))
+                clashes << text + " / " + menus[mnemonic(text)];
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
+
     // So are the controls of the dialogs and of the fit panel.
     void german_dialog_mnemonics_apart()
     {
