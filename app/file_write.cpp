@@ -141,6 +141,13 @@ bool check_write_target(const QString& path, QString& error)
         error = named(path, QCoreApplication::translate("File_write", "not a regular file"));
         return false;
     }
+    // A file its owner made read-only stays as it is, though its folder
+    // would let the new file be renamed over it. Asked for the effective
+    // user, the one who would write.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0) {
+        error = named(path, cause(errno));
+        return false;
+    }
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 std::optional<std::uint64_t> parse_seed(const QString& text)
 {
@@ -33,6 +35,20 @@ Seed_field::Seed_field(QWidget* parent, std::uint64_t start, const QString& tool
     // Its label stands beside a row of a layout, which the toolkit cannot
     // make the label's buddy: the field carries the name itself.
     edit->setAccessibleName(QCoreApplication::translate("Seed_field", "Seed"));
+    // Wide enough for the largest seed, twenty digits: a field of the
+    // toolkit's default width scrolls its first digits out of sight. The
+    // 2 pixels each side are the line edit's own margin, one more the
+    // cursor's.
+    QStyleOptionFrame frame;
+    frame.initFrom(edit);
+    frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+    const int digits = edit->fontMetrics().horizontalAdvance(QStringLiteral("18446744073709551615"));
+    const QMargins text = edit->textMargins();
+    edit->setMinimumWidth(
+        edit->style()
+            ->sizeFromContents(QStyle::CT_LineEdit, &frame,
+                               QSize(digits + 2 * 2 + 1 + text.left() + text.right(), edit->sizeHint().height()), edit)
+            .width());
     auto* fresh = new QPushButton(QCoreApplication::translate("Seed_field", "Ne&w"), parent);
     fresh->setObjectName(QStringLiteral("new seed"));
     fresh->setToolTip(QCoreApplication::translate("Seed_field", "A seed not used before"));

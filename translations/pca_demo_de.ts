@@ -78,7 +78,7 @@
     </message>
     <message>
         <source>%1 exists already. Replace it?</source>
-        <translation>%1 gibt es schon. Ersetzen?</translation>
+        <translation>%1 existiert bereits. Ersetzen?</translation>
     </message>
     <message>
         <source>File name</source>
@@ -581,7 +581,7 @@ Geben Sie der Datei einen Namen.</translation>
     </message>
     <message>
         <source>Lam&amp;bda (λ):</source>
-        <translation>Lam&amp;bda (λ):</translation>
+        <translation>&amp;Lambda (λ):</translation>
     </message>
 </context>
 <context>
@@ -679,7 +679,7 @@ Geben Sie der Datei einen Namen.</translation>
     </message>
     <message>
         <source>any</source>
-        <translation>jede</translation>
+        <translation>beliebig</translation>
     </message>
     <message>
         <source> of </source>
@@ -715,7 +715,7 @@ Geben Sie der Datei einen Namen.</translation>
     </message>
     <message>
         <source>): the line&apos;s direction is chance</source>
-        <translation>): Die Richtung der Geraden ist Zufall</translation>
+        <translation>): Die Richtung der Geraden ist zufällig</translation>
     </message>
     <message>
         <source>out of range</source>
@@ -1793,7 +1793,7 @@ Copyright (c) 2026 die Autoren von Principal Component Analysis</translation>
     </message>
     <message>
         <source>&amp;Undo %1</source>
-        <translation>&amp;Rückgängig %1</translation>
+        <translation>&amp;Rückgängig: %1</translation>
     </message>
     <message>
         <source>&amp;Undo (older steps dropped)</source>

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +72,33 @@ std::function<bool(QIODevice&, QString&)> writer(const QByteArray& bytes, bool s
         return succeed;
     };
 }
+
+// While it lives, the process writes as the user nobody when it runs as
+// root (who may write any file): what an ordinary user may not do fails.
+class Writing_as_an_ordinary_user {
+public:
+    Writing_as_an_ordinary_user()
+    {
+        if (::geteuid() != 0)
+            return;
+        switched = ::setegid(nobody) == 0 && ::seteuid(nobody) == 0;
+    }
+    ~Writing_as_an_ordinary_user()
+    {
+        if (switched) {
+            [[maybe_unused]] const int u = ::seteuid(0);
+            [[maybe_unused]] const int g = ::setegid(0);
+        }
+    }
+    Writing_as_an_ordinary_user(const Writing_as_an_ordinary_user&) = delete;
+    Writing_as_an_ordinary_user& operator=(const Writing_as_an_ordinary_user&) = delete;
+
+    bool ordinary() const { return ::geteuid() != 0; }
+
+private:
+    static constexpr uid_t nobody = 65534;
+    bool switched = false;
+};
 
 } // namespace
 
@@ -163,6 +192,32 @@ private slots:
         QCOMPARE(after.st_ino, before.st_ino);
         if (!kind.startsWith('/'))
             QCOMPARE(names_in(here.path()), QStringList{"points.csv"});
+    }
+
+    // A file made read-only is not replaced, though its folder lets
+    // anyone put a file there: the cause is named and the file kept.
+    void a_read_only_file_is_kept()
+    {
+        QTemporaryDir here;
+        const QString target = here.filePath("figure.png");
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        }
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0444) == 0);
+        QVERIFY(::chmod(QFile::encodeName(here.path()).constData(), 0777) == 0);
+        QString error;
+        bool written = false;
+        {
+            const Writing_as_an_ordinary_user user;
+            QVERIFY(user.ordinary());
+            written = write_file_safely(target, writer("new picture"), error);
+        }
+        QVERIFY2(!written, "a read-only file was replaced");
+        QCOMPARE(error, target + ": " + QString::fromLocal8Bit(std::strerror(EACCES)));
+        QCOMPARE(read_all(target), QByteArray("kept"));
+        QCOMPARE(names_in(here.path()), QStringList{"figure.png"});
     }
 
     void a_failed_write_leaves_nothing_behind_data()

@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "velk_test.h"
 
+#include "app/fit_panel_bootstrap.h"
 #include "app/generator_dialog.h"
 #include "app/seed_field.h"
 #include "app/settings.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -217,6 +219,43 @@ private slots:
                 label = l;
         QVERIFY(label);
         QCOMPARE(label->buddy(), d.findChild<QLineEdit*>("seed"));
+    }
+
+    // The largest seed, twenty digits, shows whole in both dialogs: none
+    // of it scrolled out of the field.
+    void widest_seed_shows_whole_data()
+    {
+        QTest::addColumn<bool>("bootstrap");
+        QTest::newRow("Generate points") << false;
+        QTest::newRow("Bootstrap") << true;
+    }
+
+    void widest_seed_shows_whole()
+    {
+        QFETCH(bool, bootstrap);
+        const std::uint64_t widest = UINT64_MAX;
+        std::unique_ptr<QDialog> d;
+        if (bootstrap) {
+            Bootstrap_choices start;
+            start.seed = widest;
+            d = std::make_unique<Bootstrap_dialog>(start);
+        } else {
+            Generator_choices start;
+            start.seed = widest;
+            d = std::make_unique<Generator_dialog>(start);
+        }
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QLineEdit* field = d->findChild<QLineEdit*>("seed");
+        QVERIFY(field);
+        QCOMPARE(field->text(), QStringLiteral("18446744073709551615"));
+        // The text's room: the field's inside, less the line edit's own
+        // margin of 2 pixels on each side.
+        const int room = field->contentsRect().width() - field->textMargins().left() - field->textMargins().right() - 4;
+        QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) <= room,
+                 qPrintable(QStringLiteral("%1 pixels of text in %2")
+                                .arg(field->fontMetrics().horizontalAdvance(field->text()))
+                                .arg(room)));
     }
 
     // Through the window: each dialog offers a fresh seed and shows the

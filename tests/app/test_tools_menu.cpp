@@ -6,13 +6,18 @@
 #include "velk_test.h"
 
 #include "app/canvas_accessibility.h"
+#include "app/program_files.h"
 #include "app/tools_menu.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace app_test;
@@ -43,6 +48,42 @@ void focus_canvas(MyWindow& w)
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.get_canvas()->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(w.get_canvas()->hasFocus());
+}
+
+// Every entry of the menu and its submenus that has a key, as
+// "Menu > Entry: Key" with the '&' of the mnemonics dropped.
+void entry_keys(QMenu* m, const QString& path, QSet<QString>& out)
+{
+    for (QAction* a : m->actions()) {
+        const QString entry = path + " > " + QString(a->text()).remove(QLatin1Char('&'));
+        if (a->menu())
+            entry_keys(a->menu(), entry, out);
+        else if (!a->shortcut().isEmpty())
+            out << entry + ": " + a->shortcut().toString(QKeySequence::PortableText);
+    }
+}
+
+// The rows of the help's table of a window's keys (the section at the
+// anchor: main, help), in the same form.
+QSet<QString> help_entry_keys(const QString& anchor)
+{
+    QFile f(qEnvironmentVariable("VELK_SOURCE_DIR") + "/help/keys.html");
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString page = QString::fromUtf8(f.readAll());
+    const qsizetype from = page.indexOf(QStringLiteral("<a name=\"%1\">").arg(anchor));
+    if (from < 0)
+        return {};
+    const qsizetype to = page.indexOf(QStringLiteral("<h2>"), from);
+    page = page.mid(from, to < 0 ? -1 : to - from);
+    page.replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&minus;"), QStringLiteral("-"));
+    QSet<QString> rows;
+    const QRegularExpression row(QStringLiteral("<tr><td>([^<]+)</td><td>([^<]+)</td>"));
+    for (auto m = row.globalMatch(page); m.hasNext();) {
+        const QRegularExpressionMatch r = m.next();
+        rows << r.captured(2).simplified() + ": " + r.captured(1).simplified();
+    }
+    return rows;
 }
 
 } // namespace
@@ -90,6 +131,42 @@ private slots:
         QAction* all = menu_action(w, "&View", "&View All");
         QVERIFY(all);
         QCOMPARE(all->shortcut(), QKeySequence(Qt::Key_Home));
+    }
+
+    // The help's tables of keys list every entry that has one, with the
+    // key the entry has, and nothing else: the main window's and the help
+    // window's.
+    void help_lists_the_keys_data()
+    {
+        QTest::addColumn<QString>("anchor");
+        QTest::addColumn<int>("at_least");
+        QTest::newRow("main window") << "main" << 30;
+        QTest::newRow("help window") << "help" << 4;
+    }
+
+    void help_lists_the_keys()
+    {
+        QFETCH(QString, anchor);
+        QFETCH(int, at_least);
+        std::unique_ptr<QMainWindow> w;
+        if (anchor == "main") {
+            w = std::make_unique<MyWindow>(500, 500);
+        } else {
+            const Help_location where = help_location();
+            w = std::make_unique<VELK::Qt_help_window>(where.home, where.search_path, nullptr, "help viewer");
+        }
+        QSet<QString> program;
+        for (QAction* a : w->menuBar()->actions())
+            if (a->menu())
+                entry_keys(a->menu(), QString(a->text()).remove(QLatin1Char('&')), program);
+        const QSet<QString> help = help_entry_keys(anchor);
+        QVERIFY(help.size() >= at_least);
+        QStringList unlisted = QSet<QString>(program).subtract(help).values();
+        QStringList wrong = QSet<QString>(help).subtract(program).values();
+        unlisted.sort();
+        wrong.sort();
+        QVERIFY2(unlisted.isEmpty() && wrong.isEmpty(),
+                 qPrintable("not in the help: " + unlisted.join(", ") + "; in the help only: " + wrong.join(", ")));
     }
 
     // No key chooses two entries, in any menu, alternative keys among them;

@@ -292,11 +292,42 @@ private slots:
         // The undo entry names the step in German.
         app_test::choose(w, "&Zeichnen", "Punkte &erzeugen");
         QCOMPARE(app_test::menu(w, "&Bearbeiten")->actions().value(0)->text(),
-                 QStringLiteral("&Rückgängig Punkte erzeugen"));
+                 QStringLiteral("&Rückgängig: Punkte erzeugen"));
 
         const Help_location where = help_location();
         VELK::Qt_help_window help(where.home, where.search_path, nullptr, "help viewer");
         QCOMPARE(menu_titles(help), QStringList({"&Datei", "&Gehe zu"}));
+    }
+
+    // Texts whose first German was a word for word copy that reads wrong:
+    // an interval holding every angle, a direction that is chance, the
+    // undo entry naming its step after a colon as German menus do.
+    void german_wording_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("german");
+        QTest::newRow("every angle") << "Fit_text"
+                                     << "any"
+                                     << "beliebig";
+        QTest::newRow("direction by chance") << "Fit_text"
+                                             << "): the line's direction is chance"
+                                             << "): Die Richtung der Geraden ist zufällig";
+        QTest::newRow("undo a step") << "point_edit"
+                                     << "&Undo %1"
+                                     << "&Rückgängig: %1";
+        QTest::newRow("file there") << "Export_dialog"
+                                    << "%1 exists already. Replace it?"
+                                    << "%1 existiert bereits. Ersetzen?";
+    }
+
+    void german_wording()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, german);
+        QCOMPARE(install_translations(QLocale(QStringLiteral("de_DE"))), QStringLiteral("de"));
+        QCOMPARE(QCoreApplication::translate(context.toUtf8().constData(), source.toUtf8().constData()), german);
     }
 
     // A menu's entries (and the menu bar's titles) are reached by distinct
@@ -311,6 +342,39 @@ private slots:
         VELK::Qt_help_window help(where.home, where.search_path, nullptr, "help viewer");
         const QStringList help_clashes = mnemonic_clashes(QStringLiteral("help menu bar"), help.menuBar()->actions());
         QVERIFY2(help_clashes.isEmpty(), qPrintable(help_clashes.join(QLatin1Char('\n'))));
+    }
+
+    // The fit panel stands in the main window: its Alt keys and the menu
+    // bar's are all different, in English and in German.
+    void panel_apart_from_the_menu_bar_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("English") << "C";
+        QTest::newRow("German") << "de_DE";
+    }
+
+    void panel_apart_from_the_menu_bar()
+    {
+        QFETCH(QString, locale);
+        install_translations(QLocale(locale));
+        MyWindow w(500, 500);
+        QHash<QChar, QString> menus;
+        for (const QAction* a : w.menuBar()->actions())
+            if (!mnemonic(a->text()).isNull())
+                menus.insert(mnemonic(a->text()), a->text());
+        QVERIFY(menus.size() >= 7);
+        QStringList texts;
+        for (const QAbstractButton* b : w.get_fit_panel()->findChildren<QAbstractButton*>())
+            texts << b->text();
+        for (const QLabel* l : w.get_fit_panel()->findChildren<QLabel*>())
+            if (l->buddy())
+                texts << l->text();
+        QVERIFY(texts.size() >= 3);
+        QStringList clashes;
+        for (const QString& text : texts)
+            if (menus.contains(mnemonic(text)))
+                clashes << text + " / " + menus[mnemonic(text)];
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }
 
     // So are the controls of the dialogs and of the fit panel.

@@ -4,10 +4,10 @@
 Starts a private D-Bus session (dbus-run-session) with its own AT-SPI bus
 and registry, the program in its own Xvfb with Qt's accessibility bridge
 switched on, and walks the accessible tree of each of its windows: the main
-window, the fit panel, the generator's and the import dialogs and the help
-window. It fails if a push button, tool button, check box, radio button,
-combo box, spin box, text field, menu item, progress bar or table has no
-name, and checks the canvas: named "Canvas", with a description of the
+window, the fit panel, the generator's, the import and the export dialogs
+and the help window. It fails if a push button, tool button, check box,
+radio button, combo box, spin box, text field, menu item, progress bar or
+table has no name, and checks the canvas: named "Canvas", with a description of the
 points and their fitted line that follows the points (and is announced when
 it changes).
 
@@ -330,6 +330,17 @@ def run_checks(s, show):
         expect_named(s, nodes, "the generator's dialog")
         s.key(s.find_window("Generate points"), "Escape")
         reader.gone("Generate points")
+
+        # The export dialog, from the File menu by its keys.
+        s.key(s.main, "alt+f")
+        s.key(s.main, "e")
+        dialog = reader.window("Export Picture")
+        nodes = walk(dialog)
+        if show:
+            dump(nodes)
+        expect_named(s, nodes, "the export dialog")
+        s.key(s.find_window("Export Picture"), "Escape")
+        reader.gone("Export Picture")
 
         # The help window.
         s.key(s.main, "F1")
