@@ -191,6 +191,13 @@ private slots:
                         xy = VELK::fit_model(Fit_model::ols_xy, points);
         QVERIFY(close(VELK::fit_model(Fit_model::deming, points, big).slope, yx.slope, 1e-6));
         QVERIFY(close(VELK::fit_model(Fit_model::deming, points, small).slope, xy.slope, 1e-6));
+        // A λ so small that y/λ overflows is still the line of x on y, with finite errors.
+        Model_options tiny;
+        tiny.lambda = 1e-307;
+        const Model_fit t = VELK::fit_model(Fit_model::deming, points, tiny);
+        QVERIFY2(t.ok && !t.vertical && close(t.slope, xy.slope, 1e-9), qPrintable(QString::number(t.slope)));
+        QVERIFY(std::isfinite(t.slope_stderr) && std::isfinite(t.intercept_stderr));
+        QVERIFY(close(VELK::fit_model_from_moments(Fit_model::deming, moments(points), tiny).slope, xy.slope, 1e-9));
     }
 
     // The orthogonal line of unweighted points is the fit's line to the bit.
@@ -377,6 +384,8 @@ private slots:
                                            << "no correlation";
         QTest::newRow("lambda 0") << Fit_model::deming << "lambda 0"
                                   << "above 0";
+        QTest::newRow("lambda subnormal") << Fit_model::deming << "lambda 1e-320"
+                                          << "too small";
         QTest::newRow("york without sx") << Fit_model::york << "no sx"
                                          << "columns sx and sy";
         QTest::newRow("york with sy 0") << Fit_model::york << "sy 0"
@@ -419,6 +428,8 @@ private slots:
             points = pearson_york();
             if (set == "lambda 0")
                 options.lambda = 0;
+            else if (set == "lambda 1e-320")
+                options.lambda = 1e-320;
             else if (set == "no sx")
                 points[4].sx = NAN;
             else if (set == "sy 0")
