@@ -179,12 +179,20 @@ private slots:
         QCOMPARE(current_model_choice().lambda, 2.5);
         QCOMPARE(kept_model_choice().lambda, 2.5);
         QCOMPARE(lambda_field(other)->text(), QStringLiteral("2.5"));
-        for (const char* bad : {"0", "-1", "x", "", "1e999"}) {
+        QLabel* message = w.get_fit_panel()->findChild<QLabel*>(QStringLiteral("lambda message"));
+        QVERIFY(message && message->isHidden());
+        for (const char* bad : {"0", "-1", "x", "", "1e999", "1e-320"}) {
             field->setText(QString::fromLatin1(bad));
             emit field->editingFinished();
             QCOMPARE(current_model_choice().lambda, 2.5);
             QCOMPARE(field->text(), QStringLiteral("2.5"));
+            // The panel says what was typed and that it was not taken.
+            QVERIFY2(!message->isHidden() && message->text().contains(QStringLiteral("“%1”").arg(bad)),
+                     qPrintable(message->text()));
         }
+        field->setText(QStringLiteral("2.5"));
+        emit field->editingFinished();
+        QVERIFY(message->isHidden());
         // The next run starts with it.
         forget_model_choice();
         MyWindow next(500, 500);
@@ -238,6 +246,9 @@ private slots:
         QTest::newRow("lambda too large") << "deming"
                                           << "1e999"
                                           << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda too small to fit with") << "deming"
+                                                      << "1e-320"
+                                                      << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
         QTest::newRow("lambda decimal comma") << "deming"
                                               << "2,5"
                                               << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
