@@ -20,6 +20,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextDocument>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -743,6 +747,46 @@ private slots:
                  qPrintable(w.get_fit_summary()->text()));
         QCOMPARE(w.get_fit_panel()->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Model: Deming (λ = 2)"));
         QCOMPARE(model_line_legend(current_model_choice()), QStringLiteral("Deming fit (λ = 2)"));
+    }
+
+    // What the page on choosing a model names in bold, other than its two
+    // terms, is a menu, a menu entry or a panel's label of the window, by
+    // its exact name: a student looks for those words.
+    void help_names_what_the_window_has()
+    {
+        const QByteArray source = qgetenv("VELK_SOURCE_DIR");
+        QVERIFY2(!source.isEmpty(), "VELK_SOURCE_DIR is not set (CTest sets it)");
+        QFile page(QString::fromLocal8Bit(source) + QStringLiteral("/help/models.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QTextDocument html;
+        const QString text = QString::fromUtf8(page.readAll());
+        MyWindow w(500, 500);
+        QSet<QString> names;
+        const auto plain = [](QString t) {
+            t.remove(QLatin1Char('&'));
+            if (t.endsWith(QLatin1Char(':')))
+                t.chop(1);
+            return t;
+        };
+        for (const QAction* a : w.findChildren<QAction*>())
+            names.insert(plain(a->text()));
+        for (const QMenu* m : w.findChildren<QMenu*>())
+            names.insert(plain(m->title()));
+        for (const QLabel* l : w.get_fit_panel()->findChildren<QLabel*>())
+            names.insert(plain(l->text()));
+        const QSet<QString> terms{QStringLiteral("orthogonal"), QStringLiteral("outliers")};
+        const QRegularExpression bold(QStringLiteral("<b>(.*?)</b>"), QRegularExpression::DotMatchesEverythingOption);
+        int named = 0;
+        for (QRegularExpressionMatchIterator it = bold.globalMatch(text); it.hasNext();) {
+            html.setHtml(it.next().captured(1));
+            const QString name = html.toPlainText().simplified();
+            if (terms.contains(name))
+                continue;
+            ++named;
+            QVERIFY2(names.contains(name),
+                     qPrintable(QStringLiteral("the help names '%1', which the window has not").arg(name)));
+        }
+        QVERIFY(named >= 5);
     }
 };
 
