@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -18,8 +19,6 @@ namespace {
 
 // The choice of this run, once set or read from the settings.
 std::optional<Model_choice> current;
-
-bool sound_lambda(double lambda) { return std::isfinite(lambda) && lambda > 0; }
 
 // A lambda kept as a number in the C locale: "2", "0.25", "1e-3"; nothing
 // else ("2,5", "-1", "inf", "nan", "2 ") is read.
@@ -51,6 +50,8 @@ std::optional<std::uint64_t> read_seed(const QString& text)
 QString number_text(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
 
 } // namespace
+
+bool sound_lambda(double lambda) { return std::isfinite(lambda) && lambda >= std::numeric_limits<double>::min(); }
 
 VELK::Model_options Model_choice::options() const
 {

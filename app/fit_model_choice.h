@@ -25,6 +25,10 @@ struct Model_choice {
     VELK::Model_options options() const;
 };
 
+// Whether lambda can be Deming's ratio of error variances: a finite number
+// above 0 and not below the smallest normal double, which the fit refuses.
+bool sound_lambda(double lambda);
+
 // The model of the red line, shared by every window: the one last set, or
 // what the settings kept when none was set in this run.
 Model_choice current_model_choice();

@@ -353,6 +353,11 @@ void Fit_panel::add_model_rows(QWidget* body, QVBoxLayout* column)
     lambda_row->addWidget(lambda_field);
     lambda_row->addStretch(1);
     column->addLayout(lambda_row);
+    lambda_message = new QLabel(body);
+    lambda_message->setObjectName(QStringLiteral("lambda message"));
+    lambda_message->setWordWrap(true);
+    lambda_message->hide();
+    column->addWidget(lambda_message);
 
     connect(model_choice_notifier(), &Model_choice_notifier::changed, this, [this] {
         show_model_choice();
@@ -369,18 +374,29 @@ void Fit_panel::show_model_choice()
         model_box->setCurrentIndex(i);
     lambda_field->setText(locale().toString(c.lambda, 'g', QLocale::FloatingPointShortest));
     lambda_field->setEnabled(c.model == VELK::Fit_model::deming);
+    lambda_message->hide();
 }
 
 void Fit_panel::take_lambda()
 {
     // A number in the user's locale above 0; anything else is not taken,
-    // and the field shows the lambda in use again.
+    // the field shows the lambda in use again and the line under it says
+    // what was typed and why it was not taken.
+    const QString typed = lambda_field->text().trimmed();
     bool ok = false;
-    const double v = locale().toDouble(lambda_field->text().trimmed(), &ok);
+    const double v = locale().toDouble(typed, &ok);
     Model_choice c = current_model_choice();
-    if (ok && std::isfinite(v) && v > 0 && v != c.lambda) {
+    const bool sound = ok && sound_lambda(v);
+    if (sound && v != c.lambda) {
         c.lambda = v;
         set_model_choice(c);
     }
     show_model_choice();
+    if (sound)
+        lambda_message->hide();
+    else {
+        lambda_message->setText(
+            tr("λ takes a number above 0, not “%1”; it stays %2.").arg(typed, lambda_field->text()));
+        lambda_message->show();
+    }
 }

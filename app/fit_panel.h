@@ -83,6 +83,7 @@ private:
     QLabel* model_label = nullptr;
     QLineEdit* lambda_field = nullptr;
     QLabel* lambda_label = nullptr;
+    QLabel* lambda_message = nullptr; // why the lambda typed was not taken
     QPushButton* bootstrap_button = nullptr;
     QPushButton* cancel_button = nullptr;
     QProgressBar* progress = nullptr;

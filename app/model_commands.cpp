@@ -43,6 +43,31 @@ Model_report report_of(VELK::Model_fit fit, const VELK::Model_options& options)
     return r;
 }
 
+bool given(double uncertainty) { return uncertainty > 0 && std::isfinite(uncertainty); }
+
+// York's refusal of a file whose sx or sy column is there but empty, 0 (or
+// too far off to weigh) on a row says which row: the column's other rows
+// do not show the user where to look.
+void name_the_line_without_uncertainty(VELK::Model_fit& fit, const Fit_input& input)
+{
+    const std::vector<VELK::Model_point>& points = input.model_points;
+    const bool has_sx =
+        std::any_of(points.begin(), points.end(), [](const VELK::Model_point& p) { return given(p.sx); });
+    const bool has_sy =
+        std::any_of(points.begin(), points.end(), [](const VELK::Model_point& p) { return given(p.sy); });
+    for (std::size_t i = 0; i < points.size() && i < input.model_lines.size(); ++i) {
+        const VELK::Model_point& p = points[i];
+        if (!(p.w > 0))
+            continue;
+        const char* missing = has_sx && !given(p.sx) ? "sx" : has_sy && !given(p.sy) ? "sy" : nullptr;
+        if (!missing)
+            continue;
+        fit.why = "York's fit needs an uncertainty in x and in y for every point (columns sx and sy): line "
+                  + std::to_string(input.model_lines[i]) + " has no " + missing + " above 0.";
+        return;
+    }
+}
+
 } // namespace
 
 Model_report model_of_sums(const VELK::Moments_2& m, const Command_line& command)
@@ -56,6 +81,8 @@ Model_report model_of_points(const Fit_input& input, const Command_line& command
     const VELK::Model_options options = model_options(command);
     if (model_needs_points(command.model)) {
         Model_report r = report_of(VELK::fit_model(command.model, input.model_points, options), options);
+        if (command.model == VELK::Fit_model::york && !r.fit.ok)
+            name_the_line_without_uncertainty(r.fit, input);
         const std::size_t shown = std::min(r.fit.outliers.size(), max_outlier_lines);
         for (std::size_t i = 0; i < shown; ++i) {
             const std::size_t at = r.fit.outliers[i];

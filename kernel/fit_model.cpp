@@ -212,10 +212,18 @@ Model_fit deming_of_sums(const Sums& s, double lambda)
     f.lambda = lambda;
     if (!(lambda > 0) || !std::isfinite(lambda))
         return refused(f.model, "Deming's fit needs a ratio of error variances (lambda) above 0.");
+    // Below the smallest normal double λ keeps too few digits for its errors.
+    if (lambda < std::numeric_limits<double>::min())
+        return refused(f.model, "Deming's ratio of error variances (lambda) is too small to compute with.");
     if (std::string why = common_refusal(s); !why.empty())
         return refused(f.model, why);
     const double root = std::sqrt(lambda);
-    double covariance[3] = {s.xx, s.xy / root, s.yy / lambda};
+    // The scaled covariance is taken times λ when λ < 1, which leaves its
+    // axes as they are: divided by a small λ its y entries would overflow
+    // (yy / 1e-320 is infinite) and give a vertical line for what is nearly
+    // x on y. Each form only makes entries smaller.
+    const double times = lambda < 1 ? lambda : 1;
+    double covariance[3] = {s.xx * times, s.xy * (times / root), s.yy * (times / lambda)};
     std::pair<Vector_2<K>, Vector_2<K>> vectors;
     std::pair<double, double> values(0.0, 0.0);
     eigen_symmetric_2(covariance, vectors, values);
@@ -234,17 +242,19 @@ Model_fit deming_of_sums(const Sums& s, double lambda)
     f.residual_way = Residual_way::along_direction;
     set_residual_direction(f, -uy, root * ux);
 
+    // The values of the covariance as it was taken (times λ when λ < 1).
     double l1 = values.first, l2 = values.second;
     // l2 is a difference of terms near l1; for thin sets the determinant keeps more of it.
     if (l2 < l1 / 16 && l1 > 0)
         l2 = std::max(0.0, (covariance[0] * covariance[2] - covariance[1] * covariance[1]) / l1);
-    f.residual_ss = s.true_sum(l2);
+    f.residual_ss = s.true_sum(l2 / times);
     if (s.count >= 3 && l1 > l2 && !f.vertical) {
         // The large-sample error of a principal axis's angle for normal data
-        // (Anderson 1963), √(l1·l2 / (n·(l1 − l2)²)), in the scaled coordinates.
+        // (Anderson 1963), √(l1·l2 / (n·(l1 − l2)²)), in the scaled
+        // coordinates; it does not change with the factor λ.
         const double angle = std::sqrt(l1 * l2 / s.weight) / (l1 - l2);
-        const double b = f.slope / root;
-        f.slope_stderr = root * (1 + b * b) * angle;
+        // root·(1 + b²) with b = slope/root, written so a far-off λ does not overflow b².
+        f.slope_stderr = (root + f.slope * (f.slope / root)) * angle;
         f.intercept_stderr = intercept_stderr(s, f.slope, f.slope_stderr, s.weight);
     }
     return f;

@@ -104,6 +104,11 @@ Model_fit york_fit(const std::vector<Model_point>& points, const Model_options& 
     if (sxx == 0)
         return refused("All points lie on a vertical line, which York's fit cannot give as y = a + b·x.");
     double b = sxy / sxx;
+    // The iteration works about the plain mean: with coordinates near 1e8
+    // the weighted means' rounding alone moves the slope by more than the
+    // tolerance, and the iteration never settles.
+    for (York_point& p : used)
+        p.x -= mx, p.y -= my;
 
     // Settled when the slope changes by less than the tolerance, or when it
     // has come within the rounding of the sums (1e-10 of the slope or of the
@@ -141,16 +146,17 @@ Model_fit york_fit(const std::vector<Model_point>& points, const Model_options& 
     f.n_used = used.size();
     f.iterations = taken;
     f.slope = b;
-    f.centre_x = at.mean_x, f.centre_y = at.mean_y;
-    f.intercept = at.mean_y - b * at.mean_x;
+    f.centre_x = at.mean_x + mx, f.centre_y = at.mean_y + my;
+    f.intercept = f.centre_y - b * f.centre_x;
     f.residual_way = Residual_way::per_point;
+    const double intercept_about_mean = at.mean_y - b * at.mean_x;
     // The adjusted abscissae x̂_i = X̄ + β_i, their weighted mean and spread.
     double sum_wx = 0, chi2 = 0;
     for (const York_point& p : used) {
         const double w = York_step::weight(p, b);
         const double beta = York_step::beta(p, w, b, p.x - at.mean_x, p.y - at.mean_y);
         sum_wx += w * (at.mean_x + beta);
-        const double d = p.y - b * p.x - f.intercept;
+        const double d = p.y - b * p.x - intercept_about_mean;
         chi2 += w * d * d;
     }
     const double mean_adjusted = sum_wx / at.sum_w;
@@ -163,7 +169,9 @@ Model_fit york_fit(const std::vector<Model_point>& points, const Model_options& 
     }
     f.residual_ss = chi2;
     f.slope_stderr = std::sqrt(1 / spread);
-    f.intercept_stderr = std::sqrt(1 / at.sum_w + mean_adjusted * mean_adjusted * f.slope_stderr * f.slope_stderr);
+    // The intercept's error grows with the distance of the adjusted points' mean from x = 0.
+    const double mean_adjusted_x = mean_adjusted + mx;
+    f.intercept_stderr = std::sqrt(1 / at.sum_w + mean_adjusted_x * mean_adjusted_x * f.slope_stderr * f.slope_stderr);
     return f;
 }
 

@@ -435,6 +435,7 @@ void Test_command_line_models::york_without_uncertainties_data()
     QTest::newRow("no columns") << QByteArray("x,y\n0,1\n1,2\n2,2.5\n");
     QTest::newRow("sx only") << QByteArray("x,y,sx\n0,1,0.1\n1,2,0.1\n2,2.5,0.1\n");
     QTest::newRow("an empty sy") << QByteArray("x,y,sx,sy\n0,1,0.1,0.2\n1,2,0.1,\n2,2.5,0.1,0.2\n");
+    QTest::newRow("an sx of 0") << QByteArray("x,y,sx,sy\n0,1,0.1,0.2\n1,2,0.1,0.2\n2,2.5,0,0.2\n3,3,0.1,0.2\n");
 }
 
 void Test_command_line_models::york_without_uncertainties()
@@ -445,6 +446,12 @@ void Test_command_line_models::york_without_uncertainties()
     QCOMPARE(r.out, QByteArray());
     QVERIFY2(QRegularExpression("^<stdin>: York's fit needs .*sx.*sy.*\n$").match(QString::fromUtf8(r.err)).hasMatch(),
              r.err.constData());
+    // A column that is there but wants a value on one row names that row's line.
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    if (tag == QStringLiteral("an empty sy"))
+        QVERIFY2(r.err.contains("line 3 has no sy above 0"), r.err.constData());
+    if (tag == QStringLiteral("an sx of 0"))
+        QVERIFY2(r.err.contains("line 4 has no sx above 0"), r.err.constData());
 }
 
 // The robust fit's line is that of the points near it; the four far away

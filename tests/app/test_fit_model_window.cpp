@@ -20,6 +20,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextDocument>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -179,12 +183,20 @@ private slots:
         QCOMPARE(current_model_choice().lambda, 2.5);
         QCOMPARE(kept_model_choice().lambda, 2.5);
         QCOMPARE(lambda_field(other)->text(), QStringLiteral("2.5"));
-        for (const char* bad : {"0", "-1", "x", "", "1e999"}) {
+        QLabel* message = w.get_fit_panel()->findChild<QLabel*>(QStringLiteral("lambda message"));
+        QVERIFY(message && message->isHidden());
+        for (const char* bad : {"0", "-1", "x", "", "1e999", "1e-320"}) {
             field->setText(QString::fromLatin1(bad));
             emit field->editingFinished();
             QCOMPARE(current_model_choice().lambda, 2.5);
             QCOMPARE(field->text(), QStringLiteral("2.5"));
+            // The panel says what was typed and that it was not taken.
+            QVERIFY2(!message->isHidden() && message->text().contains(QStringLiteral("“%1”").arg(bad)),
+                     qPrintable(message->text()));
         }
+        field->setText(QStringLiteral("2.5"));
+        emit field->editingFinished();
+        QVERIFY(message->isHidden());
         // The next run starts with it.
         forget_model_choice();
         MyWindow next(500, 500);
@@ -238,6 +250,9 @@ private slots:
         QTest::newRow("lambda too large") << "deming"
                                           << "1e999"
                                           << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
+        QTest::newRow("lambda too small to fit with") << "deming"
+                                                      << "1e-320"
+                                                      << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
         QTest::newRow("lambda decimal comma") << "deming"
                                               << "2,5"
                                               << "1" << int(VELK::Fit_model::deming) << 1.0 << 1ull;
@@ -732,6 +747,46 @@ private slots:
                  qPrintable(w.get_fit_summary()->text()));
         QCOMPARE(w.get_fit_panel()->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Model: Deming (λ = 2)"));
         QCOMPARE(model_line_legend(current_model_choice()), QStringLiteral("Deming fit (λ = 2)"));
+    }
+
+    // What the page on choosing a model names in bold, other than its two
+    // terms, is a menu, a menu entry or a panel's label of the window, by
+    // its exact name: a student looks for those words.
+    void help_names_what_the_window_has()
+    {
+        const QByteArray source = qgetenv("VELK_SOURCE_DIR");
+        QVERIFY2(!source.isEmpty(), "VELK_SOURCE_DIR is not set (CTest sets it)");
+        QFile page(QString::fromLocal8Bit(source) + QStringLiteral("/help/models.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QTextDocument html;
+        const QString text = QString::fromUtf8(page.readAll());
+        MyWindow w(500, 500);
+        QSet<QString> names;
+        const auto plain = [](QString t) {
+            t.remove(QLatin1Char('&'));
+            if (t.endsWith(QLatin1Char(':')))
+                t.chop(1);
+            return t;
+        };
+        for (const QAction* a : w.findChildren<QAction*>())
+            names.insert(plain(a->text()));
+        for (const QMenu* m : w.findChildren<QMenu*>())
+            names.insert(plain(m->title()));
+        for (const QLabel* l : w.get_fit_panel()->findChildren<QLabel*>())
+            names.insert(plain(l->text()));
+        const QSet<QString> terms{QStringLiteral("orthogonal"), QStringLiteral("outliers")};
+        const QRegularExpression bold(QStringLiteral("<b>(.*?)</b>"), QRegularExpression::DotMatchesEverythingOption);
+        int named = 0;
+        for (QRegularExpressionMatchIterator it = bold.globalMatch(text); it.hasNext();) {
+            html.setHtml(it.next().captured(1));
+            const QString name = html.toPlainText().simplified();
+            if (terms.contains(name))
+                continue;
+            ++named;
+            QVERIFY2(names.contains(name),
+                     qPrintable(QStringLiteral("the help names '%1', which the window has not").arg(name)));
+        }
+        QVERIFY(named >= 5);
     }
 };
 

@@ -113,6 +113,33 @@ private slots:
         QVERIFY(f.residual_ss > 11 && f.residual_ss < 12.5);
     }
 
+    // Far from the origin York's fit is the same line, moved: the
+    // iteration settles though the points' means are large.
+    void yorkFarFromOrigin_data()
+    {
+        QTest::addColumn<double>("ox");
+        QTest::addColumn<double>("oy");
+        QTest::newRow("1e6") << 1e6 << 1e6;
+        QTest::newRow("1e8") << 1e8 << 1e8;
+        QTest::newRow("-1e8 in y") << 0.0 << -1e8;
+    }
+    void yorkFarFromOrigin()
+    {
+        QFETCH(double, ox);
+        QFETCH(double, oy);
+        std::vector<Model_point> points = pearson_york();
+        for (Model_point& p : points)
+            p.x += ox, p.y += oy;
+        const Model_fit f = VELK::fit_model(Fit_model::york, points);
+        QVERIFY2(f.ok, f.why.c_str());
+        QVERIFY2(digits(f.slope, -0.4805334, 7), qPrintable(QString::number(f.slope, 'g', 17)));
+        QVERIFY2(digits(f.slope_stderr, 0.0579850, 6), qPrintable(QString::number(f.slope_stderr, 'g', 17)));
+        const double intercept = 5.4799102 + oy + 0.4805334 * ox;
+        QVERIFY2(close(f.intercept, intercept, 1e-7), qPrintable(QString::number(f.intercept, 'g', 17)));
+        // The intercept's error at x = 0, far from the points, is nearly the slope's times the distance.
+        QVERIFY(close(f.intercept_stderr, std::hypot(0.2949707, 0.0579850 * ox), ox > 0 ? 1e-4 : 1e-6));
+    }
+
     // York's iteration settles at the rounding of its sums, even for a
     // tolerance below it and a slope of 0; given the same uncertainty for
     // every point and no correlation, it is Deming's line with λ = (sy/sx)².
@@ -191,6 +218,13 @@ private slots:
                         xy = VELK::fit_model(Fit_model::ols_xy, points);
         QVERIFY(close(VELK::fit_model(Fit_model::deming, points, big).slope, yx.slope, 1e-6));
         QVERIFY(close(VELK::fit_model(Fit_model::deming, points, small).slope, xy.slope, 1e-6));
+        // A λ so small that y/λ overflows is still the line of x on y, with finite errors.
+        Model_options tiny;
+        tiny.lambda = 1e-307;
+        const Model_fit t = VELK::fit_model(Fit_model::deming, points, tiny);
+        QVERIFY2(t.ok && !t.vertical && close(t.slope, xy.slope, 1e-9), qPrintable(QString::number(t.slope)));
+        QVERIFY(std::isfinite(t.slope_stderr) && std::isfinite(t.intercept_stderr));
+        QVERIFY(close(VELK::fit_model_from_moments(Fit_model::deming, moments(points), tiny).slope, xy.slope, 1e-9));
     }
 
     // The orthogonal line of unweighted points is the fit's line to the bit.
@@ -377,6 +411,8 @@ private slots:
                                            << "no correlation";
         QTest::newRow("lambda 0") << Fit_model::deming << "lambda 0"
                                   << "above 0";
+        QTest::newRow("lambda subnormal") << Fit_model::deming << "lambda 1e-320"
+                                          << "too small";
         QTest::newRow("york without sx") << Fit_model::york << "no sx"
                                          << "columns sx and sy";
         QTest::newRow("york with sy 0") << Fit_model::york << "sy 0"
@@ -419,6 +455,8 @@ private slots:
             points = pearson_york();
             if (set == "lambda 0")
                 options.lambda = 0;
+            else if (set == "lambda 1e-320")
+                options.lambda = 1e-320;
             else if (set == "no sx")
                 points[4].sx = NAN;
             else if (set == "sy 0")
