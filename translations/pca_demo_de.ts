@@ -583,6 +583,10 @@ Geben Sie der Datei einen Namen.</translation>
         <source>Lam&amp;bda (λ):</source>
         <translation>&amp;Lambda (λ):</translation>
     </message>
+    <message>
+        <source>λ takes a number above 0, not “%1”; it stays %2.</source>
+        <translation>λ muss eine Zahl über 0 sein, nicht „%1“; es bleibt %2.</translation>
+    </message>
 </context>
 <context>
     <name>Fit_summary_model</name>
