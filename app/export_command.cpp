@@ -8,9 +8,11 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QtGlobal>
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -182,3 +184,23 @@ int run_export_command(const Command_line& c, std::FILE* err)
     std::fprintf(err, "%s: %s\n", qPrintable(program_name), qPrintable(error));
     return exit_bad_data;
 }
+
+namespace {
+
+QtMessageHandler earlier_handler = nullptr;
+
+void drop_offscreen_notices(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg
+        && (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))
+            || message == QLatin1String("This plugin does not support propagateSizeHints()")))
+        return;
+    if (earlier_handler)
+        earlier_handler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
+void quiet_offscreen_notices() { earlier_handler = qInstallMessageHandler(drop_offscreen_notices); }

@@ -36,3 +36,10 @@ bool export_points_figure(const QStringList& files, const QString& file, const F
 
 // Runs --export: messages on err, the exit status returned.
 int run_export_command(const Command_line& c, std::FILE* err);
+
+// Keeps the offscreen platform's notices that say nothing about the figure
+// (no runtime folder set, no size hints for a window that is never shown)
+// off standard error, so that a script's export that worked prints nothing;
+// every other message goes on as before. Installed before the application
+// object, which gives the first of them.
+void quiet_offscreen_notices();

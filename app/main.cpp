@@ -29,6 +29,7 @@ int main(int argc, char** argv)
         // platform was chosen.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !arguments.contains(QStringLiteral("-platform")))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        quiet_offscreen_notices();
         QApplication app(argc, argv);
         set_application_names();
         return run_export_command(command, stderr);

@@ -261,6 +261,9 @@ private slots:
         const QString by_program = path("program.png");
         const Run run = run_demo(QStringList{points, "--export", by_program} + size);
         QVERIFY2(run.status == 0, run.err.constData());
+        // A script's export that worked prints nothing, not the offscreen
+        // platform's notices.
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
         const QImage program(by_program);
         QVERIFY(!program.isNull());
 
