@@ -39,6 +39,7 @@ const QString y_option = QStringLiteral("y");
 const QString weights_option = QStringLiteral("weights");
 const QString sx_option = QStringLiteral("sx");
 const QString sy_option = QStringLiteral("sy");
+const QString rxy_option = QStringLiteral("rxy");
 const QString excluded_option = QStringLiteral("excluded");
 const QString skip_bad_rows_option = QStringLiteral("skip-bad-rows");
 const QString table_option = QStringLiteral("table");
@@ -55,7 +56,8 @@ const char* const program_description =
     "x and y are read, or else the first two; --x and --y choose others, by the\n"
     "header's name or by field number. A column named weight (or chosen with\n"
     "--weights) weighs each point, one named excluded (0 or 1) leaves rows out of\n"
-    "the fit, and columns sx and sy, the uncertainties of x and y, are checked.\n"
+    "the fit, and columns sx and sy, the uncertainties of x and y, and rxy, the\n"
+    "correlation of their errors, are checked.\n"
     "\n"
     "--fit prints one key a line (or one JSON object with --json): n; centroid;\n"
     "direction, a unit vector; angle_deg, its angle in (-90, 90]; angle_stderr_deg,\n"
@@ -185,7 +187,7 @@ void add_options(QCommandLineParser& parser)
     add(model_option,
         "With --fit or --moments: the model of the slope and intercept printed after the orthogonal fit's "
         "statistics: orthogonal (the default), deming (with --lambda), sma (scale-free), york (from the columns sx "
-        "and sy), ols-yx (y on x), ols-xy (x on y) or robust (an orthogonal fit that outliers do not turn, seeded "
+        "and sy, and rxy if given), ols-yx (y on x), ols-xy (x on y) or robust (an orthogonal fit that outliers do not turn, seeded "
         "by --seed). York and robust need the points: with --moments they are said to.",
         "MODEL");
     add(lambda_option,
@@ -206,6 +208,10 @@ void add_options(QCommandLineParser& parser)
         "and read by --model york; by default the column named sx, if any.",
         "COL");
     add(sy_option, "The same for the uncertainties of y; by default the column named sy, if any.", "COL");
+    add(rxy_option,
+        "With --fit or --emit-moments: the column of the correlations of the errors in x and y (from -1 to 1; "
+        "empty reads as 0), checked, and read by --model york; by default the column named rxy, if any.",
+        "COL");
     add(excluded_option,
         "With --fit or --emit-moments: the column whose 1 leaves a row out of the fit (0 keeps it in); by "
         "default the column named excluded, if any.",
@@ -337,6 +343,7 @@ const Option_use option_uses[] = {
     {&weights_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
     {&sx_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
     {&sy_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
+    {&rxy_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
     {&excluded_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
     {&skip_bad_rows_option, {Mode::fit, Mode::emit_moments}, "--fit or --emit-moments"},
     {&table_option, {Mode::print_sql}, "--print-sql"},
@@ -441,7 +448,8 @@ bool column_values(const QCommandLineParser& parser, Command_line& c)
 {
     const std::pair<const QString*, QString*> columns[] = {
         {&x_option, &c.columns.x},   {&y_option, &c.columns.y},   {&weights_option, &c.columns.weights},
-        {&sx_option, &c.columns.sx}, {&sy_option, &c.columns.sy}, {&excluded_option, &c.columns.excluded},
+        {&sx_option, &c.columns.sx}, {&sy_option, &c.columns.sy}, {&rxy_option, &c.columns.rxy},
+        {&excluded_option, &c.columns.excluded},
     };
     for (const auto& [name, value] : columns) {
         if (!single_value(parser, *name, *value, c))

@@ -20,7 +20,7 @@ class QCommandLineParser;
 // header name, or a 1-based field number ("3"); empty when not given. For
 // --print-sql, x and y are the table's column names.
 struct Column_names {
-    QString x, y, weights, sx, sy, excluded;
+    QString x, y, weights, sx, sy, rxy, excluded;
 };
 
 struct Command_line {

@@ -50,6 +50,7 @@ VELK::Point_file_options point_file_options(const Command_line& command)
     o.weight = choice(c.weights);
     o.sx = choice(c.sx);
     o.sy = choice(c.sy);
+    o.rxy = choice(c.rxy);
     o.excluded = choice(c.excluded);
     o.skip_bad_rows = command.skip_bad_rows;
     return o;

@@ -47,7 +47,7 @@ void read_held(const QByteArray& text, const VELK::Point_file_options& options, 
             input.points.push_back({row.x, row.y});
             input.moments.add(row.x, row.y, row.weight);
             if (model_points) {
-                input.model_points.push_back({row.x, row.y, row.weight, row.sx, row.sy, 0});
+                input.model_points.push_back({row.x, row.y, row.weight, row.sx, row.sy, row.rxy});
                 input.model_lines.push_back(row.line);
             }
         },

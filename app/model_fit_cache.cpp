@@ -30,6 +30,7 @@ VELK::Model_point model_point(double x, double y, const Point_extra& e)
     p.w = e.weight;
     p.sx = e.sx;
     p.sy = e.sy;
+    p.r = e.rxy;
     return p;
 }
 

@@ -32,6 +32,7 @@ struct Gathered {
         extra.weight = row.weight;
         extra.sx = row.sx;
         extra.sy = row.sy;
+        extra.rxy = row.rxy;
         if (keep_row) {
             extra.row = rows.size();
             rows.push_back(Source_row{offset, row.text.size(), row.x, row.y, row.excluded});
@@ -255,6 +256,7 @@ bool read_data_in_parts(const QString& path, const VELK::Point_file_options& opt
 bool any_weight(const Point_extra& e) { return e.weight != 1; }
 bool any_sx(const Point_extra& e) { return !std::isnan(e.sx); }
 bool any_sy(const Point_extra& e) { return !std::isnan(e.sy); }
+bool any_rxy(const Point_extra& e) { return e.rxy != 0; }
 
 // Whether some point of the data has what has says.
 bool some_point(bool (*has)(const Point_extra&))
@@ -296,7 +298,8 @@ bool keeps_source(const VELK::Point_file_format& format)
 {
     return format.other_fields || format.fields > 2 || format.header.size() > 2
            || format.weight_column != VELK::no_column || format.sx_column != VELK::no_column
-           || format.sy_column != VELK::no_column || format.excluded_column != VELK::no_column;
+           || format.sy_column != VELK::no_column || format.rxy_column != VELK::no_column
+           || format.excluded_column != VELK::no_column;
 }
 
 bool read_point_data(const QString& path, const VELK::Point_file_options& options, bool keep_source, Point_data& data,
@@ -351,6 +354,7 @@ Row_save plan_row_save(const VELK::Point_file_layout& layout)
 {
     Row_save plan;
     const bool weights = some_point(any_weight), sx = some_point(any_sx), sy = some_point(any_sy);
+    const bool rxy = some_point(any_rxy);
     const bool excluded = !excluded_points.empty();
     if (point_source && point_source->format.delimiter == layout.delimiter) {
         plan.rows = true;
@@ -363,9 +367,11 @@ Row_save plan_row_save(const VELK::Point_file_layout& layout)
             plan.left_out << QCoreApplication::translate("Point_file_io", "the uncertainties of x");
         if (sy && plan.format.sy_column == VELK::no_column)
             plan.left_out << QCoreApplication::translate("Point_file_io", "the uncertainties of y");
+        if (rxy && plan.format.rxy_column == VELK::no_column)
+            plan.left_out << QCoreApplication::translate("Point_file_io", "the correlations of x and y");
         return plan;
     }
-    if (!weights && !sx && !sy && !excluded)
+    if (!weights && !sx && !sy && !rxy && !excluded)
         return plan;
     std::vector<const char*> names;
     if (weights)
@@ -374,6 +380,8 @@ Row_save plan_row_save(const VELK::Point_file_layout& layout)
         names.push_back("sx");
     if (sy)
         names.push_back("sy");
+    if (rxy)
+        names.push_back("rxy");
     if (excluded)
         names.push_back("excluded");
     plan.rows = true;
@@ -415,6 +423,7 @@ bool save_point_rows(const QString& path, const Row_save& plan, QString& error)
                 values.weight = extra.weight;
                 values.sx = extra.sx;
                 values.sy = extra.sy;
+                values.rxy = extra.rxy;
                 values.excluded = excluded;
                 rows.append_row(text, original, values);
                 good = put_when_full();

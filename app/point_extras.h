@@ -22,16 +22,18 @@
 constexpr std::size_t no_row = std::size_t(-1);
 
 // A point's weight (a count: a weight w stands for w equal points in the
-// fit), its standard uncertainties (NaN when not given), and the row of the
-// opened file it was read from (an index into point_source->rows).
+// fit), its standard uncertainties (NaN when not given), the correlation of
+// its x and y errors (0 when not given), and the row of the opened file it
+// was read from (an index into point_source->rows).
 struct Point_extra {
     double weight = 1;
     double sx = std::numeric_limits<double>::quiet_NaN();
     double sy = std::numeric_limits<double>::quiet_NaN();
+    double rxy = 0;
     std::size_t row = no_row;
 
     // Whether this is what a point without extras has.
-    bool plain() const { return weight == 1 && std::isnan(sx) && std::isnan(sy) && row == no_row; }
+    bool plain() const { return weight == 1 && std::isnan(sx) && std::isnan(sy) && rxy == 0 && row == no_row; }
 };
 
 // Empty while every point has the plain extras (no file column gave any,

@@ -174,6 +174,7 @@ bool choose_columns(const std::vector<std::string>* names, const Point_file_opti
                           {options.weight, "weight", form.weight_column},
                           {options.sx, "sx", form.sx_column},
                           {options.sy, "sy", form.sy_column},
+                          {options.rxy, "rxy", form.rxy_column},
                           {options.excluded, "excluded", form.excluded_column}};
     bool chosen = false;
     for (const Role& r : roles) {

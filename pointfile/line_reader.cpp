@@ -287,12 +287,12 @@ void Line_reader::settle()
 {
     is_settled = true;
     const bool optional = f.weight_column != no_column || f.sx_column != no_column || f.sy_column != no_column
-                          || f.excluded_column != no_column;
+                          || f.rxy_column != no_column || f.excluded_column != no_column;
     f.fast = f.delimiter != Delimiter::blanks && f.x_column == 0 && f.y_column == 1 && !optional
              && (f.header_fields == 0 || f.header_fields >= 2);
     f.plain_delimiter = f.delimiter == Delimiter::comma ? ',' : f.delimiter == Delimiter::semicolon ? ';' : '\t';
     f.needed = std::max(f.x_column, f.y_column) + 1;
-    for (const std::size_t c : {f.weight_column, f.sx_column, f.sy_column, f.excluded_column})
+    for (const std::size_t c : {f.weight_column, f.sx_column, f.sy_column, f.rxy_column, f.excluded_column})
         if (c != no_column)
             f.needed = std::max(f.needed, c + 1);
     f.skip_bad_rows = options.skip_bad_rows;
@@ -303,6 +303,7 @@ void Line_reader::settle()
     format.weight_column = f.weight_column;
     format.sx_column = f.sx_column;
     format.sy_column = f.sy_column;
+    format.rxy_column = f.rxy_column;
     format.excluded_column = f.excluded_column;
     if (header_seen)
         format.header_line = header;
@@ -384,6 +385,8 @@ void Line_reader::read_fields(const char* rest, const char* b, const char* e)
         read_value(f.sx_column, "negative uncertainty", row.sx);
     if (f.sy_column != no_column)
         read_value(f.sy_column, "negative uncertainty", row.sy);
+    if (f.rxy_column != no_column)
+        read_correlation(row.rxy);
     if (f.excluded_column != no_column)
         read_excluded(row.excluded);
     // A field not read that does not split leaves the row's fields beyond
@@ -412,7 +415,8 @@ void Line_reader::report_missing(const char* b, const char* e)
     }
     // The first column read that the row lacks.
     std::size_t missing = all_fields;
-    for (const std::size_t c : {f.x_column, f.y_column, f.weight_column, f.sx_column, f.sy_column, f.excluded_column})
+    for (const std::size_t c : {f.x_column, f.y_column, f.weight_column, f.sx_column, f.sy_column, f.rxy_column,
+                               f.excluded_column})
         if (c != no_column && c >= fields.size())
             missing = std::min(missing, c);
     report(line_number, column(e), printable(b, e), "missing field", missing + 1);
@@ -478,6 +482,22 @@ bool Line_reader::read_value(std::size_t index, const char* negative, double& v)
         return false;
     }
     return true;
+}
+
+// The correlation of a row's x and y errors: a number in [-1, 1]; an empty
+// field leaves r as it was (0, no correlation).
+void Line_reader::read_correlation(double& r)
+{
+    const Field& field = fields[f.rxy_column];
+    double v = 0;
+    if (field.begin == field.end || !read_number(field, f.rxy_column, v))
+        return;
+    if (!(v >= -1 && v <= 1)) {
+        report(line_number, column(field.at), printable(field.begin, field.end), "correlation outside [-1, 1]",
+               f.rxy_column + 1);
+        return;
+    }
+    r = v;
 }
 
 // The excluded column: 1 for a row left out of the fit, 0 or nothing for

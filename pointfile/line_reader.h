@@ -27,6 +27,7 @@ public:
     std::size_t weight_column = no_column;
     std::size_t sx_column = no_column;
     std::size_t sy_column = no_column;
+    std::size_t rxy_column = no_column;
     std::size_t excluded_column = no_column;
     std::size_t needed = 2;        // the fields a data row must have
     std::size_t header_fields = 0; // a row may hold no more; 0 without a header
@@ -111,6 +112,7 @@ private:
     bool read_number(const Field& field, std::size_t index, double& v);
     void read_fields(const char* rest, const char* b, const char* e);
     bool read_value(std::size_t column, const char* negative, double& v);
+    void read_correlation(double& r);
     void read_excluded(bool& excluded);
     void report_missing(const char* b, const char* e);
     void report_extra(const char* at, const char* e);

@@ -15,10 +15,11 @@
 //
 // Options (Point_file_options) choose the columns by header name or field
 // number, force the delimiter, the decimal mark or the header, and let bad
-// rows be skipped. Optional columns named weight, sx, sy and excluded (in
-// any case, or chosen) give each row a weight and uncertainties (finite,
-// not negative) and leave it out of the fit (0 or 1); an empty field there
-// reads as the default: weight 1, no uncertainty, not excluded.
+// rows be skipped. Optional columns named weight, sx, sy, rxy and excluded
+// (in any case, or chosen) give each row a weight and uncertainties (finite,
+// not negative), the correlation of its x and y errors (in [-1, 1]) and
+// leave it out of the fit (0 or 1); an empty field there reads as the
+// default: weight 1, no uncertainty, no correlation, not excluded.
 //
 // Reading is all or nothing: a text with any error yields no points. The
 // reader reports the form it found (Point_file_format), so that a writer
@@ -78,6 +79,7 @@ struct Point_file_format {
     std::size_t weight_column = no_column;
     std::size_t sx_column = no_column;
     std::size_t sy_column = no_column;
+    std::size_t rxy_column = no_column;
     std::size_t excluded_column = no_column;
     bool xy_named = false;     // x and y were read from columns named x and y
     std::size_t fields = 0;    // the most fields a line had, header included
@@ -116,7 +118,7 @@ Column_choice column_choice(std::string_view text);
 // How a text is read, beyond what the reader finds out for itself.
 struct Point_file_options {
     Column_choice x, y;                     // not given: named x and y, else the first two
-    Column_choice weight, sx, sy, excluded; // not given: the header's columns of these names, if any
+    Column_choice weight, sx, sy, rxy, excluded; // not given: the header's columns of these names, if any
     char delimiter = 0;                     // 0 detected; ',', ';', '\t', or ' ' for runs of blanks
     int decimal_comma = -1;                 // -1 with ';' and '\t' only; 0 point only; 1 comma too
     int header = -1;                        // -1 detected; 0 none; 1 the first line (not blank nor comment)
@@ -129,6 +131,7 @@ struct Point_row {
     double weight = 1;                                    // 1 without a weight column
     double sx = std::numeric_limits<double>::quiet_NaN(); // NaN without an sx column
     double sy = std::numeric_limits<double>::quiet_NaN();
+    double rxy = 0;        // the correlation of the x and y errors; 0 without an rxy column
     bool excluded = false; // the excluded column's 1
     std::size_t line = 0;  // 1-based line of the text
     std::string_view text; // the line without its line end; valid during the call only

@@ -39,7 +39,8 @@ std::string made_name(const Point_file_format& format, std::size_t i)
                                                          {format.y_column, "y"},
                                                          {format.weight_column, "weight"},
                                                          {format.sx_column, "sx"},
-                                                         {format.sy_column, "sy"}};
+                                                         {format.sy_column, "sy"},
+                                                         {format.rxy_column, "rxy"}};
     for (const auto& [column, name] : named)
         if (column == i)
             return name;
@@ -55,6 +56,7 @@ public:
                                    {format.weight_column, values.weight, 1, false},
                                    {format.sx_column, values.sx, nan, false},
                                    {format.sy_column, values.sy, nan, false},
+                                   {format.rxy_column, values.rxy, 0, false},
                                    {format.excluded_column, values.excluded ? 1.0 : 0.0, 0, true}}
     {
     }
@@ -122,7 +124,7 @@ private:
     }
 
     const Point_file_format& format;
-    const Column columns[6];
+    const Column columns[7];
 };
 
 } // namespace
@@ -136,7 +138,7 @@ Row_layout::Row_layout(const Point_file_format& format_, bool add_excluded_colum
         // after every column read.
         std::size_t at = format.header_line.empty() ? std::max<std::size_t>(format.fields, 2) : format.header.size();
         for (const std::size_t c :
-             {format.x_column, format.y_column, format.weight_column, format.sx_column, format.sy_column})
+             {format.x_column, format.y_column, format.weight_column, format.sx_column, format.sy_column, format.rxy_column})
             if (c != no_column)
                 at = std::max(at, c + 1);
         format.excluded_column = at;
