@@ -23,6 +23,8 @@ inline VELK::Point_file_options options_from(const QString& text)
             o.sx = choice;
         else if (key == QLatin1String("sy"))
             o.sy = choice;
+        else if (key == QLatin1String("rxy"))
+            o.rxy = choice;
         else if (key == QLatin1String("excluded"))
             o.excluded = choice;
         else if (key == QLatin1String("delimiter"))

@@ -29,6 +29,8 @@ QStringList read_text(const QByteArray& text, const VELK::Point_file_options& op
                 row += QStringLiteral(" sx=") + number(p.sx);
             if (!std::isnan(p.sy))
                 row += QStringLiteral(" sy=") + number(p.sy);
+            if (p.rxy != 0)
+                row += QStringLiteral(" rxy=") + number(p.rxy);
             if (p.excluded)
                 row += QStringLiteral(" excluded");
             rows << row;
@@ -58,6 +60,8 @@ QString columns_text(const VELK::Point_file_format& f)
         out += QStringLiteral(" sx ") + c(f.sx_column);
     if (f.sy_column != VELK::no_column)
         out += QStringLiteral(" sy ") + c(f.sy_column);
+    if (f.rxy_column != VELK::no_column)
+        out += QStringLiteral(" rxy ") + c(f.rxy_column);
     if (f.excluded_column != VELK::no_column)
         out += QStringLiteral(" excluded ") + c(f.excluded_column);
     if (f.xy_named)
@@ -235,6 +239,38 @@ void Test_point_columns::optional_columns_data()
     QTest::newRow("negative uncertainty")
         << QByteArray("x,y,sx,sy\n1,2,0.1,-0.2\n") << ""
         << QStringList{"2: field 4 ('sy'): negative uncertainty: '-0.2'"} << "x 1 y 2 sx 3 sy 4 named";
+    QTest::newRow("correlations by name, empty is 0")
+        << QByteArray("x,y,sx,sy,rxy\n1,2,1,1,0.5\n3,4,1,1,\n5,6,1,1,-1\n7,8,1,1,1\n") << ""
+        << QStringList{"1 2 sx=1 sy=1 rxy=0.5", "3 4 sx=1 sy=1", "5 6 sx=1 sy=1 rxy=-1", "7 8 sx=1 sy=1 rxy=1"}
+        << "x 1 y 2 sx 3 sy 4 rxy 5 named";
+    QTest::newRow("correlations named in capitals") << QByteArray("x;y;RXY\n1;2;-0,25\n") << ""
+                                                    << QStringList{"1 2 rxy=-0.25"} << "x 1 y 2 rxy 3 named";
+    QTest::newRow("correlations chosen by name") << QByteArray("x,y,r\n1,2,0.75\n") << "rxy=r"
+                                                 << QStringList{"1 2 rxy=0.75"} << "x 1 y 2 rxy 3 named";
+    QTest::newRow("correlations by number without a header")
+        << QByteArray("1 2 0.5 9\n") << "rxy=3" << QStringList{"1 2 rxy=0.5"} << "x 1 y 2 rxy 3";
+    QTest::newRow("no correlation column: 0") << QByteArray("x,y,r\n1,2,0.75\n") << "" << QStringList{"1 2"}
+                                              << "x 1 y 2 named";
+    QTest::newRow("correlation below -1") << QByteArray("x,y,rxy\n1,2,0.5\n3,4,-1.5\n") << ""
+                                          << QStringList{"3: field 3 ('rxy'): correlation outside [-1, 1]: '-1.5'"}
+                                          << "x 1 y 2 rxy 3 named";
+    QTest::newRow("correlation above 1") << QByteArray("x,y,rxy\n1,2,1.5\n") << ""
+                                         << QStringList{"2: field 3 ('rxy'): correlation outside [-1, 1]: '1.5'"}
+                                         << "x 1 y 2 rxy 3 named";
+    QTest::newRow("correlation just above 1")
+        << QByteArray("x,y,rxy\n1,2,1.0000000000000002\n") << ""
+        << QStringList{"2: field 3 ('rxy'): correlation outside [-1, 1]: '1.0000000000000002'"}
+        << "x 1 y 2 rxy 3 named";
+    QTest::newRow("correlation nan") << QByteArray("x,y,rxy\n1,2,nan\n") << ""
+                                     << QStringList{"2: field 3 ('rxy'): not a finite number: 'nan'"}
+                                     << "x 1 y 2 rxy 3 named";
+    QTest::newRow("correlation not a number") << QByteArray("x,y,rxy\n1,2,high\n") << ""
+                                              << QStringList{"2: field 3 ('rxy'): not a number: 'high'"}
+                                              << "x 1 y 2 rxy 3 named";
+    QTest::newRow("correlation chosen by number, skipped when bad")
+        << QByteArray("a,b,c\n1,2,0.5\n3,4,2\n") << "rxy=3|skip"
+        << QStringList{"1 2 rxy=0.5", "skipped 3: field 3 ('c'): correlation outside [-1, 1]: '2'", "1 skipped"}
+        << "x 1 y 2 rxy 3";
     QTest::newRow("excluded 0, 1 and empty")
         << QByteArray("x,y,excluded\n1,2,0\n3,4,1\n5,6,\n7,8,1.0\n") << ""
         << QStringList{"1 2", "3 4 excluded", "5 6", "7 8 excluded"} << "x 1 y 2 excluded 3 named";

@@ -107,6 +107,11 @@ void Test_row_layout::written_back_data()
         << "new" << false << QByteArray("x,y,sx,sy\n1,2,0.1,\n3,4,,\n");
     QTest::newRow("sx changed") << QByteArray("x,y,sx\n1,2,0.1\n") << ""
                                 << "sx=0.25" << false << QByteArray("x,y,sx\n1,2,0.25\n");
+    QTest::newRow("rxy changed, an empty one too")
+        << QByteArray("x,y,rxy\n1,2,0.5\n3,4,\n") << "" << "rxy=-0.25" << false
+        << QByteArray("x,y,rxy\n1,2,-0.25\n3,4,-0.25\n");
+    QTest::newRow("a new row's rxy is 0, as a new weight is 1") << QByteArray("x,y,rxy\n1,2,0.5\n") << ""
+                                              << "new" << false << QByteArray("x,y,rxy\n1,2,0.5\n3,4,0\n");
     QTest::newRow("columns chosen by number, no header") << QByteArray("a 1 2\nb 3 4\n") << "x=3|y=2"
                                                          << "x=9" << false << QByteArray("a 1 9\nb 3 9\n");
     QTest::newRow("byte-order mark and CRLF") << QByteArray("\xEF\xBB\xBFx,y\r\n1,2\r\n") << ""
@@ -140,6 +145,8 @@ void Test_row_layout::written_back()
             r.values.weight = value;
         else if (key == QLatin1String("sx"))
             r.values.sx = value;
+        else if (key == QLatin1String("rxy"))
+            r.values.rxy = value;
         else if (key == QLatin1String("excluded"))
             r.values.excluded = !r.values.excluded;
     }
@@ -159,6 +166,7 @@ void Test_row_layout::written_back()
         const VELK::Point_row& b = reread[i].values;
         QVERIFY(same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.weight, b.weight));
         QVERIFY((std::isnan(a.sx) && std::isnan(b.sx)) || same_bits(a.sx, b.sx));
+        QVERIFY(same_bits(a.rxy, b.rxy));
         QCOMPARE(a.excluded, b.excluded);
     }
 }
@@ -169,6 +177,7 @@ void Test_row_layout::unchanged_rows_stay_byte_for_byte_data()
     QTest::newRow("numbers in their own forms")
         << QByteArray("id,x,y,weight,sx,sy,excluded,note\n1,1.50,+2e0,3.0, .1 ,,1.0,\"a \"\"b\"\"\"\n"
                       "2,0x,1,1,1,1,0,q\n");
+    QTest::newRow("correlations in their own forms") << QByteArray("x,y,rxy\n1,2,-0\n3,4,0.50\n5,6,\n7,8,+1e0\n");
     QTest::newRow("semicolons and decimal commas") << QByteArray("x;y;z\r\n1,50;2;\r\n-0;1e-400;w\r\n");
     QTest::newRow("blanks") << QByteArray("  1  2   c \n3 4\n");
     QTest::newRow("tabs") << QByteArray("x\ty\tc\n 1\t 2 \t c\n3\t4\n");
