@@ -6,6 +6,7 @@
 #include "velk_test.h"
 
 #include "app/command_line.h"
+#include "kernel/fit_model.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -160,6 +161,23 @@ QByteArray pearson_york_file()
     return text;
 }
 
+// Pearson's data with York's weights and a correlation of each point's x and
+// y errors, in a file with the correlations in a column named rxy_name, the
+// fifth; into points the points as the kernel's York fit takes them.
+QByteArray correlated_york_file(const QByteArray& rxy_name, std::vector<VELK::Model_point>& points)
+{
+    const double r[] = {0.9, -0.8, 0.5, 0, -0.3, 0.7, -0.95, 0.2, 0.6, -0.5};
+    const QList<QByteArray> lines = pearson_york_file().split('\n');
+    QByteArray text = lines[0] + ',' + rxy_name + '\n';
+    points.clear();
+    for (int i = 0; i < 10; ++i) {
+        text += lines[i + 1] + ',' + shortest(r[i]) + '\n';
+        const QList<QByteArray> f = lines[i + 1].split(',');
+        points.push_back({f[0].toDouble(), f[1].toDouble(), 1, f[2].toDouble(), f[3].toDouble(), r[i]});
+    }
+    return text;
+}
+
 // Twenty points near y = 1 + 2·x and four far from it, on the lines
 // outlier_lines of the file (its header on line 1).
 QByteArray outlier_file()
@@ -196,6 +214,8 @@ private slots:
     void closed_forms();
     void default_output_unchanged();
     void york_reference();
+    void york_with_correlations_data();
+    void york_with_correlations();
     void york_without_uncertainties_data();
     void york_without_uncertainties();
     void robust_outliers();
@@ -425,6 +445,44 @@ void Test_command_line_models::york_reference()
     const Run t = run_demo({"--fit", file, "--model", "york"});
     QCOMPARE(text_value(t.out, "slope").toDouble(), o["slope"].toDouble());
     QCOMPARE(text_value(t.out, "iterations").toInt(), o["iterations"].toInt());
+}
+
+// York's fit reads the correlation of each point's errors from the rxy
+// column, or the one --rxy names: the line is the kernel's with those
+// correlations, and not the one with none.
+void Test_command_line_models::york_with_correlations_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("the column named rxy") << QByteArray("rxy") << QStringList();
+    QTest::newRow("named in capitals") << QByteArray("RXY") << QStringList();
+    QTest::newRow("chosen by name") << QByteArray("r") << QStringList{"--rxy", "r"};
+    QTest::newRow("chosen by number") << QByteArray("corr") << QStringList{"--rxy", "5"};
+}
+
+void Test_command_line_models::york_with_correlations()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QStringList, options);
+    std::vector<VELK::Model_point> points;
+    const QString file = write(QStringLiteral("correlated.csv"), correlated_york_file(name, points));
+    const Run r = run_demo(QStringList{"--fit", file, "--model", "york", "--json"} + options);
+    QCOMPARE(r.status, 0);
+    const QJsonObject o = json(r);
+    const VELK::Model_fit expected = VELK::fit_model(Fit_model::york, points);
+    QVERIFY(expected.ok);
+    for (const auto& [key, value] : {std::pair{"slope", expected.slope},
+                                     {"intercept", expected.intercept},
+                                     {"slope_stderr", expected.slope_stderr},
+                                     {"intercept_stderr", expected.intercept_stderr}})
+        QVERIFY2(near(o[key], value, 1e-15), key);
+    QCOMPARE(o["iterations"].toInt(), expected.iterations);
+    std::vector<VELK::Model_point> uncorrelated = points;
+    for (VELK::Model_point& p : uncorrelated)
+        p.r = 0;
+    const VELK::Model_fit independent = VELK::fit_model(Fit_model::york, uncorrelated);
+    QVERIFY(std::abs(independent.slope - expected.slope) > 1e-3);
+    QVERIFY(!near(o["slope"], independent.slope, 1e-6));
 }
 
 // York's fit without an uncertainty in x and in y on every row says why
