@@ -44,7 +44,7 @@ inline const double pearson_y[] = {5.9, 5.4, 4.4, 4.6, 3.5, 3.7, 2.8, 2.8, 2.4, 
 inline const double pearson_wx[] = {1000, 1000, 500, 800, 200, 80, 60, 20, 1.8, 1};
 inline const double pearson_wy[] = {1, 1.8, 4, 8, 20, 20, 70, 70, 100, 500};
 
-// Points in the store as one step, with sx and sy when uncertain.
+// Points in the store as one step, with sx, sy and rxy when uncertain.
 // g++ 12 with the sanitizers warns that the moved-from optional file name
 // may be used uninitialised inside QString's copy: it is std::nullopt.
 #pragma GCC diagnostic push
@@ -59,6 +59,7 @@ inline void put_points(const std::vector<VELK::Model_point>& points, bool uncert
             e.weight = p.w;
             e.sx = p.sx;
             e.sy = p.sy;
+            e.rxy = p.r;
             d.extras.push_back(e);
         }
     }

@@ -4,6 +4,8 @@
 #include "model_window_fixtures.h"
 #include "velk_test.h"
 
+#include "app/point_data_file.h"
+
 using namespace model_window_test;
 
 class Test_fit_model_window : public QObject {
@@ -279,6 +281,39 @@ private slots:
                  qPrintable(w.get_fit_summary()->text()));
         QCOMPARE(w.get_fit_panel()->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Model: Deming (λ = 2)"));
         QCOMPARE(model_line_legend(current_model_choice()), QStringLiteral("Deming fit (λ = 2)"));
+    }
+
+    // A file's rxy column goes with its points into the store's extras,
+    // and the window's York fit reads it: the kernel's line with those
+    // correlations, not the one with none.
+    void york_reads_the_correlations()
+    {
+        const double r[] = {0.9, -0.8, 0.5, 0, -0.3, 0.7, -0.95, 0.2, 0.6, -0.5};
+        std::vector<VELK::Model_point> points = pearson();
+        std::string text = "x,y,sx,sy,rxy\n";
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            VELK::Model_point& p = points[i];
+            p.r = r[i];
+            QStringList fields;
+            for (const double v : {p.x, p.y, p.sx, p.sy, p.r})
+                fields << QString::number(v, 'g', 17);
+            text += fields.join(QLatin1Char(',')).toStdString() + '\n';
+        }
+        Point_data data;
+        QVERIFY(parse_point_data(text, {}, data).ok());
+        QCOMPARE(data.extras.size(), points.size());
+        QCOMPARE(data.extras[1].rxy, -0.8);
+        point_edit::replace_points(std::move(data), point_edit::new_name);
+        choose_model(VELK::Fit_model::york);
+        const VELK::Model_fit want = VELK::fit_model(VELK::Fit_model::york, points);
+        const VELK::Model_fit got = Store_cache::shared().model_fit(current_model_choice());
+        QVERIFY(want.ok && got.ok);
+        QVERIFY2(std::fabs(got.slope - want.slope) <= 1e-12 * std::fabs(want.slope),
+                 qPrintable(QString::number(got.slope - want.slope)));
+        QVERIFY(std::fabs(got.intercept - want.intercept) <= 1e-12 * (1 + std::fabs(want.intercept)));
+        for (VELK::Model_point& p : points)
+            p.r = 0;
+        QVERIFY(std::fabs(VELK::fit_model(VELK::Fit_model::york, points).slope - got.slope) > 1e-3);
     }
 
     // What the page on choosing a model names in bold, other than its two
