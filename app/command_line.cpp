@@ -187,8 +187,8 @@ void add_options(QCommandLineParser& parser)
     add(model_option,
         "With --fit or --moments: the model of the slope and intercept printed after the orthogonal fit's "
         "statistics: orthogonal (the default), deming (with --lambda), sma (scale-free), york (from the columns sx "
-        "and sy, and rxy if given), ols-yx (y on x), ols-xy (x on y) or robust (an orthogonal fit that outliers do not turn, seeded "
-        "by --seed). York and robust need the points: with --moments they are said to.",
+        "and sy, and rxy if given), ols-yx (y on x), ols-xy (x on y) or robust (an orthogonal fit that outliers do not "
+        "turn, seeded by --seed). York and robust need the points: with --moments they are said to.",
         "MODEL");
     add(lambda_option,
         "With --model deming: the ratio <L> of the variance of the errors in y to that in x, a finite number "
@@ -447,8 +447,12 @@ bool column_text(const QString& text)
 bool column_values(const QCommandLineParser& parser, Command_line& c)
 {
     const std::pair<const QString*, QString*> columns[] = {
-        {&x_option, &c.columns.x},   {&y_option, &c.columns.y},   {&weights_option, &c.columns.weights},
-        {&sx_option, &c.columns.sx}, {&sy_option, &c.columns.sy}, {&rxy_option, &c.columns.rxy},
+        {&x_option, &c.columns.x},
+        {&y_option, &c.columns.y},
+        {&weights_option, &c.columns.weights},
+        {&sx_option, &c.columns.sx},
+        {&sy_option, &c.columns.sy},
+        {&rxy_option, &c.columns.rxy},
         {&excluded_option, &c.columns.excluded},
     };
     for (const auto& [name, value] : columns) {

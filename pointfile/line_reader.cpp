@@ -415,8 +415,8 @@ void Line_reader::report_missing(const char* b, const char* e)
     }
     // The first column read that the row lacks.
     std::size_t missing = all_fields;
-    for (const std::size_t c : {f.x_column, f.y_column, f.weight_column, f.sx_column, f.sy_column, f.rxy_column,
-                               f.excluded_column})
+    for (const std::size_t c :
+         {f.x_column, f.y_column, f.weight_column, f.sx_column, f.sy_column, f.rxy_column, f.excluded_column})
         if (c != no_column && c >= fields.size())
             missing = std::min(missing, c);
     report(line_number, column(e), printable(b, e), "missing field", missing + 1);

@@ -117,12 +117,12 @@ Column_choice column_choice(std::string_view text);
 
 // How a text is read, beyond what the reader finds out for itself.
 struct Point_file_options {
-    Column_choice x, y;                     // not given: named x and y, else the first two
+    Column_choice x, y;                          // not given: named x and y, else the first two
     Column_choice weight, sx, sy, rxy, excluded; // not given: the header's columns of these names, if any
-    char delimiter = 0;                     // 0 detected; ',', ';', '\t', or ' ' for runs of blanks
-    int decimal_comma = -1;                 // -1 with ';' and '\t' only; 0 point only; 1 comma too
-    int header = -1;                        // -1 detected; 0 none; 1 the first line (not blank nor comment)
-    bool skip_bad_rows = false;             // bad rows are passed over (counted, first errors kept)
+    char delimiter = 0;                          // 0 detected; ',', ';', '\t', or ' ' for runs of blanks
+    int decimal_comma = -1;                      // -1 with ';' and '\t' only; 0 point only; 1 comma too
+    int header = -1;                             // -1 detected; 0 none; 1 the first line (not blank nor comment)
+    bool skip_bad_rows = false;                  // bad rows are passed over (counted, first errors kept)
 };
 
 // One data row as read.

@@ -35,12 +35,9 @@ std::string empty_field(char d, std::size_t i) { return d == ' ' || (d == '\t' &
 // columns read are named, the others left without a name.
 std::string made_name(const Point_file_format& format, std::size_t i)
 {
-    const std::pair<std::size_t, const char*> named[] = {{format.x_column, "x"},
-                                                         {format.y_column, "y"},
-                                                         {format.weight_column, "weight"},
-                                                         {format.sx_column, "sx"},
-                                                         {format.sy_column, "sy"},
-                                                         {format.rxy_column, "rxy"}};
+    const std::pair<std::size_t, const char*> named[] = {{format.x_column, "x"},           {format.y_column, "y"},
+                                                         {format.weight_column, "weight"}, {format.sx_column, "sx"},
+                                                         {format.sy_column, "sy"},         {format.rxy_column, "rxy"}};
     for (const auto& [column, name] : named)
         if (column == i)
             return name;
@@ -137,8 +134,8 @@ Row_layout::Row_layout(const Point_file_format& format_, bool add_excluded_colum
         // After the header's fields (or a line's, without a header) and
         // after every column read.
         std::size_t at = format.header_line.empty() ? std::max<std::size_t>(format.fields, 2) : format.header.size();
-        for (const std::size_t c :
-             {format.x_column, format.y_column, format.weight_column, format.sx_column, format.sy_column, format.rxy_column})
+        for (const std::size_t c : {format.x_column, format.y_column, format.weight_column, format.sx_column,
+                                    format.sy_column, format.rxy_column})
             if (c != no_column)
                 at = std::max(at, c + 1);
         format.excluded_column = at;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,8 @@ bool same_values(const VELK::Point_row& a, const VELK::Point_row& b)
 {
     return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.weight, b.weight)
            && (std::isnan(a.sx) ? std::isnan(b.sx) : same_bits(a.sx, b.sx))
-           && (std::isnan(a.sy) ? std::isnan(b.sy) : same_bits(a.sy, b.sy)) && a.excluded == b.excluded;
+           && (std::isnan(a.sy) ? std::isnan(b.sy) : same_bits(a.sy, b.sy)) && same_bits(a.rxy, b.rxy)
+           && a.excluded == b.excluded;
 }
 
 bool same_rows(const std::vector<Row>& a, const std::vector<Row>& b)
@@ -79,22 +81,22 @@ std::string summary(const VELK::Point_file_result& r)
            + std::to_string(f.byte_order_mark) + std::to_string(f.comments) + f.header_line + '|'
            + std::to_string(f.header.size()) + ' ' + std::to_string(f.x_column) + ' ' + std::to_string(f.y_column) + ' '
            + std::to_string(f.weight_column) + ' ' + std::to_string(f.sx_column) + ' ' + std::to_string(f.sy_column)
-           + ' ' + std::to_string(f.excluded_column) + ' ' + std::to_string(f.xy_named) + ' ' + std::to_string(f.fields)
-           + ' ' + std::to_string(f.other_fields);
+           + ' ' + std::to_string(f.rxy_column) + ' ' + std::to_string(f.excluded_column) + ' '
+           + std::to_string(f.xy_named) + ' ' + std::to_string(f.fields) + ' ' + std::to_string(f.other_fields);
     return out;
 }
 
 // A column choice from a byte: none, a field number, or a name.
 VELK::Column_choice choice_of(std::uint8_t b)
 {
-    static const char* const names[] = {"x", "y", "Weight", "sx", "SY", "excluded", "a", "X (mm)"};
+    static const char* const names[] = {"x", "y", "Weight", "sx", "SY", "excluded", "a", "X (mm)", "rxy"};
     switch (b % 4) {
     case 0:
         return {};
     case 1:
         return VELK::column_choice(std::to_string(b / 4 % 5 + 1));
     default:
-        return VELK::column_choice(names[b / 4 % 8]);
+        return VELK::column_choice(names[b / 4 % std::size(names)]);
     }
 }
 
@@ -120,6 +122,9 @@ VELK::Point_file_options options_of(const std::uint8_t* data, std::size_t size)
         break;
     case 3:
         o.excluded = choice_of(data[3]);
+        break;
+    case 4:
+        o.rxy = choice_of(data[3]);
         break;
     default:
         break;
@@ -154,7 +159,8 @@ void check_options(std::string_view text, const std::uint8_t* data, std::size_t 
         check(rows.size() == r.rows - r.skipped && !rows.empty());
     for (const Row& row : rows)
         check(row.values.line >= 1 && std::isfinite(row.values.x) && std::isfinite(row.values.y)
-              && row.values.weight >= 0 && !(row.values.sx < 0) && !(row.values.sy < 0));
+              && row.values.weight >= 0 && !(row.values.sx < 0) && !(row.values.sy < 0) && row.values.rxy >= -1
+              && row.values.rxy <= 1);
     (void)VELK::every_row_fails(r);
     (void)VELK::columns_need_choosing(r.format);
     (void)VELK::preview_points(text, options, 5);
@@ -263,6 +269,8 @@ void check_options(std::string_view text, const std::uint8_t* data, std::size_t 
         v.excluded = i % 2 == 0;
         if (r.format.weight_column != VELK::no_column)
             v.weight = double(i);
+        if (r.format.rxy_column != VELK::no_column)
+            v.rxy = -v.rxy / 3;
         written.push_back(v);
         changed.append_row(other, i % 3 == 2 ? std::string_view() : std::string_view(rows[i].text), v);
     }

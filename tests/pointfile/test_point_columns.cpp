@@ -243,17 +243,17 @@ void Test_point_columns::optional_columns_data()
         << QByteArray("x,y,sx,sy,rxy\n1,2,1,1,0.5\n3,4,1,1,\n5,6,1,1,-1\n7,8,1,1,1\n") << ""
         << QStringList{"1 2 sx=1 sy=1 rxy=0.5", "3 4 sx=1 sy=1", "5 6 sx=1 sy=1 rxy=-1", "7 8 sx=1 sy=1 rxy=1"}
         << "x 1 y 2 sx 3 sy 4 rxy 5 named";
-    QTest::newRow("correlations named in capitals") << QByteArray("x;y;RXY\n1;2;-0,25\n") << ""
-                                                    << QStringList{"1 2 rxy=-0.25"} << "x 1 y 2 rxy 3 named";
-    QTest::newRow("correlations chosen by name") << QByteArray("x,y,r\n1,2,0.75\n") << "rxy=r"
-                                                 << QStringList{"1 2 rxy=0.75"} << "x 1 y 2 rxy 3 named";
+    QTest::newRow("correlations named in capitals")
+        << QByteArray("x;y;RXY\n1;2;-0,25\n") << "" << QStringList{"1 2 rxy=-0.25"} << "x 1 y 2 rxy 3 named";
+    QTest::newRow("correlations chosen by name")
+        << QByteArray("x,y,r\n1,2,0.75\n") << "rxy=r" << QStringList{"1 2 rxy=0.75"} << "x 1 y 2 rxy 3 named";
     QTest::newRow("correlations by number without a header")
         << QByteArray("1 2 0.5 9\n") << "rxy=3" << QStringList{"1 2 rxy=0.5"} << "x 1 y 2 rxy 3";
-    QTest::newRow("no correlation column: 0") << QByteArray("x,y,r\n1,2,0.75\n") << "" << QStringList{"1 2"}
-                                              << "x 1 y 2 named";
-    QTest::newRow("correlation below -1") << QByteArray("x,y,rxy\n1,2,0.5\n3,4,-1.5\n") << ""
-                                          << QStringList{"3: field 3 ('rxy'): correlation outside [-1, 1]: '-1.5'"}
-                                          << "x 1 y 2 rxy 3 named";
+    QTest::newRow("no correlation column: 0")
+        << QByteArray("x,y,r\n1,2,0.75\n") << "" << QStringList{"1 2"} << "x 1 y 2 named";
+    QTest::newRow("correlation below -1")
+        << QByteArray("x,y,rxy\n1,2,0.5\n3,4,-1.5\n") << ""
+        << QStringList{"3: field 3 ('rxy'): correlation outside [-1, 1]: '-1.5'"} << "x 1 y 2 rxy 3 named";
     QTest::newRow("correlation above 1") << QByteArray("x,y,rxy\n1,2,1.5\n") << ""
                                          << QStringList{"2: field 3 ('rxy'): correlation outside [-1, 1]: '1.5'"}
                                          << "x 1 y 2 rxy 3 named";
@@ -264,9 +264,9 @@ void Test_point_columns::optional_columns_data()
     QTest::newRow("correlation nan") << QByteArray("x,y,rxy\n1,2,nan\n") << ""
                                      << QStringList{"2: field 3 ('rxy'): not a finite number: 'nan'"}
                                      << "x 1 y 2 rxy 3 named";
-    QTest::newRow("correlation not a number") << QByteArray("x,y,rxy\n1,2,high\n") << ""
-                                              << QStringList{"2: field 3 ('rxy'): not a number: 'high'"}
-                                              << "x 1 y 2 rxy 3 named";
+    QTest::newRow("correlation not a number")
+        << QByteArray("x,y,rxy\n1,2,high\n") << "" << QStringList{"2: field 3 ('rxy'): not a number: 'high'"}
+        << "x 1 y 2 rxy 3 named";
     QTest::newRow("correlation chosen by number, skipped when bad")
         << QByteArray("a,b,c\n1,2,0.5\n3,4,2\n") << "rxy=3|skip"
         << QStringList{"1 2 rxy=0.5", "skipped 3: field 3 ('c'): correlation outside [-1, 1]: '2'", "1 skipped"}

@@ -108,10 +108,11 @@ void Test_row_layout::written_back_data()
     QTest::newRow("sx changed") << QByteArray("x,y,sx\n1,2,0.1\n") << ""
                                 << "sx=0.25" << false << QByteArray("x,y,sx\n1,2,0.25\n");
     QTest::newRow("rxy changed, an empty one too")
-        << QByteArray("x,y,rxy\n1,2,0.5\n3,4,\n") << "" << "rxy=-0.25" << false
-        << QByteArray("x,y,rxy\n1,2,-0.25\n3,4,-0.25\n");
-    QTest::newRow("a new row's rxy is 0, as a new weight is 1") << QByteArray("x,y,rxy\n1,2,0.5\n") << ""
-                                              << "new" << false << QByteArray("x,y,rxy\n1,2,0.5\n3,4,0\n");
+        << QByteArray("x,y,rxy\n1,2,0.5\n3,4,\n") << ""
+        << "rxy=-0.25" << false << QByteArray("x,y,rxy\n1,2,-0.25\n3,4,-0.25\n");
+    QTest::newRow("a new row's rxy is 0, as a new weight is 1")
+        << QByteArray("x,y,rxy\n1,2,0.5\n") << ""
+        << "new" << false << QByteArray("x,y,rxy\n1,2,0.5\n3,4,0\n");
     QTest::newRow("columns chosen by number, no header") << QByteArray("a 1 2\nb 3 4\n") << "x=3|y=2"
                                                          << "x=9" << false << QByteArray("a 1 9\nb 3 9\n");
     QTest::newRow("byte-order mark and CRLF") << QByteArray("\xEF\xBB\xBFx,y\r\n1,2\r\n") << ""
