@@ -51,23 +51,23 @@ private:
 void Test_command_line_columns::options_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QStringList>("columns"); // x, y, weights, sx, sy, excluded as parsed
+    QTest::addColumn<QStringList>("columns"); // x, y, weights, sx, sy, rxy, excluded as parsed
     QTest::addColumn<bool>("skip");
     QTest::addColumn<QString>("error"); // the usage error's pattern; empty: none
 
     const QStringList fit{"--fit", "a.csv"};
-    const QStringList none{"", "", "", "", "", ""};
+    const QStringList none{"", "", "", "", "", "", ""};
     QTest::newRow("none") << fit << none << false << QString();
     QTest::newRow("x and y by name") << fit + QStringList{"--x", "time", "--y", "X (mm)"}
-                                     << QStringList{"time", "X (mm)", "", "", "", ""} << false << QString();
+                                     << QStringList{"time", "X (mm)", "", "", "", "", ""} << false << QString();
     QTest::newRow("by field number, after =")
-        << fit + QStringList{"--x=2", "--y=3"} << QStringList{"2", "3", "", "", "", ""} << false << QString();
-    QTest::newRow("every column")
-        << fit + QStringList{"--x",  "a", "--y",        "b",   "--weights",      "w", "--sx", "4",
-                             "--sy", "5", "--excluded", "out", "--skip-bad-rows"}
-        << QStringList{"a", "b", "w", "4", "5", "out"} << true << QString();
+        << fit + QStringList{"--x=2", "--y=3"} << QStringList{"2", "3", "", "", "", "", ""} << false << QString();
+    QTest::newRow("every column") << fit + QStringList{"--x",   "a",    "--y",        "b",    "--weights",
+                                                       "w",     "--sx", "4",          "--sy", "5",
+                                                       "--rxy", "r",    "--excluded", "out",  "--skip-bad-rows"}
+                                  << QStringList{"a", "b", "w", "4", "5", "r", "out"} << true << QString();
     QTest::newRow("with --emit-moments") << QStringList{"--emit-moments", "-", "--y", "2", "--skip-bad-rows"}
-                                         << QStringList{"", "2", "", "", "", ""} << true << QString();
+                                         << QStringList{"", "2", "", "", "", "", ""} << true << QString();
     const auto refused = [&](const char* name, const QStringList& arguments, const QString& error) {
         QTest::newRow(name) << arguments << none << false << error;
     };
@@ -88,6 +88,9 @@ void Test_command_line_columns::options_data()
     refused("excluded with --print-sql",
             {"--print-sql", "duckdb", "--table", "t", "--x", "a", "--y", "b", "--excluded", "e"},
             "^--excluded goes with --fit or --emit-moments$");
+    refused("one column for sy and rxy", fit + QStringList{"--sy", "r", "--rxy", "r"},
+            "^--sy and --rxy name the same column 'r'$");
+    refused("rxy with --moments", {"--moments", "-", "--rxy", "r"}, "^--rxy goes with --fit or --emit-moments$");
     refused("skipping without a fit", {"--skip-bad-rows"}, "^--skip-bad-rows goes with --fit or --emit-moments$");
 }
 
@@ -105,7 +108,7 @@ void Test_command_line_columns::options()
     }
     QVERIFY2(c.mode != Mode::usage_error, qPrintable(c.error));
     const Column_names& n = c.columns;
-    QCOMPARE(QStringList({n.x, n.y, n.weights, n.sx, n.sy, n.excluded}), columns);
+    QCOMPARE(QStringList({n.x, n.y, n.weights, n.sx, n.sy, n.rxy, n.excluded}), columns);
     QCOMPARE(c.skip_bad_rows, skip);
 }
 
