@@ -157,6 +157,7 @@ void Test_command_line_columns::files_data()
     same("excluded rows chosen by name", "x,y,out\n0,0,0\n50,-7,1\n1,1,0\n-3,8,1\n2,2.5,0\n", {"--excluded", "out"},
          "^%1: 2 of 5 rows are excluded from the fit\n$");
     same("uncertainties, read and not fitted", "x,y,sx,sy\n0,0,0.1,0.2\n1,1,0.1,0.2\n2,2.5,1,0\n", {}, "^$");
+    same("correlations, read and not fitted", "x,y,sx,sy,rxy\n0,0,0.1,0.2,0.5\n1,1,0.1,0.2,-1\n2,2.5,1,1,\n", {}, "^$");
     same("bad rows skipped", "x,y\n0,0\noops,1\n1,1\n2,2.5\n4,5,6\n", {"--skip-bad-rows"},
          "^%1: skipped 2 rows that do not read:\n%1:3: field 1 \\('x'\\): not a number: 'oops'\n%1:6: [^\n]+\n$");
     same("one bad row skipped", "x,y\n0,0\n1,1\noops,1\n2,2.5\n", {"--skip-bad-rows"},
@@ -189,6 +190,8 @@ void Test_command_line_columns::files_data()
     refused("every weight 0", "x,y,weight\n0,0,0\n1,1,0\n2,2.5,0\n", {},
             "^%1: every weight of 'weight' \\(field 3\\) is 0: no points to fit\n$");
     refused("a negative uncertainty", "x,y,sy\n0,0,1\n1,1,-0.5\n2,2,1\n", {}, "^%1:3: field 3 \\('sy'\\): [^\n]+\n$");
+    refused("a correlation above 1", "x,y,r\n0,0,1\n1,1,1.5\n2,2,1\n", {"--rxy", "r"},
+            "^%1:3: field 3 \\('r'\\): correlation outside \\[-1, 1\\]: '1.5'\n$");
     refused("every row excluded", "x,y,excluded\n0,0,1\n1,1,1\n", {},
             "^%1: 2 of 2 rows are excluded from the fit\n%1: every row is excluded: no points to fit\n$");
     refused("every row skipped", "x,y\na,b\nc,d\n", {"--skip-bad-rows"}, "^%1[^\n]*\n");
@@ -278,7 +281,7 @@ void Test_command_line_columns::help()
 {
     const Run r = run_demo({"--help"});
     QCOMPARE(r.status, 0);
-    for (const char* option : {"--x <COL>", "--y <COL>", "--weights <COL>", "--sx <COL>", "--sy <COL>",
+    for (const char* option : {"--x <COL>", "--y <COL>", "--weights <COL>", "--sx <COL>", "--sy <COL>", "--rxy <COL>",
                                "--excluded <COL>", "--skip-bad-rows"})
         QVERIFY2(r.out.contains(QByteArray("\n  ") + option + ' '), option);
 }
