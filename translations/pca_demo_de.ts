@@ -1360,6 +1360,10 @@ Copyright (c) 2026 die Autoren von Principal Component Analysis</translation>
         <source> and </source>
         <translation> und </translation>
     </message>
+    <message>
+        <source>the correlations of x and y</source>
+        <translation>die Korrelationen von x und y</translation>
+    </message>
 </context>
 <context>
     <name>Point_file_messages</name>
