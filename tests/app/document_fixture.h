@@ -55,8 +55,8 @@ inline QString excluded_text()
 }
 
 // The extras of every point, included and excluded, in the data's order,
-// as "weight sx sy" ("1 nan nan" for a point without any), each number in
-// its shortest form.
+// as "weight sx sy" ("1 nan nan" for a point without any) and its rxy when
+// not 0, each number in its shortest form.
 inline QString extras_text()
 {
     QStringList out;
@@ -64,7 +64,8 @@ inline QString extras_text()
         const auto number = [](double v) {
             return std::isnan(v) ? QString("nan") : QString::number(v, 'g', QLocale::FloatingPointShortest);
         };
-        out << number(e.weight) + ' ' + number(e.sx) + ' ' + number(e.sy);
+        out << number(e.weight) + ' ' + number(e.sx) + ' ' + number(e.sy)
+                   + (e.rxy != 0 ? ' ' + number(e.rxy) : QString());
     });
     return out.join('|');
 }

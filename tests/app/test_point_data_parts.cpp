@@ -38,8 +38,8 @@ bool write_all(const QString& path, const QByteArray& bytes)
 
 QString extra_text(const Point_extra& e)
 {
-    return QStringLiteral("w %1 sx %2 sy %3 row %4")
-        .arg(bits(e.weight), bits(e.sx), bits(e.sy))
+    return QStringLiteral("w %1 sx %2 sy %3 rxy %4 row %5")
+        .arg(bits(e.weight), bits(e.sx), bits(e.sy), bits(e.rxy))
         .arg(e.row == no_row ? QStringLiteral("-") : QString::number(e.row));
 }
 
@@ -140,6 +140,8 @@ private slots:
         QTest::newRow("bad rows") << QByteArray("x,y\n1,2\nfoo,4\n5,6\n7,bar\n") << none << none;
         QTest::newRow("weights") << QByteArray("x,y,weight\n1,2,3\n4,5,0.5\n") << none << none;
         QTest::newRow("a negative weight") << QByteArray("x,y,weight\n1,2,-3\n4,5,1\n") << none << none;
+        QTest::newRow("correlations") << QByteArray("x,y,sx,sy,rxy\n1,2,0.1,0.2,0.5\n3,4,,,\n5,6,1,1,-1\n") << none
+                                      << none;
         QTest::newRow("excluded") << QByteArray("x,y,excluded\n1,2,0\n3,4,1\n5,6,0\n") << none << none;
         QTest::newRow("excluded first and last") << QByteArray("x,y,excluded\n1,2,1\n3,4,0\n5,6,1\n") << none << none;
         QTest::newRow("decimal commas") << QByteArray("x;y\n1,5;2\n3;4,25\n") << none << none;

@@ -276,6 +276,9 @@ private slots:
         QTest::newRow("weights and other columns, one left out, as .tsv")
             << QByteArray("id,x,y,weight\n7,1,2,0.5\n8,3,4,2\n") << "new.tsv"
             << QByteArray("x\ty\tweight\texcluded\n1\t2\t0.5\t0\n3\t4\t2\t1\n");
+        QTest::newRow("uncertainties and correlations, one left out, as .tsv")
+            << QByteArray("id,x,y,sx,sy,rxy\n7,1,2,0.1,0.2,0.5\n8,3,4,0.1,0.2,-1\n") << "new.tsv"
+            << QByteArray("x\ty\tsx\tsy\trxy\texcluded\n1\t2\t0.1\t0.2\t0.5\t0\n3\t4\t0.1\t0.2\t-1\t1\n");
         QTest::newRow("weights and an excluded column")
             << QByteArray("x,y,weight,excluded\n1,2,0.5,0\n3,4,2,0\n") << "new.csv"
             << QByteArray("x,y,weight,excluded\n1,2,0.5,0\n3,4,2,1\n");
