@@ -274,8 +274,26 @@ void check_options(std::string_view text, const std::uint8_t* data, std::size_t 
         written.push_back(v);
         changed.append_row(other, i % 3 == 2 ? std::string_view() : std::string_view(rows[i].text), v);
     }
+    // Read back with the columns chosen by name taken by the numbers the
+    // first read found them at: the excluded column added may bear a chosen
+    // name exactly where the header had it in other capitals ('eXcluded'
+    // chosen as y by the name 'excluded'), and an exact name comes first.
+    VELK::Point_file_options by_number = form;
+    const auto at_number = [](VELK::Column_choice& c, std::size_t column) {
+        if (!c.name.empty() && column != VELK::no_column) {
+            c.name.clear();
+            c.number = column + 1;
+        }
+    };
+    at_number(by_number.x, r.format.x_column);
+    at_number(by_number.y, r.format.y_column);
+    at_number(by_number.weight, r.format.weight_column);
+    at_number(by_number.sx, r.format.sx_column);
+    at_number(by_number.sy, r.format.sy_column);
+    at_number(by_number.rxy, r.format.rxy_column);
+    at_number(by_number.excluded, r.format.excluded_column);
     VELK::Point_file_result back2;
-    const std::vector<Row> again2 = read_with(other, form, back2);
+    const std::vector<Row> again2 = read_with(other, by_number, back2);
     if (!back2.ok() || again2.size() != written.size())
         std::fprintf(stderr, "written:\n%s\nread back: %s, %zu rows of %zu\n", other.c_str(),
                      back2.errors.empty() ? "" : VELK::describe(back2.errors.front()).c_str(), again2.size(),
