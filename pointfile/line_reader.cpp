@@ -1,5 +1,6 @@
 #include "pointfile/line_reader.h"
 #include "pointfile/number_text.h"
+#include "pointfile/plain_line.h"
 
 #include <algorithm>
 #include <charconv>
@@ -138,6 +139,11 @@ void Line_reader::finish()
     }
 }
 
+// With the machine's fused multiply-add where it has one: the plain line's
+// numbers are read the quicker way then (pointfile/plain_line.h).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("fma", "default")))
+#endif
 void Line_reader::read_lines(const char* b, const char* p)
 {
     // The plain lines read, counted here rather than in the result: the
@@ -318,21 +324,26 @@ void Line_reader::settle()
 {
     const char d = f.plain_delimiter;
     double x, y;
-    const std::from_chars_result rx = std::from_chars(p, end, x);
-    if (rx.ec != std::errc() || rx.ptr == end || *rx.ptr != d)
-        return false;
-    const std::from_chars_result ry = std::from_chars(rx.ptr + 1, end, y);
-    const char* q = ry.ptr;
-    if (ry.ec != std::errc() || !std::isfinite(x) || !std::isfinite(y))
-        return false;
-    if (q == end)
-        next = end;
-    else if (*q == '\n')
-        next = q + 1;
-    else if (*q == '\r' && q + 1 < end && q[1] == '\n')
-        next = q + 2;
-    else
-        return false;
+    const char* q;
+    if (const char* after = point_text::quick_plain_line(p, end, d, x, y, q)) {
+        next = after;
+    } else {
+        const std::from_chars_result rx = std::from_chars(p, end, x);
+        if (rx.ec != std::errc() || rx.ptr == end || *rx.ptr != d)
+            return false;
+        const std::from_chars_result ry = std::from_chars(rx.ptr + 1, end, y);
+        q = ry.ptr;
+        if (ry.ec != std::errc() || !std::isfinite(x) || !std::isfinite(y))
+            return false;
+        if (q == end)
+            next = end;
+        else if (*q == '\n')
+            next = q + 1;
+        else if (*q == '\r' && q + 1 < end && q[1] == '\n')
+            next = q + 2;
+        else
+            return false;
+    }
     if (result.error_count != 0)
         return true;
     if (point_sink)
