@@ -32,9 +32,10 @@ const std::string& printed_lines()
 }
 
 // Reads every line, the last ones (within plain_line_room of the end) the
-// other way; false when a line does not read.
+// other way; false when a line does not read. Inlined, so that it is
+// built as its caller is.
 template <class Quick>
-bool read_all(const std::string& text, Quick quick, double& sum)
+[[gnu::always_inline]] inline bool read_all(const std::string& text, Quick quick, double& sum)
 {
     const char* p = text.data();
     const char* end = p + text.size();
