@@ -455,7 +455,7 @@ void MyWindow::gen_points()
     canvas->clear_history();
     canvas->set_window(-1.1, 1.1, -1.1, 1.1);
     VELK::Disc_point_generator<Rep> g(1.0, VELK::default_random_source);
-    std::list<Point> points;
+    Point_list points;
     for (int i = 0; i < 200; ++i)
         points.push_back(*g++);
     point_edit::add_points(std::move(points), point_edit::generate_name);

@@ -458,10 +458,10 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
     return true;
 }
 
-bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_file_result& result, QString& error,
+bool read_point_file(const QString& path, Point_list& points, VELK::Point_file_result& result, QString& error,
                      const Point_file_read_progress& progress)
 {
-    std::list<Point> read;
+    Point_list read;
     bool kept = true; // whether read still holds every point so far
     const bool done = read_point_rows(
         path, {},
@@ -472,7 +472,7 @@ bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_
         result, error, progress, nullptr,
         [&] {
             kept = false;
-            std::list<Point>().swap(read);
+            Point_list().swap(read);
         });
     if (done && result.ok())
         points.splice(points.end(), read);
@@ -606,10 +606,10 @@ QString left_out_by_saving(const VELK::Point_file_format& format)
     return parts.join(QCoreApplication::translate("Point_file_io", " and "));
 }
 
-VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& points,
+VELK::Point_file_result parse_points(const QByteArray& bytes, Point_list& points,
                                      const VELK::Point_file_progress& progress)
 {
-    std::list<Point> read;
+    Point_list read;
     const VELK::Point_file_result result = VELK::read_rows(
         std::string_view(bytes.constData(), std::size_t(bytes.size())),
         [&read](const VELK::Point_row& row) { read.emplace_back(row.x, row.y); }, {}, progress);
@@ -618,7 +618,7 @@ VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& 
     return result;
 }
 
-std::string point_file_text(const std::list<Point>& points, const VELK::Point_file_layout& layout)
+std::string point_file_text(const Point_list& points, const VELK::Point_file_layout& layout)
 {
     return VELK::write_points(
         points.begin(), points.end(),
@@ -650,8 +650,7 @@ bool write_in_blocks(const QString& path, const Block_text& write, QString& erro
         error);
 }
 
-bool save_points(const QString& path, const std::list<Point>& points, const VELK::Point_file_layout& layout,
-                 QString& error)
+bool save_points(const QString& path, const Point_list& points, const VELK::Point_file_layout& layout, QString& error)
 {
     const bool saved = write_in_blocks(
         path,
