@@ -14,6 +14,7 @@
 #include <cstring>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 #include <fcntl.h>
@@ -23,18 +24,38 @@
 #include <malloc.h>
 #endif
 
+namespace {
+
+// Whether this thread reads files ahead of the window (app/early_read.h):
+// what fails there is read again by the window, whose messages the user
+// reads, and the translations may not be installed yet, so its messages
+// are never looked up.
+thread_local bool reading_ahead = false;
+
+// A message of this file in the user's language.
+QString io_text(const char* text)
+{
+    return reading_ahead ? QString::fromUtf8(text) : QCoreApplication::translate("Point_file_io", text);
+}
+
+} // namespace
+
+Reading_ahead::Reading_ahead() { reading_ahead = true; }
+
+Reading_ahead::~Reading_ahead() { reading_ahead = false; }
+
 int open_regular_file(const QString& path, struct stat& st, QString& error)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = errno == ENOENT ? QCoreApplication::translate("Point_file_io", "%1: no such file").arg(path)
+        error = errno == ENOENT ? io_text(QT_TRANSLATE_NOOP("Point_file_io", "%1: no such file")).arg(path)
                                 : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = QCoreApplication::translate("Point_file_io", "%1: not a regular file").arg(path);
+        error = io_text(QT_TRANSLATE_NOOP("Point_file_io", "%1: not a regular file")).arg(path);
         return -1;
     }
     return fd;
@@ -58,7 +79,7 @@ int open_point_file(const QString& path, struct stat& st, QString& error)
         return -1;
     if (st.st_size > max_point_file_bytes) {
         ::close(fd);
-        error = QCoreApplication::translate("Point_file_io", "%1: too large (%2 bytes; at most %3)")
+        error = io_text(QT_TRANSLATE_NOOP("Point_file_io", "%1: too large (%2 bytes; at most %3)"))
                     .arg(path)
                     .arg(qint64(st.st_size))
                     .arg(max_point_file_bytes);
@@ -102,6 +123,10 @@ struct Known_form {
     std::size_t skipped = 0; // rows that did not read, passed over
 };
 
+// The forms known, under known_forms_lock: a file read ahead of the window
+// is remembered on the thread that reads it.
+std::mutex known_forms_lock;
+
 std::map<QString, Known_form>& known_forms()
 {
     static std::map<QString, Known_form> forms;
@@ -118,8 +143,9 @@ QString form_key(const QString& path)
 void remember_form(const QString& path, const struct stat& st, const VELK::Point_file_format& format,
                    std::size_t skipped = 0)
 {
-    auto& forms = known_forms();
     const QString key = form_key(path);
+    const std::lock_guard<std::mutex> lock(known_forms_lock);
+    auto& forms = known_forms();
     forms.erase(key);
     forms.emplace(key, Known_form{File_identity(st), format, skipped});
 }
@@ -374,8 +400,10 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
                       VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress,
                       std::string* text, const Point_file_parts& parts)
 {
-    const QString changed_while_read =
-        QCoreApplication::translate("Point_file_io", "changed while it was read; read it again when it is written");
+    const auto changed_while_read = [] {
+        return io_text(
+            QT_TRANSLATE_NOOP("Point_file_io", "changed while it was read; read it again when it is written"));
+    };
     struct stat st;
     const int fd = open_point_file(path, st, error);
     if (fd < 0)
@@ -417,14 +445,14 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
             if (n == 0)
                 break;
             if (qint64(text->size()) + n > max_point_file_bytes)
-                return fail(QCoreApplication::translate("Point_file_io", "too large (more than %1 bytes)")
+                return fail(io_text(QT_TRANSLATE_NOOP("Point_file_io", "too large (more than %1 bytes)"))
                                 .arg(max_point_file_bytes));
             text->append(block.data(), std::size_t(n));
             if (std::memchr(block.data(), '\0', std::size_t(n)))
                 break;
         }
         if (!file_unchanged(fd, st))
-            return fail(changed_while_read);
+            return fail(changed_while_read());
         how.total = text->size();
         result = VELK::read_in_parallel(std::string_view(*text), options, sink, how);
     } else {
@@ -444,7 +472,7 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
             return fail(QString::fromLocal8Bit(std::strerror(failure.load())));
         if (!file_unchanged(fd, st)) {
             result = {};
-            return fail(changed_while_read);
+            return fail(changed_while_read());
         }
     }
     result.points = {};
@@ -524,10 +552,14 @@ bool point_file_format(const QString& path, VELK::Point_file_format& format)
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    const auto known = known_forms().find(form_key(path));
-    if (known != known_forms().end() && known->second.identity == File_identity(st)) {
-        format = known->second.format;
-        return true;
+    {
+        const QString key = form_key(path);
+        const std::lock_guard<std::mutex> lock(known_forms_lock);
+        const auto known = known_forms().find(key);
+        if (known != known_forms().end() && known->second.identity == File_identity(st)) {
+            format = known->second.format;
+            return true;
+        }
     }
     // Changed since, or never read: read it now, keeping no points.
     VELK::Point_file_result result;
@@ -565,7 +597,9 @@ std::size_t skipped_rows(const QString& path)
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
-    const auto known = known_forms().find(form_key(path));
+    const QString key = form_key(path);
+    const std::lock_guard<std::mutex> lock(known_forms_lock);
+    const auto known = known_forms().find(key);
     return known != known_forms().end() && known->second.identity == File_identity(st) ? known->second.skipped : 0;
 }
 

@@ -17,6 +17,18 @@
 #include <string>
 #include <string_view>
 
+// While one stands, the calling thread reads files ahead of the window
+// (app/early_read.h): the messages of what fails there are never shown (the
+// window reads it again) and are left untranslated, since the translations
+// may not be installed yet.
+class Reading_ahead {
+public:
+    Reading_ahead();
+    ~Reading_ahead();
+    Reading_ahead(const Reading_ahead&) = delete;
+    Reading_ahead& operator=(const Reading_ahead&) = delete;
+};
+
 // Larger files are refused before they are read.
 constexpr qint64 max_point_file_bytes = qint64(1) << 30;
 
