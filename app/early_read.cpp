@@ -52,6 +52,7 @@ struct Early_read::File {
     bool done = false;
     bool usable = false; // read whole without an error, unchanged meanwhile
     bool keep = false;   // its source kept
+    std::string head;    // its head, as Open reads it
     File_state state;    // as it was read
     Point_data data;
     VELK::Point_file_result result;
@@ -63,7 +64,8 @@ struct Early_read::File {
     std::atomic<bool> cancel{false};
 };
 
-Early_read::Early_read(const QStringList& paths)
+Early_read::Early_read(const QStringList& paths, std::function<void()> progress_hook_)
+    : progress_hook(std::move(progress_hook_))
 {
     for (const QString& p : paths) {
         files.push_back(std::make_unique<File>());
@@ -79,12 +81,6 @@ Early_read::~Early_read()
         standing = nullptr;
     stopping = true;
     reader.join();
-}
-
-void Early_read::set_progress_hook(std::function<void()> hook)
-{
-    const std::lock_guard<std::mutex> l(hook_lock);
-    progress_hook = std::move(hook);
 }
 
 void Early_read::read_all()
@@ -115,22 +111,20 @@ void Early_read::read_one(File& f)
     const bool keep = files.size() == 1 && keeps_source(format);
     Point_data data;
     VELK::Point_file_result result;
-    const bool read = read_point_data(f.path, {}, keep, data, result, error, [&](qint64 done, qint64 total, qint64 lines) {
-        {
-            const std::lock_guard<std::mutex> l(lock);
-            f.bytes = done;
-            f.total = total;
-            f.lines = lines;
-            ++f.told;
-        }
-        finished.notify_all();
-        {
-            const std::lock_guard<std::mutex> l(hook_lock);
+    const bool read =
+        read_point_data(f.path, {}, keep, data, result, error, [&](qint64 done, qint64 total, qint64 lines) {
+            {
+                const std::lock_guard<std::mutex> l(lock);
+                f.bytes = done;
+                f.total = total;
+                f.lines = lines;
+                ++f.told;
+            }
+            finished.notify_all();
             if (progress_hook)
                 progress_hook();
-        }
-        return !f.cancel && !stopping;
-    });
+            return !f.cancel && !stopping;
+        });
     // A file changed while it was read has two texts' parts.
     if (!read || !result.ok() || !state_of(f.path, after) || !(after == before)) {
         data = Point_data();
@@ -140,6 +134,7 @@ void Early_read::read_one(File& f)
     const std::lock_guard<std::mutex> l(lock);
     f.usable = true;
     f.keep = keep;
+    f.head = std::move(head);
     f.state = before;
     f.data = std::move(data);
     f.result = std::move(result);
@@ -151,8 +146,8 @@ void Early_read::wait_until_read()
     finished.wait(l, [this] { return files.empty() || files.back()->done; });
 }
 
-bool Early_read::take(const QString& path, bool keep_source, const Point_file_read_progress& progress,
-                      Point_data& data, VELK::Point_file_result& result)
+bool Early_read::take(const QString& path, const std::string& head, bool keep_source,
+                      const Point_file_read_progress& progress, Point_data& data, VELK::Point_file_result& result)
 {
     File* f = nullptr;
     for (const std::unique_ptr<File>& each : files)
@@ -183,14 +178,15 @@ bool Early_read::take(const QString& path, bool keep_source, const Point_file_re
                     f->cancel = true;
                 }
             }
-            finished.wait_for(l, progress_turn,
-                              [&] { return f->done || (progress && !cancelled && f->told != seen); });
+            finished.wait_for(l, progress_turn, [&] { return f->done || (progress && !cancelled && f->told != seen); });
         }
-        usable = f->usable && f->keep == keep_source;
+        usable = f->usable && f->keep == keep_source && f->head == head;
         read = std::move(f->data);
         read_result = std::move(f->result);
     }
     if (cancelled) {
+        read = Point_data();
+        give_memory_back();
         result = VELK::Point_file_result();
         result.cancelled = true;
         return true;
@@ -204,11 +200,12 @@ bool Early_read::take(const QString& path, bool keep_source, const Point_file_re
     }
     data = std::move(read);
     result = std::move(read_result);
+    ++taken_count;
     return true;
 }
 
-bool take_early_read(const QString& file, bool keep_source, const Point_file_read_progress& progress,
-                     Point_data& data, VELK::Point_file_result& result)
+bool take_early_read(const QString& file, const std::string& head, bool keep_source,
+                     const Point_file_read_progress& progress, Point_data& data, VELK::Point_file_result& result)
 {
-    return standing && standing->take(file, keep_source, progress, data, result);
+    return standing && standing->take(file, head, keep_source, progress, data, result);
 }

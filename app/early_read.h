@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,21 +32,22 @@ class Early_read {
 public:
     // Starts reading files ahead, as an Open of them that replaces the
     // points reads them. While it stands, take_early_read() takes from it.
-    explicit Early_read(const QStringList& files);
+    // progress_hook (for the tests) is called on the reading thread each
+    // time it told the progress of a file, before it reads on.
+    explicit Early_read(const QStringList& files, std::function<void()> progress_hook = {});
     // Stops what is still being read and drops what was not taken.
     ~Early_read();
     Early_read(const Early_read&) = delete;
     Early_read& operator=(const Early_read&) = delete;
 
     // What take_early_read() does, from this one.
-    bool take(const QString& file, bool keep_source, const Point_file_read_progress& progress, Point_data& data,
-              VELK::Point_file_result& result);
+    bool take(const QString& file, const std::string& head, bool keep_source, const Point_file_read_progress& progress,
+              Point_data& data, VELK::Point_file_result& result);
+    // How many files' reads were taken, for the tests.
+    std::size_t taken() const { return taken_count; }
 
     // For the tests: waits until every file was read ahead or passed over.
     void wait_until_read();
-    // For the tests: called on the reading thread after it told the
-    // progress of a file, before it reads on.
-    void set_progress_hook(std::function<void()> hook);
 
 private:
     struct File;
@@ -56,17 +58,16 @@ private:
     std::mutex lock;
     std::condition_variable finished;
     std::atomic<bool> stopping{false};
-    std::function<void()> progress_hook; // set before the reading gets there (tests)
-    std::mutex hook_lock;
+    const std::function<void()> progress_hook;
+    std::size_t taken_count = 0;
     std::thread reader;
 };
 
 // Takes what the Early_read standing now read ahead of file, when it read
 // it as an Open with keep_source would and the file is still as it was
-// then: waits for its read to end, telling progress on this thread as the
-// read goes on (progress returning false cancels it, and the result is
-// cancelled), and moves what it read into data and result. False when
-// there is nothing to take: the caller reads the file itself. Each file
-// read ahead is taken once.
-bool take_early_read(const QString& file, bool keep_source, const Point_file_read_progress& progress,
-                     Point_data& data, VELK::Point_file_result& result);
+// then (its head, as Open read it, among what is looked at): waits for its read to end, telling progress on this thread
+// as the read goes on (progress returning false cancels it, and the result is cancelled), and moves what it read into
+// data and result. False when there is nothing to take: the caller reads the file itself. Each file read ahead is taken
+// once.
+bool take_early_read(const QString& file, const std::string& head, bool keep_source,
+                     const Point_file_read_progress& progress, Point_data& data, VELK::Point_file_result& result);

@@ -180,12 +180,14 @@ private:
 // error; a long file under a progress dialog. False with error when the
 // file could not be read; result.cancelled when the user cancelled. A file
 // given on the command line and read ahead with the reader's own options
-// (chosen false) is taken as it was read, once that read ends.
-bool read_file_shown(QWidget* parent, const QString& file, const VELK::Point_file_options& options, bool chosen,
-                     bool keep_source, Point_data& data, VELK::Point_file_result& result, QString& error)
+// (chosen false) is taken as it was read, once that read ends, when it is
+// still as it was then (head: its head as read now).
+bool read_file_shown(QWidget* parent, const QString& file, const std::string& head,
+                     const VELK::Point_file_options& options, bool chosen, bool keep_source, Point_data& data,
+                     VELK::Point_file_result& result, QString& error)
 {
     File_progress progress(parent);
-    if (!chosen && take_early_read(file, keep_source, progress.told(), data, result))
+    if (!chosen && take_early_read(file, head, keep_source, progress.told(), data, result))
         return true;
     return read_point_data(file, options, keep_source, data, result, error, progress.told());
 }
@@ -293,7 +295,7 @@ Read_outcome read_chosen(QWidget* parent, const QString& name, const QByteArray*
             if (!read_text_shown(parent, std::string_view(bytes->constData(), std::size_t(bytes->size())), options,
                                  data, result))
                 return Read_outcome::cancelled;
-        } else if (!read_file_shown(parent, name, options, asked, keep, data, result, error)) {
+        } else if (!read_file_shown(parent, name, head, options, asked, keep, data, result, error)) {
             errors << error;
             full << error;
             return Read_outcome::failed;

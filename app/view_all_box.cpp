@@ -46,8 +46,7 @@ std::optional<VELK::World_box> view_all_box()
         return std::nullopt;
     Box_walk walk(point_store.empty() ? excluded_points.front().p : point_store.front());
     Store_cache& cache = Store_cache::shared();
-    const std::vector<Plain_point>* copy =
-        point_store.size() >= walked_beside_from ? cache.points() : nullptr;
+    const std::vector<Plain_point>* copy = point_store.size() >= walked_beside_from ? cache.points() : nullptr;
     bool walked = false;
     if (copy) {
         // The copy holds the store's points in its order, to the bit. Only
