@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -67,26 +68,48 @@ Slab* slab_of(void* node)
 
 char* first_node(Slab* s) { return reinterpret_cast<char*>(s) + header_size; }
 
-// A new slab with count nodes counted: twice its size mapped, the part
-// before and after the aligned slab within unmapped again. Memory is taken
-// as it is first written, in huge pages where the system allows them for
-// regions that ask (a 10^7-point store then faults some 120 times, not
-// 60 000).
+// The address space slabs are cut from, chunk_slabs slabs mapped at once:
+// the threads that fill slabs at once then seldom wait for the system's
+// lock of the address space, which mapping a region takes (one mapping a
+// slab, the threads reading a file of 10^7 points waited there 230 times).
+// Memory is only taken as it is first written. The slabs do not ask for
+// huge pages: on the virtual machines measured, a huge page first written
+// after a pause took the host's time for its every small page (0.29 s to
+// the first frame of 10^7 points instead of 0.24), and gained nothing
+// when written again soon after.
+constexpr std::size_t chunk_slabs = 32;
+std::mutex chunk_lock;
+std::uintptr_t chunk_next = 0, chunk_end = 0; // under chunk_lock
+
+// The room for a slab, aligned: the rest of the current chunk, or a new
+// chunk (mapped a slab larger, the part before and after the aligned
+// chunk within unmapped again).
+std::uintptr_t slab_room()
+{
+    const std::lock_guard<std::mutex> lock(chunk_lock);
+    if (chunk_next == chunk_end) {
+        constexpr std::size_t bytes = chunk_slabs * slab_size;
+        void* p = ::mmap(nullptr, bytes + slab_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t chunk = (at + slab_size - 1) & ~std::uintptr_t(slab_size - 1);
+        if (chunk > at)
+            ::munmap(p, chunk - at);
+        if (at + bytes + slab_size > chunk + bytes)
+            ::munmap(reinterpret_cast<void*>(chunk + bytes), at + bytes + slab_size - (chunk + bytes));
+        chunk_next = chunk;
+        chunk_end = chunk + bytes;
+    }
+    const std::uintptr_t slab = chunk_next;
+    chunk_next += slab_size;
+    return slab;
+}
+
+// A new slab with count nodes counted.
 Slab* map_slab(std::size_t count)
 {
-    void* p = ::mmap(nullptr, 2 * slab_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t slab = (at + slab_size - 1) & ~std::uintptr_t(slab_size - 1);
-    if (slab > at)
-        ::munmap(p, slab - at);
-    if (at + 2 * slab_size > slab + slab_size)
-        ::munmap(reinterpret_cast<void*>(slab + slab_size), at + 2 * slab_size - (slab + slab_size));
-#ifdef MADV_HUGEPAGE
-    ::madvise(reinterpret_cast<void*>(slab), slab_size, MADV_HUGEPAGE);
-#endif
-    Slab* s = new (reinterpret_cast<void*>(slab)) Slab{};
+    Slab* s = new (reinterpret_cast<void*>(slab_room())) Slab{};
     s->count.store(count, std::memory_order_relaxed);
     POINT_NODES_POISON(first_node(s), slab_size - header_size);
     mapped.fetch_add(1, std::memory_order_relaxed);
