@@ -11,3 +11,7 @@
 using Rep = VELK::Cartesian<double>;
 using Point = VELK::Point_2<Rep>;
 using Point_list = std::list<Point, Point_node_allocator<Point>>;
+
+// A point is a handle of one pointer: its list node, two links and the
+// handle, fills one of the allocator's slots exactly.
+static_assert(sizeof(Point) == sizeof(void*), "a point's list node fills a slot");

@@ -16,12 +16,11 @@ namespace point_steps {
 namespace {
 
 // What a point held by a step costs: its list node (two links and the
-// handle) and its coordinates, each a heap block with the allocator's word
-// in front, in 16-byte granules. 64 bytes on a 64-bit system, as the fit
-// benchmark's bytes_per_point measures for a list of points.
+// handle), a slot of a slab (app/point_node_allocator.h), and its
+// coordinates, a heap block with the allocator's word in front, in 16-byte
+// granules. 56 bytes on a 64-bit system.
 constexpr std::size_t heap_block(std::size_t n) { return (n + sizeof(void*) + 15) / 16 * 16; }
-constexpr std::size_t held_point_bytes =
-    heap_block(2 * sizeof(void*) + sizeof(Point)) + heap_block(sizeof(VELK::Point_2_rep<Rep>));
+constexpr std::size_t held_point_bytes = point_nodes::slot_size + heap_block(sizeof(VELK::Point_2_rep<Rep>));
 // A point's extras held in an array; an excluded point held in an array,
 // its coordinates a heap block of their own.
 constexpr std::size_t held_extra_bytes = sizeof(Point_extra);
