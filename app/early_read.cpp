@@ -39,6 +39,18 @@ bool state_of(const QString& path, File_state& state)
     return true;
 }
 
+// How the files are read ahead: on every core but two, left to the
+// program's start (its own thread and the window system's). With every core
+// reading, the window took up to twice as long to be built, and the read was
+// done no sooner. The parts are the same: so are the data.
+Point_file_parts ahead_parts()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    Point_file_parts parts;
+    parts.threads = cores > 2 ? cores - 2 : 1;
+    return parts;
+}
+
 // How often a wait for a long read lets the progress dialog see to its
 // events when the read tells nothing new.
 constexpr std::chrono::milliseconds progress_turn{50};
@@ -111,8 +123,9 @@ void Early_read::read_one(File& f)
     const bool keep = files.size() == 1 && keeps_source(format);
     Point_data data;
     VELK::Point_file_result result;
-    const bool read =
-        read_point_data(f.path, {}, keep, data, result, error, [&](qint64 done, qint64 total, qint64 lines) {
+    const bool read = read_point_data(
+        f.path, {}, keep, data, result, error,
+        [&](qint64 done, qint64 total, qint64 lines) {
             {
                 const std::lock_guard<std::mutex> l(lock);
                 f.bytes = done;
@@ -124,7 +137,8 @@ void Early_read::read_one(File& f)
             if (progress_hook)
                 progress_hook();
             return !f.cancel && !stopping;
-        });
+        },
+        ahead_parts());
     // A file changed while it was read has two texts' parts.
     if (!read || !result.ok() || !state_of(f.path, after) || !(after == before)) {
         data = Point_data();

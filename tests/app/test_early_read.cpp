@@ -50,10 +50,8 @@ QString store_state()
     if (point_source) {
         QStringList source;
         for (const Source_row& r : point_source->rows)
-            source << QString("%1+%2 %3 %4%5")
-                          .arg(r.offset)
-                          .arg(r.size)
-                          .arg(bits(r.x), bits(r.y), r.excluded ? " x" : "");
+            source
+                << QString("%1+%2 %3 %4%5").arg(r.offset).arg(r.size).arg(bits(r.x), bits(r.y), r.excluded ? " x" : "");
         out << "source " + QString::fromStdString(point_source->text) + " | " + source.join(',') + " | "
                    + QString::fromStdString(point_source->format.header_line);
     } else {
@@ -133,19 +131,18 @@ private slots:
         QTest::newRow("one file of two chosen in the dialog")
             << QStringList{"a.csv", "b.csv"} << QStringList{"x,y\n1,2\n", "a;b;c\n1;2;3\n"} << QStringList{"x=3 y=2"}
             << 1;
-        QTest::newRow("an error: nothing read") << QStringList{"a.csv"} << QStringList{"x,y\n1,2\n3,q\n5,6\n"}
-                                                << QStringList{} << 0;
+        QTest::newRow("an error: nothing read")
+            << QStringList{"a.csv"} << QStringList{"x,y\n1,2\n3,q\n5,6\n"} << QStringList{} << 0;
         QTest::newRow("every row fails: the dialog offered again")
             << QStringList{"a.csv"} << QStringList{"x,y\n1,a\n2,b\n"} << QStringList{"cancel"} << 0;
         QTest::newRow("one bad file of two: nothing half loaded")
-            << QStringList{"a.csv", "b.csv"} << QStringList{"x,y\n1,2\n3,4\n", "x,y\n1,2\n3\n"} << QStringList{}
-            << 1;
+            << QStringList{"a.csv", "b.csv"} << QStringList{"x,y\n1,2\n3,4\n", "x,y\n1,2\n3\n"} << QStringList{} << 1;
         QTest::newRow("a missing file") << QStringList{"a.csv", "none.csv"} << QStringList{"x,y\n1,2\n"}
                                         << QStringList{} << 1;
         QTest::newRow("a NUL byte") << QStringList{"a.csv"} << QStringList{QString("x,y\n1,2\n3") + QChar(0) + ",4\n"}
                                     << QStringList{} << 0;
-        QTest::newRow("the same file twice") << QStringList{"a.csv", "a.csv"} << QStringList{"x,y\n1,2\n"}
-                                             << QStringList{} << 2;
+        QTest::newRow("the same file twice")
+            << QStringList{"a.csv", "a.csv"} << QStringList{"x,y\n1,2\n"} << QStringList{} << 2;
     }
 
     void open_takes_the_read_as_it_reads()
@@ -197,8 +194,7 @@ private slots:
         const bool opened = w.open_files({path("a.csv")}, false);
         QCOMPARE(ahead.taken(), std::size_t(0));
         QCOMPARE(QString("opened %1\n").arg(opened) + store_state() + "\nview " + view_of(w) + "\nerrors "
-                     + errors.join("//") + "\ncolumns " + column_questions.join("//") + "\nnotes "
-                     + notes.join("//"),
+                     + errors.join("//") + "\ncolumns " + column_questions.join("//") + "\nnotes " + notes.join("//"),
                  read);
     }
 
