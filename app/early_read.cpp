@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <chrono>
+#include <exception>
+#include <system_error>
 #include <utility>
 #include <sys/stat.h>
 
@@ -84,7 +86,13 @@ Early_read::Early_read(const QStringList& paths, std::function<void()> progress_
         files.back()->path = p;
     }
     standing = this;
-    reader = std::thread([this] { read_all(); });
+    try {
+        reader = std::thread([this] { read_all(); });
+    } catch (const std::system_error&) {
+        // No thread to read ahead: Open reads every file itself.
+        for (const std::unique_ptr<File>& f : files)
+            f->done = true;
+    }
 }
 
 Early_read::~Early_read()
@@ -92,15 +100,21 @@ Early_read::~Early_read()
     if (standing == this)
         standing = nullptr;
     stopping = true;
-    reader.join();
+    if (reader.joinable())
+        reader.join();
 }
 
 void Early_read::read_all()
 {
     const Reading_ahead ahead;
     for (const std::unique_ptr<File>& f : files) {
-        if (!stopping)
-            read_one(*f);
+        // What failed here, memory that ran out among it, Open meets again
+        // on its own read and tells as it always did.
+        try {
+            if (!stopping)
+                read_one(*f);
+        } catch (const std::exception&) {
+        }
         {
             const std::lock_guard<std::mutex> l(lock);
             f->done = true;
