@@ -7,6 +7,10 @@
 //   step that held the old one) frees it.
 // - BM_ListWalk<List>/N: the sum of x and y over the list just built, as
 //   the store's copy is made.
+// - BM_StoreCopy/N/fresh: the store's contiguous copy made anew
+//   (app/store_cache.h) from N points built in 15 parts on threads of their
+//   own and spliced into the store, as a file read in parts gives them;
+//   with fresh 1 in new memory, as after an Open, with 0 over the last copy.
 // - BM_PointChurn/N: one point added, deleted, the deletion undone and
 //   redone, on a store of N points through the undo stack: counters give
 //   the slabs mapped after every iteration, the most seen, and the
@@ -14,6 +18,7 @@
 #include "app/point_edit.h"
 #include "app/point_node_allocator.h"
 #include "app/point_store.h"
+#include "app/store_cache.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +27,8 @@
 #include <algorithm>
 #include <fstream>
 #include <list>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -91,6 +98,40 @@ void BM_ListWalk(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(n));
 }
 
+void BM_StoreCopy(benchmark::State& state)
+{
+    const auto n = std::size_t(state.range(0));
+    constexpr std::size_t parts = 15;
+    point_edit::forget_steps();
+    point_store.clear();
+    std::vector<Point_list> built_parts(parts);
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < parts; ++k)
+        threads.emplace_back([&built_parts, k, n] { built_parts[k] = built<Point_list>(n / parts); });
+    for (std::thread& t : threads)
+        t.join();
+    for (Point_list& part : built_parts)
+        point_store.splice(point_store.end(), part);
+    Store_cache& cache = Store_cache::shared();
+    const bool fresh = state.range(1) != 0;
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            cache.set_copy_from(~std::size_t(0));
+            ++change_count;
+            cache.points();
+            cache.set_copy_from(Store_cache::default_copy_from);
+            state.ResumeTiming();
+        }
+        ++change_count;
+        benchmark::DoNotOptimize(cache.points());
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(n));
+    point_store.clear();
+    ++change_count;
+    cache.points();
+}
+
 void BM_PointChurn(benchmark::State& state)
 {
     const auto n = std::size_t(state.range(0));
@@ -120,4 +161,5 @@ BENCHMARK_TEMPLATE(BM_ListFree, Point_list)->Arg(1000000)->Unit(benchmark::kMill
 BENCHMARK_TEMPLATE(BM_ListFree, Heap_list)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ListWalk, Point_list)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ListWalk, Heap_list)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreCopy)->Args({1000000, 0})->Args({10000000, 0})->Args({10000000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointChurn)->Arg(1000)->Iterations(400000)->Unit(benchmark::kMicrosecond);
