@@ -203,7 +203,10 @@ bool read_data_sequentially(const QString& path, const VELK::Point_file_options&
 // as it is written): grown a few pages at a time, as the C library does by
 // default, the threads waited on one another for the kernel's lock of the
 // address space, a third of the time at 10^7 points (0.32 s against 0.11 s
-// with this). The padding is put back to the C library's default after
+// with this). The points' list nodes come from slabs of their own
+// (app/point_node_allocator.h), their coordinates still from the heap:
+// without the padding the first frame of 10^7 points still came at 0.31 s
+// instead of 0.24. The padding is put back to the C library's default after
 // (the threshold above which it maps large blocks of their own then stays
 // where it stood, no longer following the blocks freed).
 class Heap_growth {

@@ -5,6 +5,15 @@
 // A slab goes back to the system once the last of its nodes is freed, on
 // whichever thread that is. Stateless: every instance equals every other,
 // so lists of points built on any thread can be spliced into one another.
+//
+// What bounds the memory: a thread hands out again the nodes freed into
+// its current slab, so points added and deleted one by one (and the steps
+// that hold them dropped) take no new slab while the nodes alive fit in
+// one. A slab the thread has left (filled, or the thread ended) is not
+// handed out from again: it stays mapped while any one of its nodes lives,
+// and goes with the last. So the slabs mapped are at most one a thread
+// plus those that still hold a live node; a few long-lived nodes among
+// many freed can keep their slabs, never more slabs than live nodes.
 #include <cstddef>
 #include <new>
 #include <type_traits>
