@@ -73,8 +73,8 @@ struct Early_read::File {
     // The progress told so far, and how often it was told.
     qint64 bytes = 0, total = 0, lines = 0;
     unsigned long told = 0;
-    // Set by take(), read by the reading thread.
-    bool taken = false;
+    bool taken = false; // by take() alone, on the main thread
+    // Set by take() when the user cancelled, read by the reading thread.
     std::atomic<bool> cancel{false};
 };
 
