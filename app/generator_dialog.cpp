@@ -28,7 +28,7 @@ double uniform_of(VELK::Splitmix64& stream) { return double(stream.next() >> 11)
 // [0, 1), open_draw() from (0, 1] (never 0: its logarithm is finite),
 // disc() a point of the uniform unit disc.
 template <class Uniform, class Open_uniform, class Disc>
-std::list<Point> generate(const Generator_choices& choices, Uniform uniform, Open_uniform open_draw, Disc disc)
+Point_list generate(const Generator_choices& choices, Uniform uniform, Open_uniform open_draw, Disc disc)
 {
     const int n = std::clamp(choices.count, 0, Generator_choices::max_count);
     // NaN fails both comparisons and ends at 1 and 0.
@@ -38,7 +38,7 @@ std::list<Point> generate(const Generator_choices& choices, Uniform uniform, Ope
     const double c = std::cos(degrees * pi / 180.0);
     const double s = std::sin(degrees * pi / 180.0);
 
-    std::list<Point> out;
+    Point_list out;
     for (int i = 0; i < n; ++i) {
         double u, v;
         if (choices.shape == Generator_choices::normal_scatter) {
@@ -64,7 +64,7 @@ std::list<Point> generate(const Generator_choices& choices, Uniform uniform, Ope
 
 } // namespace
 
-std::list<Point> generate_points(const Generator_choices& choices)
+Point_list generate_points(const Generator_choices& choices)
 {
     VELK::Splitmix64 stream(choices.seed);
     const auto uniform = [&stream] { return uniform_of(stream); };

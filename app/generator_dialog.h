@@ -44,7 +44,7 @@ struct Generator_choices {
 // They are drawn from choices.seed alone: a stream of their own (not the
 // library's random source, whose draws other code shares), with the same
 // points for the same seed and choices on every run.
-std::list<Point> generate_points(const Generator_choices& choices);
+Point_list generate_points(const Generator_choices& choices);
 
 class Generator_dialog : public QDialog {
     Q_OBJECT

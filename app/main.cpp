@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/early_read.h"
 #include "app/export_command.h"
 #include "app/my_window.h"
 #include "app/point_store.h"
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -35,6 +38,11 @@ int main(int argc, char** argv)
         return run_export_command(command, stderr);
     }
 
+    // The files given are read while the program starts and builds its
+    // window, which takes what was read when it opens them.
+    std::optional<Early_read> early;
+    if (!command.files.isEmpty())
+        early.emplace(command.files);
     QApplication app(argc, argv);
     set_application_names();
     // Before any window: its texts are translated as they are made.
@@ -51,6 +59,8 @@ int main(int argc, char** argv)
     change_count = -1;
     if (!command.files.isEmpty())
         window.open_files(command.files, false);
+    // What the window did not take is no longer needed.
+    early.reset();
     const int status = app.exec();
     save_window_geometry(window, QLatin1String(first_window_geometry_key));
     return status;

@@ -21,6 +21,7 @@
 #include "app/store_cache.h"
 #include "app/tools_menu.h"
 #include "app/tools_toolbar.h"
+#include "app/view_all_box.h"
 #include "canvas/qt_widget.h"
 #include "help_viewer/qt_help_window.h"
 #include "kernel/bootstrap_angle.h"
@@ -124,23 +125,7 @@ MyWindow::MyWindow(int w, int h) : QMainWindow(nullptr, Qt::Window)
     new Tools_menu(*this, *standard_toolbar, *tools_toolbar);
     // View All shows the store's points and those left out of the fit; the
     // library does not know them.
-    standard_toolbar->set_points_box([]() -> std::optional<VELK::World_box> {
-        if (point_store.empty() && excluded_points.empty())
-            return std::nullopt;
-        const Point& first = point_store.empty() ? excluded_points.front().p : point_store.front();
-        VELK::World_box b{first.x(), first.x(), first.y(), first.y()};
-        const auto take = [&b](const Point& p) {
-            b.x_min = std::min(b.x_min, p.x());
-            b.x_max = std::max(b.x_max, p.x());
-            b.y_min = std::min(b.y_min, p.y());
-            b.y_max = std::max(b.y_max, p.y());
-        };
-        for (const Point& p : point_store)
-            take(p);
-        for (const Excluded_point& e : excluded_points)
-            take(e.p);
-        return b;
-    });
+    standard_toolbar->set_points_box(view_all_box);
     // Points wider than any view are shown around their centroid, which
     // their line passes through.
     standard_toolbar->set_points_centre([]() -> std::optional<VELK::World_point> {
@@ -455,7 +440,7 @@ void MyWindow::gen_points()
     canvas->clear_history();
     canvas->set_window(-1.1, 1.1, -1.1, 1.1);
     VELK::Disc_point_generator<Rep> g(1.0, VELK::default_random_source);
-    std::list<Point> points;
+    Point_list points;
     for (int i = 0; i < 200; ++i)
         points.push_back(*g++);
     point_edit::add_points(std::move(points), point_edit::generate_name);

@@ -25,9 +25,21 @@ struct Gathered {
     std::vector<Source_row> rows;
     bool any_extra = false;
 
+    // Whether the row gives a point what a point without extras has.
+    static bool plain_row(const VELK::Point_row& row)
+    {
+        return row.weight == 1 && std::isnan(row.sx) && std::isnan(row.sy) && row.rxy == 0;
+    }
+
     // Adds row; with keep_row its line, at offset, is one of the rows.
     void add(const VELK::Point_row& row, bool keep_row, std::size_t offset)
     {
+        // Most rows of most files: an included point of plain extras, its
+        // line not kept. Nothing but its list node and its coordinates.
+        if (!keep_row && !any_extra && !row.excluded && plain_row(row)) {
+            data.points.emplace_back(row.x, row.y);
+            return;
+        }
         Point_extra extra;
         extra.weight = row.weight;
         extra.sx = row.sx;
@@ -43,11 +55,10 @@ struct Gathered {
             any_extra = true;
             data.extras.assign(data.points.size(), plain_extra());
         }
-        const Point p(row.x, row.y);
         if (row.excluded) {
-            data.excluded.push_back(Excluded_point{p, extra, data.points.size()});
+            data.excluded.push_back(Excluded_point{Point(row.x, row.y), extra, data.points.size()});
         } else {
-            data.points.push_back(p);
+            data.points.emplace_back(row.x, row.y);
             if (any_extra)
                 data.extras.push_back(extra);
         }
@@ -192,7 +203,10 @@ bool read_data_sequentially(const QString& path, const VELK::Point_file_options&
 // as it is written): grown a few pages at a time, as the C library does by
 // default, the threads waited on one another for the kernel's lock of the
 // address space, a third of the time at 10^7 points (0.32 s against 0.11 s
-// with this). The padding is put back to the C library's default after
+// with this). The points' list nodes come from slabs of their own
+// (app/point_node_allocator.h), their coordinates still from the heap:
+// without the padding the first frame of 10^7 points still came at 0.31 s
+// instead of 0.24. The padding is put back to the C library's default after
 // (the threshold above which it maps large blocks of their own then stays
 // where it stood, no longer following the blocks freed).
 class Heap_growth {
@@ -213,6 +227,14 @@ public:
     Heap_growth& operator=(const Heap_growth&) = delete;
 };
 
+// What one part's thread gathers into, on cache lines of its own (two, for
+// the processors that fetch lines in pairs): every row writes the list's
+// end and size, and threads writing beside one another took turns at the
+// line (the gathering took twice as long).
+struct alignas(128) Slot {
+    Gathered gathered;
+};
+
 // Reads path on every core: each part's rows gathered on the thread that
 // reads it, the parts appended in the file's order here. After the first
 // error nothing more is gathered and what was is given back.
@@ -220,21 +242,21 @@ bool read_data_in_parts(const QString& path, const VELK::Point_file_options& opt
                         Point_data& data, VELK::Point_file_result& result, QString& error,
                         const Point_file_read_progress& progress, const Point_file_parts& parts)
 {
-    std::vector<Gathered> held(point_file_slots(parts));
+    std::vector<Slot> held(point_file_slots(parts));
     Gathered whole;
     std::atomic<bool> failed{false};
     VELK::Parallel_sink sink;
     sink.row = [&](std::size_t slot, const VELK::Point_row& row, std::size_t offset) {
         if (!failed.load(std::memory_order_relaxed))
-            held[slot].add(row, keep_source, offset);
+            held[slot].gathered.add(row, keep_source, offset);
     };
     sink.merge = [&](std::size_t slot, std::size_t, std::size_t offset, const VELK::Point_file_result& so_far) {
         if (!so_far.ok() && !failed.exchange(true))
             whole = Gathered();
         if (failed)
-            held[slot] = Gathered();
+            held[slot].gathered = Gathered();
         else
-            whole.append(std::move(held[slot]), offset);
+            whole.append(std::move(held[slot].gathered), offset);
     };
     std::string text;
     bool done = false;

@@ -1,5 +1,6 @@
 #include "app/point_document.h"
 
+#include "app/early_read.h"
 #include "app/import_dialog.h"
 #include "app/point_data_file.h"
 #include "app/point_edit.h"
@@ -140,30 +141,55 @@ bool read_text_shown(QWidget* parent, std::string_view text, const VELK::Point_f
     return !result.cancelled;
 }
 
+// The progress of the read of a file: a dialog that can cancel it, shown
+// once the file turns out to hold more than progress_dialog_lines.
+class File_progress {
+public:
+    explicit File_progress(QWidget* parent_) : parent(parent_) {}
+
+    // What the reader is told to tell; false when the user cancelled.
+    Point_file_read_progress told()
+    {
+        return [this](qint64 done, qint64 total, qint64 lines) { return tell(done, total, lines); };
+    }
+
+private:
+    bool tell(qint64 done, qint64 total, qint64 lines)
+    {
+        if (!dialog) {
+            if (lines <= progress_dialog_lines)
+                return true;
+            // Application-modal: no window changes the points while they are read.
+            dialog = std::make_unique<QProgressDialog>(Point_document::tr("Reading points..."),
+                                                       Point_document::tr("Cancel"), 0, 1000, parent);
+            dialog->setObjectName(QStringLiteral("point file progress"));
+            dialog->setWindowTitle(demo_title);
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->setMinimumDuration(0);
+        }
+        dialog->setValue(int(double(done) / double(std::max<qint64>(total, 1)) * 1000));
+        QCoreApplication::processEvents();
+        return !dialog->wasCanceled();
+    }
+
+    QWidget* parent;
+    std::unique_ptr<QProgressDialog> dialog;
+};
+
 // Reads file block after block with options into data when it holds no
 // error; a long file under a progress dialog. False with error when the
-// file could not be read; result.cancelled when the user cancelled.
-bool read_file_shown(QWidget* parent, const QString& file, const VELK::Point_file_options& options, bool keep_source,
-                     Point_data& data, VELK::Point_file_result& result, QString& error)
+// file could not be read; result.cancelled when the user cancelled. A file
+// given on the command line and read ahead with the reader's own options
+// (chosen false) is taken as it was read, once that read ends, when it is
+// still as it was then (head: its head as read now).
+bool read_file_shown(QWidget* parent, const QString& file, const std::string& head,
+                     const VELK::Point_file_options& options, bool chosen, bool keep_source, Point_data& data,
+                     VELK::Point_file_result& result, QString& error)
 {
-    std::unique_ptr<QProgressDialog> dialog;
-    return read_point_data(
-        file, options, keep_source, data, result, error, [&](qint64 done, qint64 total, qint64 lines) {
-            if (!dialog) {
-                if (lines <= progress_dialog_lines)
-                    return true;
-                // Application-modal: no window changes the points while they are read.
-                dialog = std::make_unique<QProgressDialog>(Point_document::tr("Reading points..."),
-                                                           Point_document::tr("Cancel"), 0, 1000, parent);
-                dialog->setObjectName(QStringLiteral("point file progress"));
-                dialog->setWindowTitle(demo_title);
-                dialog->setWindowModality(Qt::ApplicationModal);
-                dialog->setMinimumDuration(0);
-            }
-            dialog->setValue(int(double(done) / double(std::max<qint64>(total, 1)) * 1000));
-            QCoreApplication::processEvents();
-            return !dialog->wasCanceled();
-        });
+    File_progress progress(parent);
+    if (!chosen && take_early_read(file, head, keep_source, progress.told(), data, result))
+        return true;
+    return read_point_data(file, options, keep_source, data, result, error, progress.told());
 }
 
 // The form of a text as its head shows it, read with options.
@@ -269,7 +295,7 @@ Read_outcome read_chosen(QWidget* parent, const QString& name, const QByteArray*
             if (!read_text_shown(parent, std::string_view(bytes->constData(), std::size_t(bytes->size())), options,
                                  data, result))
                 return Read_outcome::cancelled;
-        } else if (!read_file_shown(parent, name, options, keep, data, result, error)) {
+        } else if (!read_file_shown(parent, name, head, options, asked, keep, data, result, error)) {
             errors << error;
             full << error;
             return Read_outcome::failed;

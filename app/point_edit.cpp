@@ -133,7 +133,7 @@ void add_point(const Point& p)
     push(add_points_step(std::move(data), add_point_name));
 }
 
-bool add_points(std::list<Point> points, const QString& name)
+bool add_points(Point_list points, const QString& name)
 {
     if (points.empty())
         return false;
@@ -143,7 +143,7 @@ bool add_points(std::list<Point> points, const QString& name)
     return true;
 }
 
-bool replace_points(std::list<Point> points, const QString& name, std::optional<QString> file)
+bool replace_points(Point_list points, const QString& name, std::optional<QString> file)
 {
     Point_data data;
     data.points = std::move(points);

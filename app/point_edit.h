@@ -75,7 +75,7 @@ void add_point(const Point& p);
 // Appends points in their order as one step named name ("Generate points",
 // "Add Points from File", "Paste Points"). Returns false, and adds no step,
 // when points is empty.
-bool add_points(std::list<Point> points, const QString& name);
+bool add_points(Point_list points, const QString& name);
 
 // Replaces the whole store by points as one step named name ("New" with no
 // points, "Open Points"). With a file (empty for none, as after "New"), the
@@ -83,7 +83,7 @@ bool add_points(std::list<Point> points, const QString& name);
 // undoing it gives back the file and the saved state from before. Returns
 // false, and adds no step, when nothing would change: the store and points
 // both empty, and the file the document's already.
-bool replace_points(std::list<Point> points, const QString& name, std::optional<QString> file = std::nullopt);
+bool replace_points(Point_list points, const QString& name, std::optional<QString> file = std::nullopt);
 
 // The same with the points' extras, the excluded points and the file they
 // were read from (data.source becomes point_source). Returns false, and

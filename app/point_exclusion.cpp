@@ -63,7 +63,7 @@ std::vector<std::size_t> exclude_at(const std::vector<std::size_t>& store_indice
     return positions;
 }
 
-std::vector<std::size_t> include_at(const std::vector<std::size_t>& positions, std::list<Point>::const_iterator* first)
+std::vector<std::size_t> include_at(const std::vector<std::size_t>& positions, Point_list::const_iterator* first)
 {
     const std::vector<std::size_t>& q = positions;
     const std::size_t m = q.size();

@@ -35,6 +35,6 @@ std::vector<std::size_t> exclude_at(const std::vector<std::size_t>& store_indice
 // (when there are extras or it is filled), and a pass over the excluded
 // points.
 std::vector<std::size_t> include_at(const std::vector<std::size_t>& positions,
-                                    std::list<Point>::const_iterator* first = nullptr);
+                                    Point_list::const_iterator* first = nullptr);
 
 } // namespace point_exclusion

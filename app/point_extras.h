@@ -75,7 +75,7 @@ extern std::shared_ptr<const Point_source> point_source;
 
 // Everything one Open, Add or paste hands to the store.
 struct Point_data {
-    std::list<Point> points;                    // the included points, in order
+    Point_list points;                          // the included points, in order
     std::vector<Point_extra> extras;            // empty, or one per point of points
     std::vector<Excluded_point> excluded;       // before counts points of points
     std::shared_ptr<const Point_source> source; // kept by replace_points (Open); add_points ignores it

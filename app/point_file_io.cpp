@@ -1,11 +1,8 @@
 #include "app/point_file_io.h"
 
-#include "app/file_write.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +11,7 @@
 #include <cstring>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 #include <fcntl.h>
@@ -23,18 +21,38 @@
 #include <malloc.h>
 #endif
 
+namespace {
+
+// Whether this thread reads files ahead of the window (app/early_read.h):
+// what fails there is read again by the window, whose messages the user
+// reads, and the translations may not be installed yet, so its messages
+// are never looked up.
+thread_local bool reading_ahead = false;
+
+// A message of this file in the user's language.
+QString io_text(const char* text)
+{
+    return reading_ahead ? QString::fromUtf8(text) : QCoreApplication::translate("Point_file_io", text);
+}
+
+} // namespace
+
+Reading_ahead::Reading_ahead() { reading_ahead = true; }
+
+Reading_ahead::~Reading_ahead() { reading_ahead = false; }
+
 int open_regular_file(const QString& path, struct stat& st, QString& error)
 {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = errno == ENOENT ? QCoreApplication::translate("Point_file_io", "%1: no such file").arg(path)
+        error = errno == ENOENT ? io_text(QT_TRANSLATE_NOOP("Point_file_io", "%1: no such file")).arg(path)
                                 : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return -1;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = QCoreApplication::translate("Point_file_io", "%1: not a regular file").arg(path);
+        error = io_text(QT_TRANSLATE_NOOP("Point_file_io", "%1: not a regular file")).arg(path);
         return -1;
     }
     return fd;
@@ -58,7 +76,7 @@ int open_point_file(const QString& path, struct stat& st, QString& error)
         return -1;
     if (st.st_size > max_point_file_bytes) {
         ::close(fd);
-        error = QCoreApplication::translate("Point_file_io", "%1: too large (%2 bytes; at most %3)")
+        error = io_text(QT_TRANSLATE_NOOP("Point_file_io", "%1: too large (%2 bytes; at most %3)"))
                     .arg(path)
                     .arg(qint64(st.st_size))
                     .arg(max_point_file_bytes);
@@ -102,6 +120,10 @@ struct Known_form {
     std::size_t skipped = 0; // rows that did not read, passed over
 };
 
+// The forms known, under known_forms_lock: a file read ahead of the window
+// is remembered on the thread that reads it.
+std::mutex known_forms_lock;
+
 std::map<QString, Known_form>& known_forms()
 {
     static std::map<QString, Known_form> forms;
@@ -118,8 +140,9 @@ QString form_key(const QString& path)
 void remember_form(const QString& path, const struct stat& st, const VELK::Point_file_format& format,
                    std::size_t skipped = 0)
 {
-    auto& forms = known_forms();
     const QString key = form_key(path);
+    const std::lock_guard<std::mutex> lock(known_forms_lock);
+    auto& forms = known_forms();
     forms.erase(key);
     forms.emplace(key, Known_form{File_identity(st), format, skipped});
 }
@@ -374,8 +397,10 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
                       VELK::Point_file_result& result, QString& error, const Point_file_read_progress& progress,
                       std::string* text, const Point_file_parts& parts)
 {
-    const QString changed_while_read =
-        QCoreApplication::translate("Point_file_io", "changed while it was read; read it again when it is written");
+    const auto changed_while_read = [] {
+        return io_text(
+            QT_TRANSLATE_NOOP("Point_file_io", "changed while it was read; read it again when it is written"));
+    };
     struct stat st;
     const int fd = open_point_file(path, st, error);
     if (fd < 0)
@@ -417,14 +442,14 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
             if (n == 0)
                 break;
             if (qint64(text->size()) + n > max_point_file_bytes)
-                return fail(QCoreApplication::translate("Point_file_io", "too large (more than %1 bytes)")
+                return fail(io_text(QT_TRANSLATE_NOOP("Point_file_io", "too large (more than %1 bytes)"))
                                 .arg(max_point_file_bytes));
             text->append(block.data(), std::size_t(n));
             if (std::memchr(block.data(), '\0', std::size_t(n)))
                 break;
         }
         if (!file_unchanged(fd, st))
-            return fail(changed_while_read);
+            return fail(changed_while_read());
         how.total = text->size();
         result = VELK::read_in_parallel(std::string_view(*text), options, sink, how);
     } else {
@@ -444,7 +469,7 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
             return fail(QString::fromLocal8Bit(std::strerror(failure.load())));
         if (!file_unchanged(fd, st)) {
             result = {};
-            return fail(changed_while_read);
+            return fail(changed_while_read());
         }
     }
     result.points = {};
@@ -458,10 +483,10 @@ bool read_point_parts(const QString& path, const VELK::Point_file_options& optio
     return true;
 }
 
-bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_file_result& result, QString& error,
+bool read_point_file(const QString& path, Point_list& points, VELK::Point_file_result& result, QString& error,
                      const Point_file_read_progress& progress)
 {
-    std::list<Point> read;
+    Point_list read;
     bool kept = true; // whether read still holds every point so far
     const bool done = read_point_rows(
         path, {},
@@ -472,7 +497,7 @@ bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_
         result, error, progress, nullptr,
         [&] {
             kept = false;
-            std::list<Point>().swap(read);
+            Point_list().swap(read);
         });
     if (done && result.ok())
         points.splice(points.end(), read);
@@ -524,10 +549,14 @@ bool point_file_format(const QString& path, VELK::Point_file_format& format)
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    const auto known = known_forms().find(form_key(path));
-    if (known != known_forms().end() && known->second.identity == File_identity(st)) {
-        format = known->second.format;
-        return true;
+    {
+        const QString key = form_key(path);
+        const std::lock_guard<std::mutex> lock(known_forms_lock);
+        const auto known = known_forms().find(key);
+        if (known != known_forms().end() && known->second.identity == File_identity(st)) {
+            format = known->second.format;
+            return true;
+        }
     }
     // Changed since, or never read: read it now, keeping no points.
     VELK::Point_file_result result;
@@ -565,7 +594,9 @@ std::size_t skipped_rows(const QString& path)
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
-    const auto known = known_forms().find(form_key(path));
+    const QString key = form_key(path);
+    const std::lock_guard<std::mutex> lock(known_forms_lock);
+    const auto known = known_forms().find(key);
     return known != known_forms().end() && known->second.identity == File_identity(st) ? known->second.skipped : 0;
 }
 
@@ -579,37 +610,10 @@ void remember_written_form(const QString& path)
     remember_form(path, st, VELK::read_rows(head, {}).format);
 }
 
-QString left_out_by_saving(const VELK::Point_file_format& format)
-{
-    QStringList parts;
-    if (format.other_fields) {
-        QStringList names;
-        bool unnamed = format.header.empty();
-        for (std::size_t i = 0; i < format.header.size(); ++i)
-            if (i != format.x_column && i != format.y_column && !format.header[i].empty())
-                names << QString::fromStdString(format.header[i]);
-        if (format.fields > format.header.size())
-            unnamed = true;
-        if (names.size() > 6)
-            names = names.mid(0, 5) << QCoreApplication::translate("Point_file_io", "%1 more").arg(names.size() - 5);
-        if (!names.isEmpty()) {
-            const QString last = names.takeLast();
-            parts << (names.isEmpty() ? QCoreApplication::translate("Point_file_io", "the column %1").arg(last)
-                                      : QCoreApplication::translate("Point_file_io", "the columns %1 and %2")
-                                            .arg(names.join(QStringLiteral(", ")), last));
-        }
-        if (unnamed || parts.isEmpty())
-            parts << QCoreApplication::translate("Point_file_io", "the fields besides x and y");
-    }
-    if (format.comments)
-        parts << QCoreApplication::translate("Point_file_io", "the comment lines");
-    return parts.join(QCoreApplication::translate("Point_file_io", " and "));
-}
-
-VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& points,
+VELK::Point_file_result parse_points(const QByteArray& bytes, Point_list& points,
                                      const VELK::Point_file_progress& progress)
 {
-    std::list<Point> read;
+    Point_list read;
     const VELK::Point_file_result result = VELK::read_rows(
         std::string_view(bytes.constData(), std::size_t(bytes.size())),
         [&read](const VELK::Point_row& row) { read.emplace_back(row.x, row.y); }, {}, progress);
@@ -618,40 +622,7 @@ VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& 
     return result;
 }
 
-std::string point_file_text(const std::list<Point>& points, const VELK::Point_file_layout& layout)
-{
-    return VELK::write_points(
-        points.begin(), points.end(),
-        [](const Point& p) {
-            return VELK::Point_xy{p.x(), p.y()};
-        },
-        layout);
-}
-
-bool write_in_blocks(const QString& path, const Block_text& write, QString& error)
-{
-    const std::size_t block = std::size_t(point_file_block_bytes);
-    return write_file_safely(
-        path,
-        [&](QIODevice& out, QString& write_error) {
-            std::string text;
-            text.reserve(block + 1024);
-            const auto put = [&] {
-                if (out.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-                    write_error = out.errorString();
-                    return false;
-                }
-                text.clear();
-                return true;
-            };
-            const auto put_when_full = [&] { return text.size() < block || put(); };
-            return write(text, put_when_full) && put();
-        },
-        error);
-}
-
-bool save_points(const QString& path, const std::list<Point>& points, const VELK::Point_file_layout& layout,
-                 QString& error)
+bool save_points(const QString& path, const Point_list& points, const VELK::Point_file_layout& layout, QString& error)
 {
     const bool saved = write_in_blocks(
         path,
@@ -676,17 +647,4 @@ bool save_points(const QString& path, const std::list<Point>& points, const VELK
     if (::stat(QFile::encodeName(path).constData(), &st) == 0)
         remember_form(path, st, format_of(layout));
     return true;
-}
-
-bool save_file_bytes(const QString& path, const std::string& text, QString& error)
-{
-    return write_file_safely(
-        path,
-        [&text](QIODevice& out, QString& write_error) {
-            if (out.write(text.data(), qint64(text.size())) == qint64(text.size()))
-                return true;
-            write_error = out.errorString();
-            return false;
-        },
-        error);
 }

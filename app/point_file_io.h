@@ -17,6 +17,18 @@
 #include <string>
 #include <string_view>
 
+// While one stands, the calling thread reads files ahead of the window
+// (app/early_read.h): the messages of what fails there are never shown (the
+// window reads it again) and are left untranslated, since the translations
+// may not be installed yet.
+class Reading_ahead {
+public:
+    Reading_ahead();
+    ~Reading_ahead();
+    Reading_ahead(const Reading_ahead&) = delete;
+    Reading_ahead& operator=(const Reading_ahead&) = delete;
+};
+
 // Larger files are refused before they are read.
 constexpr qint64 max_point_file_bytes = qint64(1) << 30;
 
@@ -58,7 +70,7 @@ using Point_file_read_progress = std::function<bool(qint64 done, qint64 total, q
 // read gives true and the reader's result, with errors, or cancelled.
 // Whatever failed or was cancelled gives its memory back. A file read
 // whole has its form remembered (point_file_format).
-bool read_point_file(const QString& path, std::list<Point>& points, VELK::Point_file_result& result, QString& error,
+bool read_point_file(const QString& path, Point_list& points, VELK::Point_file_result& result, QString& error,
                      const Point_file_read_progress& progress = {});
 
 // Reads the regular file path as read_point_file does, with options,
@@ -139,16 +151,15 @@ QString left_out_by_saving(const VELK::Point_file_format& format);
 // The reader's result for bytes; the points read go straight into a list
 // of the point store's own kind, which is appended to points only when the
 // whole text was read without an error.
-VELK::Point_file_result parse_points(const QByteArray& bytes, std::list<Point>& points,
+VELK::Point_file_result parse_points(const QByteArray& bytes, Point_list& points,
                                      const VELK::Point_file_progress& progress = {});
 
 // The text of a point file holding points.
-std::string point_file_text(const std::list<Point>& points, const VELK::Point_file_layout& layout = {});
+std::string point_file_text(const Point_list& points, const VELK::Point_file_layout& layout = {});
 
 // Writes points to path in layout by write_file_safely, a block at a time,
 // and remembers the form it gave the file.
-bool save_points(const QString& path, const std::list<Point>& points, const VELK::Point_file_layout& layout,
-                 QString& error);
+bool save_points(const QString& path, const Point_list& points, const VELK::Point_file_layout& layout, QString& error);
 
 // What write_in_blocks writes: appends the file's text to text, calling
 // put_when_full after each piece, which writes text out and empties it once

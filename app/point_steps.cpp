@@ -16,18 +16,17 @@ namespace point_steps {
 namespace {
 
 // What a point held by a step costs: its list node (two links and the
-// handle) and its coordinates, each a heap block with the allocator's word
-// in front, in 16-byte granules. 64 bytes on a 64-bit system, as the fit
-// benchmark's bytes_per_point measures for a list of points.
+// handle), a slot of a slab (app/point_node_allocator.h), and its
+// coordinates, a heap block with the allocator's word in front, in 16-byte
+// granules. 56 bytes on a 64-bit system.
 constexpr std::size_t heap_block(std::size_t n) { return (n + sizeof(void*) + 15) / 16 * 16; }
-constexpr std::size_t held_point_bytes =
-    heap_block(2 * sizeof(void*) + sizeof(Point)) + heap_block(sizeof(VELK::Point_2_rep<Rep>));
+constexpr std::size_t held_point_bytes = point_nodes::slot_size + heap_block(sizeof(VELK::Point_2_rep<Rep>));
 // A point's extras held in an array; an excluded point held in an array,
 // its coordinates a heap block of their own.
 constexpr std::size_t held_extra_bytes = sizeof(Point_extra);
 constexpr std::size_t held_excluded_bytes = sizeof(Excluded_point) + heap_block(sizeof(VELK::Point_2_rep<Rep>));
 
-std::size_t held_bytes_of(const std::list<Point>& points, const std::vector<Point_extra>& extras,
+std::size_t held_bytes_of(const Point_list& points, const std::vector<Point_extra>& extras,
                           const std::vector<Excluded_point>& excluded)
 {
     return points.size() * held_point_bytes + extras.size() * held_extra_bytes + excluded.size() * held_excluded_bytes;
@@ -61,7 +60,7 @@ void shift_excluded(std::size_t from, std::ptrdiff_t delta)
 struct Moved_place {
     Store_key key;
     std::size_t index = 0;
-    std::list<Point>::iterator place;
+    Point_list::iterator place;
 };
 
 std::optional<Moved_place>& moved_place()
@@ -70,7 +69,7 @@ std::optional<Moved_place>& moved_place()
     return p;
 }
 
-std::list<Point>::iterator point_at(std::size_t index)
+Point_list::iterator point_at(std::size_t index)
 {
     const std::optional<Moved_place>& p = moved_place();
     if (p && p->index == index && p->key.current())
@@ -95,7 +94,7 @@ void move_to(std::size_t index, const Point& p, Point* was = nullptr)
 // after every excluded point, with their extras.
 class Add_points : public Point_step {
 public:
-    Add_points(std::list<Point> points, const QString& name) : Point_step(name), held(std::move(points))
+    Add_points(Point_list points, const QString& name) : Point_step(name), held(std::move(points))
     {
         count = held.size();
     }
@@ -156,7 +155,7 @@ protected:
 
     std::unique_ptr<Point_step> take_contents() override
     {
-        auto t = std::make_unique<Add_points>(std::list<Point>(), text());
+        auto t = std::make_unique<Add_points>(Point_list(), text());
         t->held.swap(held);
         t->held_extras.swap(held_extras);
         t->held_excluded.swap(held_excluded);
@@ -168,7 +167,7 @@ protected:
     }
 
 private:
-    std::list<Point> held;
+    Point_list held;
     std::vector<Point_extra> held_extras;
     std::vector<Excluded_point> held_excluded;
     std::size_t count = 0;
@@ -228,7 +227,7 @@ private:
         store_changed(Store_change::replaced());
     }
 
-    std::list<Point> held;
+    Point_list held;
     std::vector<Point_extra> held_extras;
     std::vector<Excluded_point> held_excluded;
     std::shared_ptr<const Point_source> held_source;
@@ -340,7 +339,7 @@ protected:
 private:
     std::size_t index;
     std::size_t after = 0; // the position in excluded_points of the first excluded point after it
-    std::list<Point> held;
+    Point_list held;
     std::vector<Point_extra> held_extra; // its extras, when the points had some
 };
 
@@ -411,7 +410,7 @@ private:
     {
         if (positions.empty() || positions.back() >= excluded_points.size())
             return std::nullopt;
-        std::list<Point>::const_iterator first;
+        Point_list::const_iterator first;
         indices = point_exclusion::include_at(positions, &first);
         return indices.size() == 1 ? Store_change::added(indices.front(), 1, first) : Store_change::replaced();
     }

@@ -1,23 +1,18 @@
 #pragma once
 // The one set of points that every main window shows, and the counter that
 // tells the windows it changed.
-#include "kernel/cartesian.h"
-#include "kernel/point_2.h"
+#include "app/point_list.h"
 
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
-
-using Rep = VELK::Cartesian<double>;
-using Point = VELK::Point_2<Rep>;
 
 // The points that are fitted, in the order they were added. Read it freely;
 // change it only through app/point_edit.h, so that every change is a step
 // to undo. The points left out of the fit and what the points carry
 // besides x and y live beside it (app/point_extras.h).
-extern std::list<Point> point_store;
+extern Point_list point_store;
 
 // Moves by one on every change of the point store; each window redraws when
 // it sees the value move.
@@ -33,10 +28,10 @@ struct Store_change {
     Kind kind = Kind::replaced;
     std::size_t index = 0;
     std::size_t count = 0;
-    std::list<Point>::const_iterator first;
+    Point_list::const_iterator first;
     Point from, to;
 
-    static Store_change added(std::size_t index, std::size_t count, std::list<Point>::const_iterator first)
+    static Store_change added(std::size_t index, std::size_t count, Point_list::const_iterator first)
     {
         Store_change c;
         c.kind = Kind::added;

@@ -16,7 +16,7 @@
 namespace {
 
 // Far beyond any store that fits in memory twice over: the list alone
-// takes some 64 bytes a point.
+// takes some 56 bytes a point.
 constexpr std::size_t copied_up_to = std::size_t(1) << 27;
 
 Plain_point plain(const Point& p) { return {p.x(), p.y()}; }
@@ -60,7 +60,8 @@ void make_room(std::vector<Plain_point>& copy, std::size_t n)
 // Copies the store's points to to (room for all of them). A large store is
 // walked from both ends at once, the back half on a thread of its own: the
 // walk of a list goes at the pace of its reads of memory, and two cores
-// read faster than one (10^7 points: about 16 ms instead of 33).
+// read faster than one (10^7 points: about 16 ms instead of 33; 14 ms with
+// the nodes of a file read in parts lying in slabs, bench/README.md).
 void copy_store(Plain_point* to)
 {
     const std::size_t n = point_store.size();

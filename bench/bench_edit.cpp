@@ -105,7 +105,7 @@ void BM_OpenTwelveTimes(benchmark::State& state)
         const double before = resident_bytes();
         state.ResumeTiming();
         for (int k = 0; k < 12; ++k) {
-            std::list<Point> points;
+            Point_list points;
             for (int i = 0; i < 1000000; ++i)
                 points.push_back(Point(k, i));
             point_edit::replace_points(std::move(points), QStringLiteral("Open Points"), QStringLiteral("f"));

@@ -2,6 +2,7 @@
 // point handles) and, with the very same passes, over a plain contiguous array
 // of the same coordinates: the second is the limit that the memory layout
 // allows.
+#include "app/point_list.h"
 #include "kernel/cartesian.h"
 #include "kernel/disc_point_generator.h"
 #include "kernel/fit_statistics.h"
@@ -37,7 +38,7 @@ double resident_bytes()
 }
 
 struct Point_set {
-    std::list<Point> store; // the point store's type
+    Point_list store;       // the point store's type
     std::vector<double> xy; // the same coordinates, x and y interleaved
     double bytes_per_point; // resident memory the list costs, per point
 };
@@ -155,8 +156,8 @@ void BM_FitStatistics(benchmark::State& state)
 // distances to the line: one pass more than the fit.
 void BM_FitStatisticsThin(benchmark::State& state)
 {
-    static std::map<std::size_t, std::list<Point>> sets;
-    std::list<Point>& thin = sets[std::size_t(state.range(0))];
+    static std::map<std::size_t, Point_list> sets;
+    Point_list& thin = sets[std::size_t(state.range(0))];
     if (thin.empty())
         for (const Point& p : point_set(std::size_t(state.range(0))).store)
             thin.emplace_back(p.x(), 0.5 * p.x() + 1e-6 * p.y());

@@ -44,7 +44,7 @@ void BM_ReadPoints(benchmark::State& state)
 {
     const std::string& text = point_text(std::size_t(state.range(0)));
     for (auto _ : state) {
-        std::list<Point> store;
+        Point_list store;
         const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
         parse_points(bytes, store);
         if (store.size() != std::size_t(state.range(0))) {
@@ -86,7 +86,7 @@ void BM_ReadPointFile(benchmark::State& state)
         std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/pca_bench_points.csv";
     std::ofstream(path, std::ios::binary) << text;
     for (auto _ : state) {
-        std::list<Point> store;
+        Point_list store;
         VELK::Point_file_result result;
         QString error;
         if (!read_point_file(QString::fromStdString(path), store, result, error)
@@ -117,7 +117,7 @@ void BM_RefuseBinaryFile(benchmark::State& state)
             out << block;
     }
     for (auto _ : state) {
-        std::list<Point> store;
+        Point_list store;
         VELK::Point_file_result result;
         QString error;
         if (!read_point_file(QString::fromStdString(path), store, result, error) || result.ok()) {

@@ -113,11 +113,11 @@ QScreen* screen_of_ratio(qreal ratio)
 // benchmark of one size walks the very same nodes.
 void fill_point_store(std::size_t n)
 {
-    static std::map<std::size_t, std::list<Point>> kept;
+    static std::map<std::size_t, Point_list> kept;
     if (point_store.size() == n)
         return;
     kept[point_store.size()].swap(point_store);
-    std::list<Point>& points = kept[n];
+    Point_list& points = kept[n];
     if (points.size() != n) {
         points.clear();
         std::srand(1);

@@ -117,7 +117,7 @@ inline void choose_in(VELK::Point_file_options& o, const QString& answer)
 
 inline void set_store(const QString& text)
 {
-    std::list<Point> points;
+    Point_list points;
     for (const QString& p : text.split('|', Qt::SkipEmptyParts))
         points.emplace_back(p.section(' ', 0, 0).toDouble(), p.section(' ', 1, 1).toDouble());
     point_edit::replace_points(std::move(points), QStringLiteral("test"));

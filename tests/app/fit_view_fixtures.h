@@ -25,7 +25,7 @@ inline void forget_the_level()
 
 inline Fit_stats statistics_of(const QList<QPointF>& points)
 {
-    std::list<Point> set;
+    Point_list set;
     for (const QPointF& p : points)
         set.emplace_back(p.x(), p.y());
     return VELK::fit_statistics_2(set.begin(), set.end());
@@ -34,7 +34,7 @@ inline Fit_stats statistics_of(const QList<QPointF>& points)
 // Puts points in the store as one step and waits for w to redraw.
 inline void set_points(MyWindow& w, const QList<QPointF>& points)
 {
-    std::list<Point> set;
+    Point_list set;
     for (const QPointF& p : points)
         set.emplace_back(p.x(), p.y());
     point_edit::replace_points(std::move(set), point_edit::new_name);

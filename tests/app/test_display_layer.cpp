@@ -313,7 +313,7 @@ private slots:
                 point_edit::add_point(Point(3, 3));
                 break;
             case 'A': {
-                std::list<Point> three{Point(0.1, 0.2), Point(-0.4, 0.5), Point(0.6, -0.6)};
+                Point_list three{Point(0.1, 0.2), Point(-0.4, 0.5), Point(0.6, -0.6)};
                 QVERIFY(point_edit::add_points(std::move(three), QStringLiteral("three")));
                 count = 3;
                 break;

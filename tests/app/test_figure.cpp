@@ -39,7 +39,7 @@ bool is_title(Figure_label k)
 // x0 + w] by [y0, y0 + h].
 void show_view(MyWindow& w, double x0, double y0, double wide, double high)
 {
-    std::list<Point> points;
+    Point_list points;
     for (int i = 0; i <= 40; ++i) {
         const double t = i / 40.0;
         const double wobble = ((i * 37) % 11) / 11.0 - 0.5;
@@ -453,7 +453,7 @@ private slots:
         QFETCH(bool, equal);
         MyWindow w(500, 500);
         show_and_settle(w);
-        std::list<Point> kept;
+        Point_list kept;
         std::vector<QPointF> all, left_out;
         for (const QString& p : points.split(' ')) {
             const bool out = p.startsWith('!');
@@ -528,7 +528,7 @@ private slots:
     {
         MyWindow w(500, 500);
         show_and_settle(w);
-        std::list<Point> points;
+        Point_list points;
         for (int i = 0; i <= 24; ++i)
             points.emplace_back(i * 5.0, 14 + 0.11 * i * 5 + ((i * 7) % 5 - 2) * 0.9);
         point_edit::replace_points(std::move(points), QStringLiteral("test"));

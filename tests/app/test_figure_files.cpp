@@ -55,7 +55,7 @@ std::vector<Word> pdf_words(const QString& pdf, QSizeF& page)
 // A slanted cloud of points with the residuals shown.
 void show_points(MyWindow& w)
 {
-    std::list<Point> points;
+    Point_list points;
     for (int i = 0; i <= 30; ++i)
         points.emplace_back(-4 + i * 0.5, 10 + i * 0.3 + ((i * 7) % 5) * 0.4);
     point_edit::replace_points(std::move(points), QStringLiteral("test"));

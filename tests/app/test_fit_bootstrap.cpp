@@ -325,7 +325,7 @@ private slots:
             seen = d != nullptr;
             if (!d)
                 return;
-            std::list<Point> square{Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)};
+            Point_list square{Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)};
             point_edit::replace_points(std::move(square), point_edit::new_name);
             d->accept();
         });

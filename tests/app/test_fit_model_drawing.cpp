@@ -270,7 +270,7 @@ private slots:
         menu->model_entry(VELK::Fit_model::robust)->trigger();
         const std::vector<std::size_t> outliers = Store_cache::shared().model_fit(current_model_choice()).outliers;
         QVERIFY(!outliers.empty());
-        const std::list<Point> before = point_store;
+        const Point_list before = point_store;
         menu->exclude_outliers_entry()->trigger();
         QCOMPARE(point_undo_stack().count(), steps + 1);
         QCOMPARE(point_undo_stack().undoText(), QStringLiteral("Exclude Outliers"));

@@ -73,7 +73,7 @@ private slots:
         set_points(w, {{0, 0}, {1, 1}});
         view_entry(w, "Show &Residuals")->trigger();
         QVERIFY(!panel->text().contains("Note"));
-        std::list<Point> many;
+        Point_list many;
         for (std::size_t i = 0; i <= Residuals_layer::max_points; ++i)
             many.emplace_back(double(i % 1000) / 1000, double(i / 1000) / 100);
         point_edit::replace_points(std::move(many), point_edit::generate_name);

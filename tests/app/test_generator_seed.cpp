@@ -28,7 +28,7 @@ using namespace app_test;
 
 namespace {
 
-std::vector<std::pair<double, double>> coordinates(const std::list<Point>& points)
+std::vector<std::pair<double, double>> coordinates(const Point_list& points)
 {
     std::vector<std::pair<double, double>> out;
     for (const Point& p : points)
@@ -132,7 +132,7 @@ private slots:
         c.spread_ratio = ratio;
         c.angle_degrees = angle;
         c.seed = 7;
-        const std::list<Point> pts = generate_points(c);
+        const Point_list pts = generate_points(c);
         const auto s = VELK::fit_statistics_2(pts.begin(), pts.end());
         const double seen_ratio = std::sqrt(s.l1 / s.l2);
         QVERIFY2(std::abs(seen_ratio / ratio - 1) < 0.1, qPrintable(QString::number(seen_ratio)));

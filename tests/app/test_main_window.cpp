@@ -230,7 +230,7 @@ private slots:
         show_and_settle(w);
         // The same points at every run, so that the summary is as long each
         // time: a thin cloud, whose small angle error takes digits.
-        std::list<Point> points;
+        Point_list points;
         for (int i = 0; i < 200; ++i)
             points.emplace_back(i * 0.01, i * 0.0045 + ((i * 7919) % 13 - 6) * 1e-4);
         point_edit::add_points(std::move(points), point_edit::generate_name);

@@ -25,9 +25,9 @@ Points store()
     return out;
 }
 
-std::list<Point> list_of(const Points& pts)
+Point_list list_of(const Points& pts)
 {
-    std::list<Point> out;
+    Point_list out;
     for (auto [x, y] : pts)
         out.push_back(Point(x, y));
     return out;
@@ -73,9 +73,9 @@ const std::vector<Step>& steps()
 const Points start = {{1, 1}, {2, 2}, {3, 3}};
 
 // A thousand points on the vertical line x = k.
-std::list<Point> column(int k)
+Point_list column(int k)
 {
-    std::list<Point> out;
+    Point_list out;
     for (int i = 0; i < 1000; ++i)
         out.push_back(Point(k, i));
     return out;

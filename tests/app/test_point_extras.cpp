@@ -132,7 +132,7 @@ class Test_point_extras : public QObject {
         // The fit: today's to the bit with every weight 1, else weighted.
         const Fit_stats& f = Store_cache::shared().statistics();
         if (plain) {
-            const std::list<Point> fresh(point_store.begin(), point_store.end());
+            const Point_list fresh(point_store.begin(), point_store.end());
             if (!same_bits(values(f), values(VELK::fit_statistics_2(fresh.begin(), fresh.end()))))
                 return fail("the fit with weights 1 is not today's to the bit");
             return;
@@ -288,7 +288,7 @@ private slots:
                 m.push_back({3, -4, extra_of(2), false});
                 QVERIFY(point_edit::add_points(data_of({m.back()}), QStringLiteral("Paste Points")));
             } else if (step == QLatin1String("plain")) {
-                std::list<Point> three;
+                Point_list three;
                 for (int i = 0; i < 3; ++i) {
                     m.push_back({double(i), -double(i * i), Point_extra(), false});
                     three.push_back(Point(m.back().x, m.back().y));
@@ -360,7 +360,7 @@ private slots:
         QFETCH(int, copy_from);
         Store_cache::shared().set_copy_from(std::size_t(copy_from));
         Point_data d;
-        std::list<Point> repeated;
+        Point_list repeated;
         for (int i = 0; i < 40; ++i) {
             const Point p(i * 0.5 + std::sin(i), 0.25 * i + std::cos(i * 1.7));
             const double w = i % 4 == 1 ? weight : 1;

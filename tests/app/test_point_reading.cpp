@@ -557,7 +557,7 @@ private slots:
         const QString file = path("binary.dat");
         QVERIFY(write_all(file, bytes));
 
-        std::list<Point> points;
+        Point_list points;
         VELK::Point_file_result result;
         QString error;
         int blocks_read_on = 0;

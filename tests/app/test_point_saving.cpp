@@ -287,7 +287,7 @@ private slots:
             QVERIFY(QDir(here.path()).mkdir(target));
         MyWindow w(500, 500);
         show_and_settle(w);
-        std::list<Point> many;
+        Point_list many;
         for (int i = 0; i < 1000; ++i)
             many.emplace_back(i * 0.1, i * 0.3);
         point_edit::replace_points(std::move(many), "test");

@@ -286,7 +286,7 @@ private slots:
         c.shape = Generator_choices::Shape(shape);
         c.spread_ratio = ratio;
         c.angle_degrees = angle;
-        const std::list<Point> pts = generate_points(c);
+        const Point_list pts = generate_points(c);
         QCOMPARE(int(pts.size()), 4000);
         double sx = 0, sy = 0;
         for (const Point& p : pts) {

@@ -172,9 +172,9 @@ void labels_are_the_screens(const QString& file, const QRectF& area, const VELK:
 }
 
 // Points scattered about a rising line, the same in every run.
-std::list<Point> scattered_points()
+Point_list scattered_points()
 {
-    std::list<Point> points;
+    Point_list points;
     for (int i = 0; i < 60; ++i) {
         const double t = -0.8 + i * 1.6 / 59;
         points.emplace_back(t, 0.5 * t + 0.15 * std::sin(i * 2.3));

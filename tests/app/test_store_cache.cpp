@@ -26,9 +26,9 @@ constexpr std::size_t copy_from = 8;
 // A point of the k-th edit: spread out and never on one line.
 Point point_of(int k) { return Point(std::sin(k * 0.77) * 0.9 + k * 1e-3, std::cos(k * 1.31) * 0.4); }
 
-std::list<Point> points_of(int from, int count)
+Point_list points_of(int from, int count)
 {
-    std::list<Point> out;
+    Point_list out;
     for (int k = from; k < from + count; ++k)
         out.push_back(point_of(k));
     return out;
@@ -93,7 +93,7 @@ private slots:
             const std::size_t n = point_store.size();
             const std::size_t copies = cache.copies();
             const std::size_t rewrites = cache.rewrites();
-            const std::list<Point> was = point_store;
+            const Point_list was = point_store;
             auto index = [&]() -> std::size_t {
                 const QChar where = edits[++i];
                 return where == 'f' ? 0 : where == 'l' ? n - 1 : n / 2;
@@ -232,7 +232,7 @@ private slots:
     {
         QFETCH(double, across);
         const auto cloud = [across](int from, int count, double shift) {
-            std::list<Point> out;
+            Point_list out;
             for (int k = from; k < from + count; ++k)
                 out.push_back(Point(shift + std::sin(k * 0.77) + k * 1e-4, shift + across * std::cos(k * 1.31)));
             return out;

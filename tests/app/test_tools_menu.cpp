@@ -470,7 +470,7 @@ private slots:
         QCOMPARE(iface->role(), QAccessible::Canvas);
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Canvas"));
 
-        point_edit::add_points(std::list<Point>{Point(0, 0), Point(1, 1)}, QStringLiteral("Add"));
+        point_edit::add_points(Point_list{Point(0, 0), Point(1, 1)}, QStringLiteral("Add"));
         QTRY_COMPARE(c->accessibleDescription(), QStringLiteral("Canvas: 2 points, fitted line at 45.0°"));
         QCOMPARE(iface->text(QAccessible::Description), c->accessibleDescription());
         // Every window's canvas follows the shared points.

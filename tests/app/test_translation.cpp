@@ -110,7 +110,7 @@ QString source_dir() { return qEnvironmentVariable("VELK_SOURCE_DIR"); }
 
 // Points along a line of slope about 1/2: a fit with a direction, whose
 // numbers have decimals.
-std::list<Point> sloped_points()
+Point_list sloped_points()
 {
     return {Point(0, 0), Point(1, 0.6), Point(2, 0.9), Point(3, 1.6), Point(4, 2.1), Point(5, 2.4)};
 }

@@ -13,7 +13,7 @@ positions. A failing check saves the screenshot it judged as
     window_test.py --program build/pca_demo --source . --bench-click 1000
 
 The checks stand in modules by subject beside this file (checks_points,
-checks_navigation, checks_help, checks_settings, checks_fit, checks_files,
+checks_navigation, checks_help, checks_settings, checks_fit, checks_files, checks_command_line,
 checks_exclude, checks_keyboard, checks_models, checks_export, checks_language),
 the click benchmark in bench_click; what they share in window_session (the X
 server, the program and the input), screen_image (screenshots and their
@@ -33,6 +33,7 @@ import time
 sys.dont_write_bytecode = True
 
 import checks_files
+from checks_command_line import check_command_line_files
 from checks_exclude import check_exclude_lasso, check_exclude_new_column
 from checks_export import check_export_figure
 from bench_click import bench_click
@@ -81,6 +82,7 @@ CHECKS = {
     "title_mark": check_title_mark,
     "paste_view": check_paste_view,
     "dialog_folder": check_dialog_folder,
+    "command_line_files": check_command_line_files,
     "exclude_lasso": check_exclude_lasso,
     "exclude_new_column": check_exclude_new_column,
     "keyboard": check_keyboard,

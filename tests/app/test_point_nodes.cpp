@@ -1,0 +1,242 @@
+// The point store's list nodes come from slabs (app/point_node_allocator.h):
+// nodes handed out on one thread and freed on another, lists built on
+// several threads spliced into one, and every slab unmapped once its nodes
+// are freed and its thread has left it, so that the memory of a store
+// replaced, cleared or churned point by point goes back.
+#include "app_fixture.h"
+#include "velk_test.h"
+
+#include "app/point_node_allocator.h"
+
+#include <QUndoStack>
+#include <QtTest>
+
+#include <algorithm>
+#include <initializer_list>
+#include <cstdint>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace app_test;
+
+namespace {
+
+// More nodes than a slab holds.
+constexpr std::size_t slab_nodes = point_nodes::slab_size / point_nodes::slot_size;
+
+// The slabs mapped once this thread has left its own: what no list holds.
+std::size_t slabs_held()
+{
+    point_nodes::leave_slab();
+    return point_nodes::slabs_in_use();
+}
+
+// count points (first + i, -first - i), built on this thread.
+Point_list column(std::size_t first, std::size_t count)
+{
+    Point_list out;
+    for (std::size_t i = 0; i < count; ++i)
+        out.emplace_back(double(first + i), -double(first + i));
+    return out;
+}
+
+bool is_column(const Point_list& points, std::size_t first)
+{
+    std::size_t i = 0;
+    for (const Point& p : points) {
+        if (p.x() != double(first + i) || p.y() != -double(first + i))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+} // namespace
+
+class Test_point_nodes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { reset_shared_state(); }
+    void cleanup() { reset_shared_state(); }
+
+    // Nodes freed in these orders, on this thread, are each distinct while
+    // held, lie on their slot's alignment, and keep what was written into
+    // them; once all are freed and the thread leaves its slab, no slab
+    // stays.
+    void nodes_freed_in_any_order_leave_no_slab_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("first to last") << 0;
+        QTest::newRow("last to first") << 1;
+        QTest::newRow("every other, then the rest") << 2;
+        QTest::newRow("half, allocate again, all") << 3;
+    }
+    void nodes_freed_in_any_order_leave_no_slab()
+    {
+        QFETCH(int, order);
+        const std::size_t before = slabs_held();
+        const std::size_t n = 2 * slab_nodes + 1000;
+        std::vector<void*> nodes;
+        for (std::size_t i = 0; i < n; ++i) {
+            nodes.push_back(point_nodes::allocate());
+            *static_cast<std::size_t*>(nodes.back()) = i;
+        }
+        QVERIFY(point_nodes::slabs_in_use() >= before + 3);
+        QCOMPARE(std::set<void*>(nodes.begin(), nodes.end()).size(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            QCOMPARE(reinterpret_cast<std::uintptr_t>(nodes[i]) % point_nodes::slot_align, std::uintptr_t(0));
+            QCOMPARE(*static_cast<std::size_t*>(nodes[i]), i);
+        }
+        switch (order) {
+        case 1:
+            std::reverse(nodes.begin(), nodes.end());
+            break;
+        case 2: {
+            std::vector<void*> odd_first;
+            for (std::size_t parity : {1, 0})
+                for (std::size_t i = parity; i < n; i += 2)
+                    odd_first.push_back(nodes[i]);
+            nodes.swap(odd_first);
+            break;
+        }
+        case 3: {
+            for (std::size_t i = 0; i < n / 2; ++i)
+                point_nodes::free(nodes[i]);
+            // Handed out again, the freed nodes are as distinct as the first.
+            for (std::size_t i = 0; i < n / 2; ++i)
+                nodes[i] = point_nodes::allocate();
+            QCOMPARE(std::set<void*>(nodes.begin(), nodes.end()).size(), n);
+            break;
+        }
+        default:
+            break;
+        }
+        for (void* p : nodes)
+            point_nodes::free(p);
+        QCOMPARE(slabs_held(), before);
+    }
+
+    // Lists built on several threads at once, the threads ended, spliced
+    // into one list on this thread: every point in its place; the list
+    // cleared, no slab stays.
+    void lists_built_on_threads_splice_into_one()
+    {
+        const std::size_t before = slabs_held();
+        constexpr std::size_t parts = 6, each = slab_nodes + 777;
+        std::vector<Point_list> built(parts);
+        {
+            std::vector<std::thread> threads;
+            for (std::size_t k = 0; k < parts; ++k)
+                threads.emplace_back([&built, k] { built[k] = column(k * each, each); });
+            for (std::thread& t : threads)
+                t.join();
+        }
+        Point_list whole;
+        for (Point_list& part : built)
+            whole.splice(whole.end(), part);
+        QCOMPARE(whole.size(), parts * each);
+        QVERIFY(is_column(whole, 0));
+        QVERIFY(point_nodes::slabs_in_use() >= before + 2 * parts);
+        whole.clear();
+        QCOMPARE(slabs_held(), before);
+    }
+
+    // Lists built on this thread, freed on threads of their own at once,
+    // while this thread goes on handing out nodes from the same slabs: the
+    // counts of the slabs shared by the threads stay right, and what
+    // TSan sees is ordered.
+    void nodes_freed_on_other_threads_while_more_are_handed_out()
+    {
+        const std::size_t before = slabs_held();
+        constexpr std::size_t parts = 4, each = slab_nodes / 3;
+        std::vector<Point_list> lists;
+        for (std::size_t k = 0; k < parts; ++k)
+            lists.push_back(column(k * each, each));
+        std::vector<std::thread> threads;
+        for (Point_list& l : lists)
+            threads.emplace_back([&l] { l.clear(); });
+        Point_list more = column(0, 2 * slab_nodes);
+        for (std::thread& t : threads)
+            t.join();
+        QVERIFY(is_column(more, 0));
+        more.clear();
+        QCOMPARE(slabs_held(), before);
+    }
+
+    // A thread that ends while a list it built lives on: its slab stays
+    // until the list is freed here, then goes.
+    void a_thread_that_ends_leaves_its_slab_to_its_nodes()
+    {
+        const std::size_t before = slabs_held();
+        Point_list kept;
+        std::thread([&kept] { kept = column(5, 10); }).join();
+        QCOMPARE(point_nodes::slabs_in_use(), before + 1);
+        QVERIFY(is_column(kept, 5));
+        kept.clear();
+        QCOMPARE(point_nodes::slabs_in_use(), before);
+    }
+
+    // Arrays and objects larger than a slot come from the heap, not from a
+    // slab.
+    void larger_objects_come_from_the_heap()
+    {
+        const std::size_t before = slabs_held();
+        Point_node_allocator<double> small;
+        double* array = small.allocate(100);
+        array[99] = 1;
+        struct Big {
+            char bytes[4 * point_nodes::slot_size];
+        };
+        Point_node_allocator<Big> big;
+        Big* b = big.allocate(1);
+        b->bytes[0] = 1;
+        QCOMPARE(point_nodes::slabs_in_use(), before);
+        big.deallocate(b, 1);
+        small.deallocate(array, 100);
+    }
+
+    // A store of many points opened and replaced: once no step holds the
+    // points any more, their slabs are unmapped.
+    void a_replaced_store_gives_its_slabs_back()
+    {
+        const std::size_t before = slabs_held();
+        QVERIFY(point_edit::replace_points(column(0, 4 * slab_nodes), QStringLiteral("Open Points")));
+        QVERIFY(point_nodes::slabs_in_use() >= before + 4);
+        QVERIFY(point_edit::replace_points(column(1, 10), QStringLiteral("Open Points")));
+        point_edit::forget_steps();
+        QVERIFY(is_column(point_store, 1));
+        QVERIFY(point_nodes::slabs_in_use() <= before + 1);
+        point_store.clear();
+        QCOMPARE(slabs_held(), before);
+    }
+
+    // Points added, deleted, undone and redone one by one, many times more
+    // than a slab holds: the slabs mapped stay few (the steps the history
+    // keeps hold their points, the rest are handed out again).
+    void single_point_churn_stays_bounded()
+    {
+        const std::size_t before = slabs_held();
+        QVERIFY(point_edit::replace_points(column(0, 1000), QStringLiteral("Open Points")));
+        std::size_t most = 0;
+        for (std::size_t i = 0; i < 2 * slab_nodes + 1000; ++i) {
+            point_edit::add_point(Point(double(i), 1));
+            QVERIFY(point_edit::delete_point(i % point_store.size()));
+            if (i % 3 == 0) {
+                point_undo_stack().undo();
+                point_undo_stack().undo();
+                point_undo_stack().redo();
+                point_undo_stack().redo();
+            }
+            most = std::max(most, point_nodes::slabs_in_use());
+        }
+        QVERIFY2(most <= before + 2, qPrintable(QStringLiteral("%1 slabs, %2 before").arg(most).arg(before)));
+        point_edit::forget_steps();
+        point_store.clear();
+        QCOMPARE(slabs_held(), before);
+    }
+};
+
+VELK_TEST(Test_point_nodes)
+#include "test_point_nodes.moc"
