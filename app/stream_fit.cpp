@@ -69,6 +69,10 @@ bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_fi
         if (!row.excluded)
             parts[slot].add(row.x, row.y, row.weight);
     };
+    // The rows of a file of x and y alone, a run at a time.
+    sink.points = [&parts](std::size_t slot, const double* x, const double* y, std::size_t n) {
+        parts[slot].add_points(x, y, n);
+    };
     bool first_part = true;
     sink.merge = [&](std::size_t slot, std::size_t, std::size_t, const VELK::Point_file_result&) {
         whole.merge(parts[slot].sums());

@@ -72,10 +72,11 @@ std::size_t settle_form(std::string_view text, const Row_sink& sink, const Point
 }
 
 std::size_t read_part(const Line_form& form, const char* b, const char* e, std::size_t first_line, const Row_sink& sink,
-                      Point_file_result& result)
+                      Point_file_result& result, const Point_run_sink* runs)
 {
     Line_reader reader(form, first_line, result);
     reader.set_sink(&sink);
+    reader.set_sink(runs);
     // A NUL byte refuses the text where it stands, whatever else it holds.
     if (const void* nul = std::memchr(b, '\0', std::size_t(e - b))) {
         reader.refuse(b, static_cast<const char*>(nul));

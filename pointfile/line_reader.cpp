@@ -99,6 +99,8 @@ std::size_t Line_reader::consume(const char* b, const char* e, bool at_end)
     if (p < limit)
         text_seen = true;
     read_lines(b, p);
+    if (run_n != 0)
+        hand_run();
     if (stopped_at)
         limit = stopped_at;
     offset += std::size_t(limit - b);
@@ -335,13 +337,24 @@ void Line_reader::settle()
         return false;
     if (result.error_count != 0)
         return true;
-    if (point_sink)
+    if (run_sink)
+        add_to_run(x, y);
+    else if (point_sink)
         (*point_sink)(x, y);
     else if (row_sink)
         hand_over(x, y, p, q);
     else
         result.points.push_back({x, y});
     return true;
+}
+
+// The run of points so far to the run sink (emptied first, so that a sink
+// that throws does not see it again).
+void Line_reader::hand_run()
+{
+    const std::size_t n = run_n;
+    run_n = 0;
+    (*run_sink)(run_x, run_y, n);
 }
 
 // A plain line's row [p, q) to the row sink.
@@ -533,7 +546,9 @@ void Line_reader::keep(const Point_row& row)
 {
     if (result.error_count != 0)
         return;
-    if (row_sink)
+    if (run_sink)
+        add_to_run(row.x, row.y);
+    else if (row_sink)
         (*row_sink)(row);
     else if (point_sink)
         (*point_sink)(row.x, row.y);

@@ -222,8 +222,13 @@ private:
                 const Row_sink rows = [this, slot, b](const Point_row& row) {
                     sink.row(slot, row, std::size_t(row.text.data() - b));
                 };
+                const internal::Point_run_sink runs = [this, slot](const double* x, const double* y, std::size_t n) {
+                    sink.points(slot, x, y, n);
+                };
                 p.bytes = std::size_t(p.e - p.b);
-                p.lines = p.b == p.e ? 0 : internal::read_part(form, p.b, p.e, 1, rows, p.result);
+                p.lines = p.b == p.e
+                              ? 0
+                              : internal::read_part(form, p.b, p.e, 1, rows, p.result, sink.points ? &runs : nullptr);
             } catch (...) {
                 p.failure = std::current_exception();
             }
