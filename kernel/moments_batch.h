@@ -5,7 +5,7 @@
 // whole. The same sums as adding the points one at a time (Moments_2::add),
 // to the precision of two doubles, at a fraction of the cost: a point no
 // longer waits for the mean that the one before it moved, and the points
-// of weight 1 are summed four at a time, in four lanes of sums merged at
+// of weight 1 are summed eight at a time, in eight lanes of sums merged at
 // the batch's end (on the machine's wide vectors where it has them).
 #include "kernel/moments_2.h"
 
@@ -71,20 +71,27 @@ public:
         total = Moments_2{};
     }
 
-    // Whether the sums use the machine's fused multiply-add and wide
-    // vectors where it has them. The sums are the same to the bit either
-    // way (the tests compare them); false only for those tests.
-    static inline bool machine_instructions = true;
+    // The instructions the sums may use where the machine has them: plain
+    // ones alone, or also fused multiply-add on vectors of 4 doubles, or
+    // also vectors of 8. The sums are the same to the bit whichever are
+    // used (the tests compare them); less than all only for those tests.
+    enum class Instructions { plain, fma, wide };
+    static inline Instructions most_instructions = Instructions::wide;
 
 private:
     using Two = internal::Two_doubles;
     static constexpr std::size_t batch = 512;
-    static constexpr std::size_t lanes = 4;
+    static constexpr std::size_t lanes = 8;
 
-    // Four doubles, one for each lane. Only ever passed by reference: a
-    // vector passed by value would be passed otherwise where the machine's
-    // wide vectors are not used.
-    typedef double Lanes __attribute__((vector_size(lanes * sizeof(double))));
+    // Vectors of 2, 4 and 8 doubles: the plain instructions' (SSE2, NEON),
+    // and those of the machine's wide vectors. A vector of W doubles holds
+    // W of the 8 lanes; the loops take 8 / W of them a step, so that point
+    // i goes to lane i mod 8 whichever vectors are used. Only ever passed
+    // by reference: a vector passed by value would be passed otherwise
+    // where the machine's wide vectors are not used.
+    typedef double Lanes2 __attribute__((vector_size(2 * sizeof(double))));
+    typedef double Lanes4 __attribute__((vector_size(4 * sizeof(double))));
+    typedef double Lanes8 __attribute__((vector_size(8 * sizeof(double))));
 
     // The batch's ranges, from one pass.
     struct Ranges {
@@ -155,40 +162,72 @@ private:
         return spread_ok(r.lo_x, r.hi_x) && spread_ok(r.lo_y, r.hi_y);
     }
 
-    static inline __attribute__((always_inline)) void load(Lanes& v, const double* p) { std::memcpy(&v, p, sizeof v); }
-    static inline __attribute__((always_inline)) void splat(Lanes& v, double a) { v = Lanes{a, a, a, a}; }
+    template <class V>
+    static inline __attribute__((always_inline)) void load(V& v, const double* p)
+    {
+        std::memcpy(&v, p, sizeof v);
+    }
+    template <class V>
+    static inline __attribute__((always_inline)) void splat(V& v, double a)
+    {
+        for (std::size_t k = 0; k < sizeof(V) / sizeof(double); ++k)
+            v[k] = a;
+    }
+    // The lanes added pairwise.
+    static double lane_sum(const double* v)
+    {
+        return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7]));
+    }
 
     // The ranges of the batch, and the sums of its x and of its y (in
     // lanes, whose order of addition is of no matter: the sums give the
     // point the offsets are taken about). The ranges as std::min and
     // std::max give them point by point: a NaN first stays, one later is
     // passed over.
+    template <class V>
     static inline __attribute__((always_inline)) void scan_loop(const double* xs, const double* ys, std::size_t n,
                                                                 Ranges& r, double& sx, double& sy)
     {
-        Lanes lo_x, hi_x, lo_y, hi_y, sum_x = {}, sum_y = {};
-        splat(lo_x, xs[0]);
-        splat(lo_y, ys[0]);
-        hi_x = lo_x, hi_y = lo_y;
+        constexpr std::size_t width = sizeof(V) / sizeof(double), groups = lanes / width;
+        V lo_x[groups], hi_x[groups], lo_y[groups], hi_y[groups], sum_x[groups], sum_y[groups];
+        for (std::size_t g = 0; g < groups; ++g) {
+            splat(lo_x[g], xs[0]);
+            splat(lo_y[g], ys[0]);
+            hi_x[g] = lo_x[g], hi_y[g] = lo_y[g];
+            splat(sum_x[g], 0);
+            splat(sum_y[g], 0);
+        }
         std::size_t i = 0;
         for (; i + lanes <= n; i += lanes) {
-            Lanes x, y;
-            load(x, xs + i);
-            load(y, ys + i);
-            lo_x = x < lo_x ? x : lo_x;
-            hi_x = hi_x < x ? x : hi_x;
-            lo_y = y < lo_y ? y : lo_y;
-            hi_y = hi_y < y ? y : hi_y;
-            sum_x += x;
-            sum_y += y;
+#pragma GCC unroll 4
+            for (std::size_t g = 0; g < groups; ++g) {
+                V x, y;
+                load(x, xs + i + g * width);
+                load(y, ys + i + g * width);
+                lo_x[g] = x < lo_x[g] ? x : lo_x[g];
+                hi_x[g] = hi_x[g] < x ? x : hi_x[g];
+                lo_y[g] = y < lo_y[g] ? y : lo_y[g];
+                hi_y[g] = hi_y[g] < y ? y : hi_y[g];
+                sum_x[g] += x;
+                sum_y[g] += y;
+            }
         }
-        r = {lo_x[0], hi_x[0], lo_y[0], hi_y[0]};
+        double l[4][lanes], t[2][lanes];
+        for (std::size_t g = 0; g < groups; ++g) {
+            std::memcpy(l[0] + g * width, &lo_x[g], sizeof(V));
+            std::memcpy(l[1] + g * width, &hi_x[g], sizeof(V));
+            std::memcpy(l[2] + g * width, &lo_y[g], sizeof(V));
+            std::memcpy(l[3] + g * width, &hi_y[g], sizeof(V));
+            std::memcpy(t[0] + g * width, &sum_x[g], sizeof(V));
+            std::memcpy(t[1] + g * width, &sum_y[g], sizeof(V));
+        }
+        r = {l[0][0], l[1][0], l[2][0], l[3][0]};
         for (std::size_t j = 1; j < lanes; ++j) {
-            r.lo_x = std::min(r.lo_x, lo_x[j]), r.hi_x = std::max(r.hi_x, hi_x[j]);
-            r.lo_y = std::min(r.lo_y, lo_y[j]), r.hi_y = std::max(r.hi_y, hi_y[j]);
+            r.lo_x = std::min(r.lo_x, l[0][j]), r.hi_x = std::max(r.hi_x, l[1][j]);
+            r.lo_y = std::min(r.lo_y, l[2][j]), r.hi_y = std::max(r.hi_y, l[3][j]);
         }
-        sx = (sum_x[0] + sum_x[1]) + (sum_x[2] + sum_x[3]);
-        sy = (sum_y[0] + sum_y[1]) + (sum_y[2] + sum_y[3]);
+        sx = lane_sum(t[0]);
+        sy = lane_sum(t[1]);
         for (; i < n; ++i) {
             r.lo_x = std::min(r.lo_x, xs[i]), r.hi_x = std::max(r.hi_x, xs[i]);
             r.lo_y = std::min(r.lo_y, ys[i]), r.hi_y = std::max(r.hi_y, ys[i]);
@@ -199,119 +238,167 @@ private:
 
     static void scan_plain(const double* xs, const double* ys, std::size_t n, Ranges& r, double& sx, double& sy)
     {
-        scan_loop(xs, ys, n, r, sx, sy);
+        scan_loop<Lanes2>(xs, ys, n, r, sx, sy);
     }
 
+    // What one vector of lanes of the unit loop sums.
+    template <class V>
+    struct Lane_group {
+        V sx_hi, sx_lo, sy_hi, sy_lo, xx_hi, xx_lo, xy_hi, xy_lo, yy_hi, yy_lo;
+    };
+
     // The offsets' sums of the batch about (cx, cy), point i in lane i mod
-    // 4, with product giving a product exactly as value and error. The
+    // 8, with product giving a product exactly as value and error. The
     // batch is padded to whole lanes with (cx, cy), whose offsets, products
     // and their errors are exactly 0.
-    template <class Product>
+    template <class V, class Product>
     static inline __attribute__((always_inline)) void unit_loop(const double* xs, const double* ys, std::size_t n,
                                                                 double cx, double cy, Product product, Lane_sums& out)
     {
-        Lanes mcx, mcy, two;
+        constexpr std::size_t width = sizeof(V) / sizeof(double), groups = lanes / width;
+        V mcx, mcy, two;
         splat(mcx, -cx);
         splat(mcy, -cy);
         splat(two, 2);
-        Lanes sx_hi = {}, sx_lo = {}, sy_hi = {}, sy_lo = {}, xx_hi = {}, xx_lo = {}, xy_hi = {}, xy_lo = {},
-              yy_hi = {}, yy_lo = {};
+        Lane_group<V> s[groups];
+        for (Lane_group<V>& a : s)
+            for (V* v :
+                 {&a.sx_hi, &a.sx_lo, &a.sy_hi, &a.sy_lo, &a.xx_hi, &a.xx_lo, &a.xy_hi, &a.xy_lo, &a.yy_hi, &a.yy_lo})
+                splat(*v, 0);
         // Knuth's two-sum, a + b = s + e exactly.
-        const auto two_sum = [](const Lanes& a, const Lanes& b, Lanes& s, Lanes& e) {
-            s = a + b;
-            const Lanes bb = s - a;
-            e = (a - (s - bb)) + (b - bb);
+        const auto two_sum = [](const V& a, const V& b, V& sum, V& e) {
+            sum = a + b;
+            const V bb = sum - a;
+            e = (a - (sum - bb)) + (b - bb);
         };
         // Sum::add, lane by lane.
-        const auto add = [&two_sum](Lanes& hi, Lanes& lo, const Lanes& v, const Lanes& e) {
-            Lanes s, s_lo;
-            two_sum(hi, v, s, s_lo);
-            hi = s;
-            lo += s_lo + e;
+        const auto add = [&two_sum](V& hi, V& lo, const V& v, const V& e) {
+            V sum, sum_lo;
+            two_sum(hi, v, sum, sum_lo);
+            hi = sum;
+            lo += sum_lo + e;
         };
         for (std::size_t i = 0; i < n; i += lanes) {
-            Lanes x, y;
-            load(x, xs + i);
-            load(y, ys + i);
-            // The offsets exactly, as value and error.
-            Lanes dx, dx_lo, dy, dy_lo;
-            two_sum(x, mcx, dx, dx_lo);
-            two_sum(y, mcy, dy, dy_lo);
-            add(sx_hi, sx_lo, dx, dx_lo);
-            add(sy_hi, sy_lo, dy, dy_lo);
-            Lanes pxx, exx, pxy, exy, pyy, eyy;
-            product(dx, dx, pxx, exx);
-            product(dx, dy, pxy, exy);
-            product(dy, dy, pyy, eyy);
-            add(xx_hi, xx_lo, pxx, exx + two * dx * dx_lo);
-            add(xy_hi, xy_lo, pxy, exy + (dx * dy_lo + dx_lo * dy));
-            add(yy_hi, yy_lo, pyy, eyy + two * dy * dy_lo);
+#pragma GCC unroll 4
+            for (std::size_t g = 0; g < groups; ++g) {
+                Lane_group<V>& a = s[g];
+                V x, y;
+                load(x, xs + i + g * width);
+                load(y, ys + i + g * width);
+                // The offsets exactly, as value and error.
+                V dx, dx_lo, dy, dy_lo;
+                two_sum(x, mcx, dx, dx_lo);
+                two_sum(y, mcy, dy, dy_lo);
+                add(a.sx_hi, a.sx_lo, dx, dx_lo);
+                add(a.sy_hi, a.sy_lo, dy, dy_lo);
+                V pxx, exx, pxy, exy, pyy, eyy;
+                product(dx, dx, pxx, exx);
+                product(dx, dy, pxy, exy);
+                product(dy, dy, pyy, eyy);
+                add(a.xx_hi, a.xx_lo, pxx, exx + two * dx * dx_lo);
+                add(a.xy_hi, a.xy_lo, pxy, exy + (dx * dy_lo + dx_lo * dy));
+                add(a.yy_hi, a.yy_lo, pyy, eyy + two * dy * dy_lo);
+            }
         }
-        std::memcpy(out.dx_hi, &sx_hi, sizeof sx_hi);
-        std::memcpy(out.dx_lo, &sx_lo, sizeof sx_lo);
-        std::memcpy(out.dy_hi, &sy_hi, sizeof sy_hi);
-        std::memcpy(out.dy_lo, &sy_lo, sizeof sy_lo);
-        std::memcpy(out.xx_hi, &xx_hi, sizeof xx_hi);
-        std::memcpy(out.xx_lo, &xx_lo, sizeof xx_lo);
-        std::memcpy(out.xy_hi, &xy_hi, sizeof xy_hi);
-        std::memcpy(out.xy_lo, &xy_lo, sizeof xy_lo);
-        std::memcpy(out.yy_hi, &yy_hi, sizeof yy_hi);
-        std::memcpy(out.yy_lo, &yy_lo, sizeof yy_lo);
+        for (std::size_t g = 0; g < groups; ++g) {
+            const std::size_t at = g * width;
+            const Lane_group<V>& a = s[g];
+            std::memcpy(out.dx_hi + at, &a.sx_hi, sizeof(V));
+            std::memcpy(out.dx_lo + at, &a.sx_lo, sizeof(V));
+            std::memcpy(out.dy_hi + at, &a.sy_hi, sizeof(V));
+            std::memcpy(out.dy_lo + at, &a.sy_lo, sizeof(V));
+            std::memcpy(out.xx_hi + at, &a.xx_hi, sizeof(V));
+            std::memcpy(out.xx_lo + at, &a.xx_lo, sizeof(V));
+            std::memcpy(out.xy_hi + at, &a.xy_hi, sizeof(V));
+            std::memcpy(out.xy_lo + at, &a.xy_lo, sizeof(V));
+            std::memcpy(out.yy_hi + at, &a.yy_hi, sizeof(V));
+            std::memcpy(out.yy_lo + at, &a.yy_lo, sizeof(V));
+        }
     }
 
     // Dekker's product, lane by lane: exact for the offsets that plain()
     // lets through.
     static void unit_loop_plain(const double* xs, const double* ys, std::size_t n, double cx, double cy, Lane_sums& out)
     {
-        const auto product = [](const Lanes& a, const Lanes& b, Lanes& p, Lanes& e) {
-            Lanes split;
+        const auto product = [](const Lanes2& a, const Lanes2& b, Lanes2& p, Lanes2& e) {
+            Lanes2 split;
             splat(split, 134217729.0); // 2^27 + 1
-            const Lanes ca = split * a, cb = split * b;
-            const Lanes ah = ca - (ca - a), al = a - ah;
-            const Lanes bh = cb - (cb - b), bl = b - bh;
+            const Lanes2 ca = split * a, cb = split * b;
+            const Lanes2 ah = ca - (ca - a), al = a - ah;
+            const Lanes2 bh = cb - (cb - b), bl = b - bh;
             p = a * b;
             e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
         };
-        unit_loop(xs, ys, n, cx, cy, product, out);
+        unit_loop<Lanes2>(xs, ys, n, cx, cy, product, out);
     }
 
 #ifdef VELK_MOMENTS_MACHINE_FMA
-    // The same loops on the machine's wide vectors, with its fused
-    // multiply-add giving each product's error: the same exact error as
-    // Dekker's product, in two instructions instead of seventeen, so the
+    // The same loops on the machine's vectors of 4 or 8 doubles, with its
+    // fused multiply-add giving each product's error: the same exact error
+    // as Dekker's product, in two instructions instead of seventeen, so the
     // same sums to the bit. No other operation may be fused, or the sums
     // would round otherwise.
     __attribute__((target("avx,fma"), optimize("fp-contract=off"))) static void
     unit_loop_fma(const double* xs, const double* ys, std::size_t n, double cx, double cy, Lane_sums& out)
     {
-        const auto product = [](const Lanes& a, const Lanes& b, Lanes& p, Lanes& e) {
+        const auto product = [](const Lanes4& a, const Lanes4& b, Lanes4& p, Lanes4& e) {
             p = a * b;
             e = _mm256_fmadd_pd(a, b, -p);
         };
-        unit_loop(xs, ys, n, cx, cy, product, out);
+        unit_loop<Lanes4>(xs, ys, n, cx, cy, product, out);
     }
 
-    __attribute__((target("avx,fma"))) static void scan_wide(const double* xs, const double* ys, std::size_t n,
+    __attribute__((target("avx512f"), optimize("fp-contract=off"))) static void
+    unit_loop_wide(const double* xs, const double* ys, std::size_t n, double cx, double cy, Lane_sums& out)
+    {
+        const auto product = [](const Lanes8& a, const Lanes8& b, Lanes8& p, Lanes8& e) {
+            p = a * b;
+            e = _mm512_fmadd_pd(a, b, -p);
+        };
+        unit_loop<Lanes8>(xs, ys, n, cx, cy, product, out);
+    }
+
+    __attribute__((target("avx,fma"))) static void scan_fma(const double* xs, const double* ys, std::size_t n,
+                                                            Ranges& r, double& sx, double& sy)
+    {
+        scan_loop<Lanes4>(xs, ys, n, r, sx, sy);
+    }
+
+    __attribute__((target("avx512f"))) static void scan_wide(const double* xs, const double* ys, std::size_t n,
                                                              Ranges& r, double& sx, double& sy)
     {
-        scan_loop(xs, ys, n, r, sx, sy);
-    }
-
-    static bool machine_fma()
-    {
-        static const bool has = __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
-        return has && machine_instructions;
+        scan_loop<Lanes8>(xs, ys, n, r, sx, sy);
     }
 #endif
+
+    // The instructions the sums use.
+    static Instructions instructions()
+    {
+#ifdef VELK_MOMENTS_MACHINE_FMA
+        static const Instructions machine = __builtin_cpu_supports("avx512f") ? Instructions::wide
+                                            : __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma")
+                                                ? Instructions::fma
+                                                : Instructions::plain;
+        return std::min(machine, most_instructions);
+#else
+        return Instructions::plain;
+#endif
+    }
 
     void scan(Ranges& r, double& sx, double& sy) const
     {
+        switch (instructions()) {
 #ifdef VELK_MOMENTS_MACHINE_FMA
-        if (machine_fma())
+        case Instructions::wide:
             scan_wide(xs, ys, n, r, sx, sy);
-        else
+            break;
+        case Instructions::fma:
+            scan_fma(xs, ys, n, r, sx, sy);
+            break;
 #endif
+        default:
             scan_plain(xs, ys, n, r, sx, sy);
+        }
         // A range that ends at 0 may end at either of 0 and -0, the first
         // of them met: the lanes meet them in another order.
         if (r.lo_x == 0 || r.hi_x == 0 || r.lo_y == 0 || r.hi_y == 0) {
@@ -332,20 +419,27 @@ private:
             xs[i] = cx, ys[i] = cy;
         const std::size_t padded = (n + lanes - 1) / lanes * lanes;
         Lane_sums l;
+        switch (instructions()) {
 #ifdef VELK_MOMENTS_MACHINE_FMA
-        if (machine_fma())
+        case Instructions::wide:
+            unit_loop_wide(xs, ys, padded, cx, cy, l);
+            break;
+        case Instructions::fma:
             unit_loop_fma(xs, ys, padded, cx, cy, l);
-        else
+            break;
 #endif
+        default:
             unit_loop_plain(xs, ys, padded, cx, cy, l);
+        }
         // The lanes merged pairwise.
-        const auto lane = [](const double* hi, const double* lo, std::size_t j) { return Sum{hi[j], lo[j]}; };
-        const auto merged = [&lane](const double* hi, const double* lo) {
-            Sum a = lane(hi, lo, 0), c = lane(hi, lo, 2);
-            a.add(lane(hi, lo, 1));
-            c.add(lane(hi, lo, 3));
-            a.add(c);
-            return a;
+        const auto merged = [](const double* hi, const double* lo) {
+            Sum s[lanes];
+            for (std::size_t j = 0; j < lanes; ++j)
+                s[j] = Sum{hi[j], lo[j]};
+            for (std::size_t step = 1; step < lanes; step *= 2)
+                for (std::size_t j = 0; j + step < lanes; j += 2 * step)
+                    s[j].add(s[j + step]);
+            return s[0];
         };
         finish(b, count, cx, cy, merged(l.dx_hi, l.dx_lo), merged(l.dy_hi, l.dy_lo), merged(l.xx_hi, l.xx_lo),
                merged(l.xy_hi, l.xy_lo), merged(l.yy_hi, l.yy_lo));

@@ -232,11 +232,16 @@ private:
             } catch (...) {
                 p.failure = std::current_exception();
             }
+            // Only the oldest part not merged is waited for: the calling
+            // thread is woken for that one alone, not once for every part.
+            bool oldest = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 p.done = true;
+                oldest = number == merged;
             }
-            part_done.notify_all();
+            if (oldest)
+                part_done.notify_all();
         }
     }
 

@@ -497,7 +497,7 @@ private slots:
     // Every length from 1 to two batches, the points of weight 1 summed in
     // lanes and the lanes merged: the sums point by point, the spread
     // across the line as exact, the ranges and counts the same; and the
-    // same to the bit with and without the machine's vector instructions.
+    // same to the bit whichever of the machine's instructions are used.
     void batchLengths()
     {
         QFETCH(int, set);
@@ -508,11 +508,16 @@ private slots:
         for (std::size_t length = 1; length <= points.size(); ++length) {
             step.add(points[length - 1].x(), points[length - 1].y());
             const Points first(points.begin(), points.begin() + std::ptrdiff_t(length));
-            VELK::Moments_2_batch::machine_instructions = false;
-            const Moments_2 plain = batch_moments(first);
-            VELK::Moments_2_batch::machine_instructions = true;
+            using Instructions = VELK::Moments_2_batch::Instructions;
+            for (const Instructions most : {Instructions::plain, Instructions::fma}) {
+                VELK::Moments_2_batch::most_instructions = most;
+                const Moments_2 fewer = batch_moments(first);
+                VELK::Moments_2_batch::most_instructions = Instructions::wide;
+                const Moments_2 all = batch_moments(first);
+                QVERIFY2(std::memcmp(&fewer, &all, sizeof all) == 0,
+                         qPrintable(QString("length %1, instructions %2").arg(length).arg(int(most))));
+            }
             const Moments_2 got = batch_moments(first);
-            QVERIFY2(std::memcmp(&plain, &got, sizeof got) == 0, qPrintable(QString("length %1").arg(length)));
             QCOMPARE(got.rows, length);
             QCOMPARE(got.weight, double(length));
             QCOMPARE(got.min_x, step.min_x);
