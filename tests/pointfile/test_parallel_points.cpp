@@ -246,7 +246,7 @@ private slots:
                     Collector c(VELK::parallel_slots(how));
                     std::size_t at = 0;
                     const VELK::Point_file_result result =
-                        source == 0   ? VELK::read_in_parallel(positions_of(whole), whole.size(), options, c.sink(), how)
+                        source == 0 ? VELK::read_in_parallel(positions_of(whole), whole.size(), options, c.sink(), how)
                         : source == 1 ? VELK::read_in_parallel(whole, options, c.sink(), how)
                                       : VELK::read_in_parallel(blocks_of(whole, block, at), options, c.sink(), how);
                     const QString where = QStringLiteral("source %1, parts of %2, %3 threads: %4 runs, %5 rows")
