@@ -121,6 +121,16 @@ void Line_reader::refuse(const char* b, const char* nul)
     refused = true;
 }
 
+// The NUL byte at nul, on the current line, which starts at b: the text
+// is refused, and nothing read before it counts.
+void Line_reader::refuse_line(const char* b, const char* nul)
+{
+    result = Point_file_result{};
+    line_start = b;
+    report(line, column(nul), printable(nul, nul + 1), nul_message);
+    refused = true;
+}
+
 void Line_reader::finish()
 {
     if (stopped())
@@ -158,6 +168,12 @@ void Line_reader::read_lines(const char* b, const char* p)
             continue;
         }
         const char* eol = line_end(p, next);
+        if (nul_in_lines)
+            if (const void* nul = std::memchr(p, '\0', std::size_t(next - p))) {
+                refuse_line(p, static_cast<const char*>(nul));
+                plain = 0;
+                break;
+            }
         const bool settled_before = is_settled;
         read_line(p, eol);
         p = next;

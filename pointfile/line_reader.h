@@ -100,6 +100,11 @@ public:
     // Stops reading once the first data line was read (consume() then
     // returns the bytes through it).
     void stop_when_settled() { stop_at_settling = true; }
+    // For a later part: a NUL byte is looked for in the lines that are not
+    // plain lines (which hold none), and the first refuses the text as
+    // refuse() does, what was read before it not kept.
+    void refuse_nul_in_lines() { nul_in_lines = true; }
+    bool refused_for_nul() const { return refused; }
 
     bool stopped() const { return refused || form_failed || result.cancelled; }
     bool settled() const { return is_settled; }
@@ -113,6 +118,7 @@ public:
     // The NUL byte at nul refuses the text: b is the start of a line, the
     // one after the lines read so far.
     void refuse(const char* b, const char* nul);
+    void refuse_line(const char* b, const char* nul);
     // After the last line: what the text as a whole lacked.
     void finish();
 
@@ -166,6 +172,7 @@ private:
     bool form_failed = false; // a column asked for is not there
     bool in_part = false;     // a later part: its head was read elsewhere
     bool stop_at_settling = false;
+    bool nul_in_lines = false;
     const char* stopped_at = nullptr; // where stop_when_settled stopped
 
     std::size_t line = 0; // lines read
