@@ -118,12 +118,12 @@ public:
     // The NUL byte at nul refuses the text: b is the start of a line, the
     // one after the lines read so far.
     void refuse(const char* b, const char* nul);
-    void refuse_line(const char* b, const char* nul);
     // After the last line: what the text as a whole lacked.
     void finish();
 
 private:
     void read_lines(const char* b, const char* p);
+    void refuse_line(const char* b, const char* nul);
     bool progress_goes_on(const char* b, const char* p) const;
     const char* line_end(const char* p, const char*& next);
     void read_line(const char* b, const char* e);
