@@ -135,6 +135,10 @@ bool read_head(std::FILE* stream, std::size_t size, QByteArray& text)
 bool read_standard_input(std::FILE* in, const VELK::Point_file_options& options, const Fit_input_hold& hold,
                          Fit_input& input, QString& error)
 {
+    // A regular file beyond the size held is streamed as a file is, at
+    // positions on every core, without reading its head first.
+    if (!hold.points && !hold.model_points && regular_file_beyond(in, std::uint64_t(held_fit_bytes)))
+        return read_streamed(QString(), in, options, input, error);
     // A model's points are held from a text of at most held_model_bytes:
     // one byte more refuses it.
     const qint64 head_bytes = hold.model_points ? held_model_bytes : held_fit_bytes;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -16,9 +17,15 @@
 // skipped, format; no points). The moments are empty unless the result is
 // ok(). False with error ("PATH: cause") when it cannot be read: a path
 // that is no regular file (a folder, a device, a FIFO) is refused before a
-// byte is read; there is no limit on the size.
+// byte is read; there is no limit on the size. A stream that is a regular
+// file (standard input from a file) is read as a file is, from where it
+// stands on, and left at its end.
 bool stream_moments(const QString& path, std::FILE* stream, const VELK::Point_file_options& options,
                     VELK::Moments_2& moments, VELK::Point_file_result& result, QString& error);
+
+// Whether stream is a regular file with more than bytes from where it
+// stands: standard input that stream_moments reads as a file.
+bool regular_file_beyond(std::FILE* stream, std::uint64_t bytes);
 
 // The same, with the block size and the number of threads chosen (0: one
 // for each core), for the tests and the benchmarks; after_first_part, when

@@ -72,22 +72,24 @@ std::size_t settle_form(std::string_view text, const Row_sink& sink, const Point
 }
 
 std::size_t read_part(const Line_form& form, const char* b, const char* e, std::size_t first_line, const Row_sink& sink,
-                      Point_file_result& result)
+                      Point_file_result& result, const Point_run_sink* runs)
 {
     Line_reader reader(form, first_line, result);
     reader.set_sink(&sink);
-    // A NUL byte refuses the text where it stands, whatever else it holds.
-    if (const void* nul = std::memchr(b, '\0', std::size_t(e - b))) {
-        reader.refuse(b, static_cast<const char*>(nul));
-        std::size_t lines = 0;
-        for (const char* p = b; p < e; ++lines) {
-            const void* eol = std::memchr(p, '\n', std::size_t(e - p));
-            p = eol ? static_cast<const char*>(eol) + 1 : e;
-        }
-        return lines;
-    }
+    reader.set_sink(runs);
+    // A NUL byte refuses the text where it stands, whatever else it holds:
+    // it is looked for in the lines that are not plain, as a plain line
+    // holds none, rather than in a pass of its own over the part.
+    reader.refuse_nul_in_lines();
     reader.consume(b, e, true);
-    return reader.lines();
+    if (!reader.refused_for_nul())
+        return reader.lines();
+    std::size_t lines = 0;
+    for (const char* p = b; p < e; ++lines) {
+        const void* eol = std::memchr(p, '\n', std::size_t(e - p));
+        p = eol ? static_cast<const char*>(eol) + 1 : e;
+    }
+    return lines;
 }
 
 void merge_part(Point_file_result& whole, Point_file_result&& part, std::size_t first_line)

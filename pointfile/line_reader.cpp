@@ -100,6 +100,8 @@ std::size_t Line_reader::consume(const char* b, const char* e, bool at_end)
     if (p < limit)
         text_seen = true;
     read_lines(b, p);
+    if (run_n != 0)
+        hand_run();
     if (stopped_at)
         limit = stopped_at;
     offset += std::size_t(limit - b);
@@ -117,6 +119,16 @@ void Line_reader::refuse(const char* b, const char* nul)
         }
     line_start = start;
     report(at_line, column(nul), printable(nul, nul + 1), nul_message);
+    refused = true;
+}
+
+// The NUL byte at nul, on the current line, which starts at b: the text
+// is refused, and nothing read before it counts.
+void Line_reader::refuse_line(const char* b, const char* nul)
+{
+    result = Point_file_result{};
+    line_start = b;
+    report(line, column(nul), printable(nul, nul + 1), nul_message);
     refused = true;
 }
 
@@ -162,6 +174,12 @@ void Line_reader::read_lines(const char* b, const char* p)
             continue;
         }
         const char* eol = line_end(p, next);
+        if (nul_in_lines)
+            if (const void* nul = std::memchr(p, '\0', std::size_t(next - p))) {
+                refuse_line(p, static_cast<const char*>(nul));
+                plain = 0;
+                break;
+            }
         const bool settled_before = is_settled;
         read_line(p, eol);
         p = next;
@@ -346,13 +364,24 @@ void Line_reader::settle()
     }
     if (result.error_count != 0)
         return true;
-    if (point_sink)
+    if (run_sink)
+        add_to_run(x, y);
+    else if (point_sink)
         (*point_sink)(x, y);
     else if (row_sink)
         hand_over(x, y, p, q);
     else
         result.points.push_back({x, y});
     return true;
+}
+
+// The run of points so far to the run sink (emptied first, so that a sink
+// that throws does not see it again).
+void Line_reader::hand_run()
+{
+    const std::size_t n = run_n;
+    run_n = 0;
+    (*run_sink)(run_x, run_y, n);
 }
 
 // A plain line's row [p, q) to the row sink.
@@ -544,7 +573,9 @@ void Line_reader::keep(const Point_row& row)
 {
     if (result.error_count != 0)
         return;
-    if (row_sink)
+    if (run_sink)
+        add_to_run(row.x, row.y);
+    else if (row_sink)
         (*row_sink)(row);
     else if (point_sink)
         (*point_sink)(row.x, row.y);

@@ -7,6 +7,7 @@
 #include "pointfile/point_file.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,19 @@ public:
     // The header's names, for the fields that errors name; null without
     // a header.
     std::shared_ptr<const std::vector<std::string>> names;
+
+    // Whether a row is its x and y alone: no weight, uncertainty,
+    // correlation or excluded column read.
+    bool xy_only() const
+    {
+        return weight_column == no_column && sx_column == no_column && sy_column == no_column && rxy_column == no_column
+               && excluded_column == no_column;
+    }
 };
+
+// Where a reader hands the rows of a text whose rows are their x and y
+// alone, a run of points at a time: n >= 1 points, in the text's order.
+using Point_run_sink = std::function<void(const double* x, const double* y, std::size_t n)>;
 
 // A field of a line as split.
 struct Field {
@@ -67,7 +80,8 @@ std::string field_text(const Field& field);
 // Reads a text line by line, as a whole or in blocks: consume() takes the
 // complete lines of what it is given and leaves the rest for the next call,
 // so that only a line at a time needs to be held. Rows go to the sink given
-// (a row sink or a point sink), else into result.points.
+// (a row sink, a point sink or, for the later part of a text whose rows are
+// x and y alone, a run sink), else into result.points.
 class Line_reader {
 public:
     // The whole text from its start, total its size when known.
@@ -79,9 +93,18 @@ public:
 
     void set_sink(const Row_sink* rows) { row_sink = rows && *rows ? rows : nullptr; }
     void set_sink(const Point_sink* points) { point_sink = points && *points ? points : nullptr; }
+    // For a later part whose form reads x and y alone (else the row sink
+    // still serves): its rows handed over a run at a time, before any other
+    // sink.
+    void set_sink(const Point_run_sink* runs) { run_sink = in_part && runs && *runs && f.xy_only() ? runs : nullptr; }
     // Stops reading once the first data line was read (consume() then
     // returns the bytes through it).
     void stop_when_settled() { stop_at_settling = true; }
+    // For a later part: a NUL byte is looked for in the lines that are not
+    // plain lines (which hold none), and the first refuses the text as
+    // refuse() does, what was read before it not kept.
+    void refuse_nul_in_lines() { nul_in_lines = true; }
+    bool refused_for_nul() const { return refused; }
 
     bool stopped() const { return refused || form_failed || result.cancelled; }
     bool settled() const { return is_settled; }
@@ -100,6 +123,7 @@ public:
 
 private:
     void read_lines(const char* b, const char* p);
+    void refuse_line(const char* b, const char* nul);
     bool progress_goes_on(const char* b, const char* p) const;
     const char* line_end(const char* p, const char*& next);
     void read_line(const char* b, const char* e);
@@ -107,6 +131,14 @@ private:
     void settle();
     bool read_plain_line(const char* p, const char*& next);
     void hand_over(double x, double y, const char* p, const char* q);
+    void add_to_run(double x, double y)
+    {
+        run_x[run_n] = x;
+        run_y[run_n] = y;
+        if (++run_n == run_size)
+            hand_run();
+    }
+    void hand_run();
     void read_data_line(const char* b, const char* e);
     const char* note_fields(const char* rest, const char* e);
     bool read_number(const Field& field, std::size_t index, double& v);
@@ -127,6 +159,11 @@ private:
     const Point_file_progress* progress = nullptr;
     const Row_sink* row_sink = nullptr;
     const Point_sink* point_sink = nullptr;
+    const Point_run_sink* run_sink = nullptr;
+    // The run of points not yet handed over.
+    static constexpr std::size_t run_size = 256;
+    std::size_t run_n = 0;
+    double run_x[run_size], run_y[run_size];
     std::size_t total = 0;     // the text's size, when known
     std::size_t offset = 0;    // bytes read in the calls before
     const char* end = nullptr; // of the lines the current call reads
@@ -135,6 +172,7 @@ private:
     bool form_failed = false; // a column asked for is not there
     bool in_part = false;     // a later part: its head was read elsewhere
     bool stop_at_settling = false;
+    bool nul_in_lines = false;
     const char* stopped_at = nullptr; // where stop_when_settled stopped
 
     std::size_t line = 0; // lines read
@@ -173,8 +211,10 @@ std::size_t settle_form(std::string_view text, const Row_sink& sink, const Point
 // line number; a caller that does not know it yet passes 1 and gives the
 // number to merge_part). Never reports an empty text or one without points:
 // that is for the whole. Returns the number of lines read.
+// With runs, a form that reads x and y alone hands the rows to runs instead
+// of sink.
 std::size_t read_part(const Line_form& form, const char* b, const char* e, std::size_t first_line, const Row_sink& sink,
-                      Point_file_result& result);
+                      Point_file_result& result, const Point_run_sink* runs = nullptr);
 // Adds part (read with first_line 1) to whole as if its lines started at
 // line first_line: the error list (the first point_file_max_errors),
 // error_count, error_groups, rows, skipped and skipped_errors, and the

@@ -222,16 +222,26 @@ private:
                 const Row_sink rows = [this, slot, b](const Point_row& row) {
                     sink.row(slot, row, std::size_t(row.text.data() - b));
                 };
+                const internal::Point_run_sink runs = [this, slot](const double* x, const double* y, std::size_t n) {
+                    sink.points(slot, x, y, n);
+                };
                 p.bytes = std::size_t(p.e - p.b);
-                p.lines = p.b == p.e ? 0 : internal::read_part(form, p.b, p.e, 1, rows, p.result);
+                p.lines = p.b == p.e
+                              ? 0
+                              : internal::read_part(form, p.b, p.e, 1, rows, p.result, sink.points ? &runs : nullptr);
             } catch (...) {
                 p.failure = std::current_exception();
             }
+            // Only the oldest part not merged is waited for: the calling
+            // thread is woken for that one alone, not once for every part.
+            bool oldest = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 p.done = true;
+                oldest = number == merged;
             }
-            part_done.notify_all();
+            if (oldest)
+                part_done.notify_all();
         }
     }
 

@@ -48,10 +48,18 @@ struct Parallel_read_options {
 // text and whole the result so far, this part's included; the slot's state
 // must be as new afterwards, as it serves a later part. As with read_rows,
 // once the result is not ok() the rows handed over must be dropped.
+//
+// A sink that needs only the points may take them in runs: with points
+// given, the rows of the parts of a text whose rows are their x and y alone
+// (no weight, uncertainty, correlation or excluded column read) go to
+// points(slot, x, y, n) instead of row, n >= 1 of them a call, in the
+// text's order, without their lines or texts. The head's rows, and those of
+// a text read by the sequential reader, still go to row.
 struct Parallel_sink {
     std::function<void(std::size_t slot, const Point_row& row, std::size_t offset)> row;
     std::function<void(std::size_t slot, std::size_t first_line, std::size_t offset, const Point_file_result& whole)>
         merge;
+    std::function<void(std::size_t slot, const double* x, const double* y, std::size_t n)> points;
 };
 
 // The number of slots a parallel read with these options uses: the states

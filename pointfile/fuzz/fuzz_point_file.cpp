@@ -194,6 +194,9 @@ void check_options(std::string_view text, const std::uint8_t* data, std::size_t 
         VELK::internal::Line_form form;
         const std::size_t head = VELK::internal::settle_form(text, sink, options, whole, form);
         if (head != 0) {
+            // The head's result and rows, for a second reading of the parts.
+            VELK::Point_file_result head_result = whole;
+            const std::size_t head_rows = parts_rows.size();
             const char* b = text.data() + head;
             const char* e = text.data() + text.size();
             const char* cut = b + (size < 6 ? 0 : std::size_t(data[5]) * std::size_t(e - b) / 256);
@@ -202,6 +205,7 @@ void check_options(std::string_view text, const std::uint8_t* data, std::size_t 
             std::size_t first_line = 1;
             for (const char* p = text.data(); p < b; ++p)
                 first_line += *p == '\n';
+            const std::size_t head_first_line = first_line;
             const char* bounds[] = {b, cut, e};
             for (int i = 0; i < 2; ++i) {
                 VELK::Point_file_result part;
@@ -216,6 +220,35 @@ void check_options(std::string_view text, const std::uint8_t* data, std::size_t 
             check_same(summary(whole), summary(r));
             if (r.ok())
                 check(same_rows(parts_rows, rows));
+
+            // The same parts, their rows of x and y alone handed as runs of
+            // points: the same points in the same order, the same result.
+            std::vector<Row> run_rows(parts_rows.begin(), parts_rows.begin() + std::ptrdiff_t(head_rows));
+            const VELK::Row_sink row_sink = [&run_rows](const VELK::Point_row& row) { run_rows.push_back({row, {}}); };
+            const VELK::internal::Point_run_sink runs = [&run_rows](const double* x, const double* y, std::size_t n) {
+                check(n >= 1);
+                for (std::size_t k = 0; k < n; ++k) {
+                    VELK::Point_row row;
+                    row.x = x[k];
+                    row.y = y[k];
+                    run_rows.push_back({row, {}});
+                }
+            };
+            std::size_t line = head_first_line;
+            for (int i = 0; i < 2; ++i) {
+                VELK::Point_file_result part;
+                const std::size_t lines =
+                    VELK::internal::read_part(form, bounds[i], bounds[i + 1], 1, row_sink, part, &runs);
+                VELK::internal::merge_part(head_result, std::move(part), line);
+                line += lines;
+            }
+            VELK::internal::finish_parts(head_result);
+            check_same(summary(head_result), summary(r));
+            if (r.ok()) {
+                check(run_rows.size() == rows.size());
+                for (std::size_t k = 0; k < rows.size() && k < run_rows.size(); ++k)
+                    check(same_values(run_rows[k].values, rows[k].values));
+            }
         } else {
             check(!r.ok() || rows.size() <= 1);
         }

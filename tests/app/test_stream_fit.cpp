@@ -18,8 +18,10 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -178,24 +180,89 @@ private slots:
         QCOMPARE(result.format.x_column, std::size_t(1));
     }
 
-    // Standard input streams as a file does.
+    void standardInput_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a regular file, read at positions") << "file";
+        QTest::newRow("a regular file, from its second line") << "second line";
+        QTest::newRow("a pipe, read in blocks") << "pipe";
+    }
+
+    // Standard input streams as a file does: a regular file at positions
+    // from where it stands (and left at its end), a pipe in blocks.
     void standardInput()
     {
+        QFETCH(QString, kind);
         std::vector<Point> kept;
         std::vector<double> weights;
-        QVERIFY(write_all(path("in.csv"), rows_text(3000, kept, weights, 2)));
-        std::FILE* in = std::fopen(qPrintable(path("in.csv")), "rb");
+        const std::string text = rows_text(3000, kept, weights, 2);
+        QVERIFY(write_all(path("in.csv"), text));
+        const std::string before = kind == "second line" ? "a line before the points\n" : "";
+        QVERIFY(write_all(path("in_after.csv"), before + text));
+        std::FILE* in = nullptr;
+        std::thread writer;
+        if (kind == "pipe") {
+            int fds[2];
+            QCOMPARE(::pipe(fds), 0);
+            in = ::fdopen(fds[0], "rb");
+            writer = std::thread([fd = fds[1], &text] {
+                for (std::size_t at = 0; at < text.size();) {
+                    const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+                    if (n <= 0)
+                        break;
+                    at += std::size_t(n);
+                }
+                ::close(fd);
+            });
+        } else {
+            in = std::fopen(qPrintable(path("in_after.csv")), "rb");
+            QVERIFY(in);
+            char line[64];
+            if (!before.empty())
+                QVERIFY(std::fgets(line, sizeof line, in));
+            QVERIFY(!regular_file_beyond(in, text.size()));
+            QVERIFY(regular_file_beyond(in, text.size() - 1));
+        }
         QVERIFY(in);
         VELK::Moments_2 from_stream, from_file;
         VELK::Point_file_result result;
         QString error;
-        QVERIFY(stream_moments(QStringLiteral("-"), in, {}, from_stream, result, error, 1000, 3));
+        const bool read = stream_moments(QStringLiteral("-"), in, {}, from_stream, result, error, 1000, 3);
+        if (writer.joinable())
+            writer.join();
+        if (kind != "pipe")
+            QCOMPARE(::ftello(in), off_t(before.size() + text.size()));
         std::fclose(in);
+        QVERIFY2(read, qPrintable(error));
         QVERIFY(result.ok());
         QVERIFY(stream_moments(path("in.csv"), nullptr, {}, from_file, result, error, 1000, 3));
         QCOMPARE(from_stream.rows, kept.size());
         QCOMPARE(from_stream.mean_x, from_file.mean_x);
         QCOMPARE(from_stream.sxy, from_file.sxy);
+    }
+
+    // Standard input from a regular file that changes while it is read is
+    // refused as the file would be.
+    void standardInputChanged()
+    {
+        std::string text = "x,y\n";
+        for (int i = 0; i < 20000; ++i)
+            text += std::to_string(i) + ',' + std::to_string(i % 7) + '\n';
+        const QString file = path("changing_in.csv");
+        QVERIFY(write_all(file, text));
+        std::FILE* in = std::fopen(qPrintable(file), "rb");
+        QVERIFY(in);
+        VELK::Moments_2 m;
+        VELK::Point_file_result result;
+        QString error;
+        const bool read = stream_moments(QStringLiteral("-"), in, {}, m, result, error, 512, 2, [&] {
+            QFile f(file);
+            QVERIFY(f.resize(qint64(text.size() / 2)));
+        });
+        std::fclose(in);
+        QVERIFY(!read);
+        QCOMPARE(error, QStringLiteral("standard input: changed while it was read; read it again when it is written"));
+        QCOMPARE(m.rows, std::size_t(0));
     }
 
     // A file cut short, grown or written to while its parts are read is

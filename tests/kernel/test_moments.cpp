@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace velk_test;
@@ -483,6 +484,103 @@ private slots:
         QVERIFY2(one.l1 > DBL_MAX || std::isnan(one.l1)
                      || std::fabs(weighted.l2 - stepped.l2) <= 1e-12L * stepped.l2 + dd,
                  qPrintable(QString("l2 %1 a batch at a time, %2 point by point").arg(weighted.l2).arg(stepped.l2)));
+    }
+
+    void batchLengths_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::newRow("within 1e-9 of a line") << 0;
+        QTest::newRow("offset by 1e8") << 1;
+        QTest::newRow("falling, far from the origin") << 2;
+    }
+
+    // Every length from 1 to two batches, the points of weight 1 summed in
+    // lanes and the lanes merged: the sums point by point, the spread
+    // across the line as exact, the ranges and counts the same; and the
+    // same to the bit whichever of the machine's instructions are used.
+    void batchLengths()
+    {
+        QFETCH(int, set);
+        const Points points = set == 0   ? normal_cloud(1024, 0.3, 1, 1e-9, 2, 1, 31)
+                              : set == 1 ? normal_cloud(1024, 0.4, 1, 0.5, 1e8, 1e8, 32)
+                                         : normal_cloud(1024, -0.7, 1, 0.1, 1e8, -3e8, 33);
+        Moments_2 step;
+        for (std::size_t length = 1; length <= points.size(); ++length) {
+            step.add(points[length - 1].x(), points[length - 1].y());
+            const Points first(points.begin(), points.begin() + std::ptrdiff_t(length));
+            using Instructions = VELK::Moments_2_batch::Instructions;
+            for (const Instructions most : {Instructions::plain, Instructions::fma}) {
+                VELK::Moments_2_batch::most_instructions = most;
+                const Moments_2 fewer = batch_moments(first);
+                VELK::Moments_2_batch::most_instructions = Instructions::wide;
+                const Moments_2 all = batch_moments(first);
+                QVERIFY2(std::memcmp(&fewer, &all, sizeof all) == 0,
+                         qPrintable(QString("length %1, instructions %2").arg(length).arg(int(most))));
+            }
+            const Moments_2 got = batch_moments(first);
+            QCOMPARE(got.rows, length);
+            QCOMPARE(got.weight, double(length));
+            QCOMPARE(got.min_x, step.min_x);
+            QCOMPARE(got.max_x, step.max_x);
+            QCOMPARE(got.min_y, step.min_y);
+            QCOMPARE(got.max_y, step.max_y);
+            const Statistics a = fit_of_sums(got), b = fit_of_sums(step);
+            const QString message = disagreement(a, b);
+            QVERIFY2(message.isEmpty(), qPrintable(QString("length %1: %2").arg(length).arg(message)));
+            // The spread across the line against the 113-bit computation,
+            // as acrossLine has it (point by point and a batch at a time
+            // are each that close to it, not always that close to each
+            // other).
+            const Quad_fit q(first);
+            const long double l2 = static_cast<long double>(q.l2);
+            const long double dd = 4 * eps * eps * static_cast<long double>(q.l1);
+            QVERIFY2(std::fabs(a.l2 - l2) <= 2e-12L * l2 + dd,
+                     qPrintable(QString("length %1: l2 %2 a batch at a time, %3 point by point, %4 exact")
+                                    .arg(length)
+                                    .arg(a.l2, 0, 'g', 17)
+                                    .arg(b.l2, 0, 'g', 17)
+                                    .arg(double(l2), 0, 'g', 17)));
+        }
+    }
+
+    // Points handed over in runs (add_points) between points added one at
+    // a time, some of them weighted: the same sums as point by point.
+    void pointsInRuns()
+    {
+        const Points points = normal_cloud(3000, 0.3, 1, 1e-9, 2, 1, 34);
+        std::vector<double> xs, ys;
+        for (const Point& p : points)
+            xs.push_back(p.x()), ys.push_back(p.y());
+        std::mt19937_64 rng(35);
+        for (int trial = 0; trial < 20; ++trial) {
+            VELK::Moments_2_batch b;
+            Moments_2 step;
+            std::vector<double> weights(points.size(), 1.0);
+            for (std::size_t i = 0; i < points.size();) {
+                if (rng() % 3 == 0) {
+                    const double w = trial % 2 == 0 ? 1 : 0.5 * double(1 + rng() % 4);
+                    b.add(xs[i], ys[i], w);
+                    step.add(xs[i], ys[i], w);
+                    weights[i++] = w;
+                    continue;
+                }
+                const std::size_t k = std::min<std::size_t>(points.size() - i, rng() % 700);
+                b.add_points(xs.data() + i, ys.data() + i, k);
+                for (std::size_t j = i; j < i + k; ++j)
+                    step.add(xs[j], ys[j]);
+                i += k;
+            }
+            const Moments_2 got = b.sums();
+            QCOMPARE(got.rows, step.rows);
+            QCOMPARE(got.weight, step.weight);
+            const Statistics s = fit_of_sums(got), t = fit_of_sums(step);
+            const QString message = disagreement(s, t, 1e-13L);
+            QVERIFY2(message.isEmpty(), qPrintable(QString("trial %1: %2").arg(trial).arg(message)));
+            const Quad_fit q(points, weights);
+            const long double l2 = static_cast<long double>(q.l2);
+            QVERIFY2(std::fabs(s.l2 - l2) <= 2e-12L * l2 + 4 * eps * eps * static_cast<long double>(q.l1),
+                     qPrintable(QString("trial %1: l2 %2, %3 exact").arg(trial).arg(s.l2).arg(double(l2))));
+        }
     }
 
     // No points: the centroid NaN and nothing else, as the fit has it.
