@@ -42,15 +42,15 @@ struct Current {
     Slab* slab = nullptr;
     char* next = nullptr; // the first node never handed out
     char* end = nullptr;
-    void* given_back = nullptr; // nodes freed on this thread, each holding the next
+    void* given_back = nullptr; // nodes of the slab freed on this thread, each holding the next
     std::size_t given_back_count = 0;
     bool thread_ended = false; // this thread keeps no slab any more
 };
 thread_local Current current;
 
 // Leaves the thread's slab when the thread ends. Made the first time the
-// thread takes a slab: the nodes of threads that never take one cost no
-// thread-local constructor.
+// thread takes a slab, so that a thread that only frees nodes has nothing
+// to do at its end.
 struct Thread_end {
     bool armed = false;
     ~Thread_end()

@@ -52,6 +52,15 @@ bool is_column(const Point_list& points, std::size_t first)
     return true;
 }
 
+// A node taken by a thread-local object's destructor, after the thread's
+// own slab was left at its end.
+void* taken_at_thread_end = nullptr;
+struct Takes_at_thread_end {
+    bool made = false;
+    ~Takes_at_thread_end() { taken_at_thread_end = point_nodes::allocate(); }
+};
+thread_local Takes_at_thread_end takes_at_thread_end;
+
 } // namespace
 
 class Test_point_nodes : public QObject {
@@ -175,6 +184,25 @@ private slots:
         QCOMPARE(point_nodes::slabs_in_use(), before + 1);
         QVERIFY(is_column(kept, 5));
         kept.clear();
+        QCOMPARE(point_nodes::slabs_in_use(), before);
+    }
+
+    // A node taken while an ending thread's objects are destroyed, after
+    // the thread left its slab: it gets a slab of its own, which goes when
+    // the node is freed.
+    void a_node_taken_as_a_thread_ends_keeps_no_slab()
+    {
+        const std::size_t before = slabs_held();
+        std::thread([] {
+            // Made before the thread's slab, so destroyed after the thread
+            // left it.
+            takes_at_thread_end.made = true;
+            point_nodes::free(point_nodes::allocate());
+        }).join();
+        QVERIFY(taken_at_thread_end != nullptr);
+        QCOMPARE(point_nodes::slabs_in_use(), before + 1);
+        point_nodes::free(taken_at_thread_end);
+        taken_at_thread_end = nullptr;
         QCOMPARE(point_nodes::slabs_in_use(), before);
     }
 
