@@ -17,6 +17,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +123,70 @@ private slots:
                 check(m, power), check(m, -power);
         QCOMPARE(wrong, 0);
         QVERIFY(checked > 500000);
+    }
+
+    // The decimals of at most 19 digits nearest to the point halfway
+    // between a double and the next, and their neighbours: the quick way's
+    // quotient by a power of ten lies within a hair of a tie there, where it
+    // must leave the rounding to the exact way. Seeded random doubles of
+    // every size a plain line holds, with 0 to 19 digits after the point;
+    // read by the quick way itself and through the reader (built for the
+    // machine's multiply-add, where the compiler may fuse the quotient's
+    // last steps).
+    void near_ties_read_as_from_chars_reads_them()
+    {
+        std::mt19937_64 random(20270104);
+        std::vector<std::string> numbers;
+        for (int i = 0; i < 100000; ++i) {
+            const int k = int(random() % 20);
+            // d = m·2^e, m of 53 bits: the midpoint (2m + 1)·2^(e - 1),
+            // times 10^k = (2m + 1)·5^k·2^(e - 1 + k).
+            const std::uint64_t m = (std::uint64_t(1) << 52) | (random() >> 12);
+            const int e = int(random() % 64) - 52 - int(std::lround(k * 3.3219280948873622)) - 1;
+            const unsigned __int128 odd =
+                static_cast<unsigned __int128>(2 * m + 1) * VELK::point_text::internal::powers_of_five[k];
+            const int shift = e - 1 + k;
+            if (shift >= 20)
+                continue; // far beyond 19 digits
+            // The decimal just below the midpoint, and its neighbours.
+            const unsigned __int128 n = shift >= 0 ? odd << shift : odd >> std::min(-shift, 127);
+            for (unsigned __int128 w = n == 0 ? 1 : n - 1; w <= n + 2; ++w) {
+                if (w >= 10000000000000000000u)
+                    break;
+                std::string digits = std::to_string(std::uint64_t(w));
+                if (int(digits.size()) <= k)
+                    digits.insert(0, std::size_t(k + 1) - digits.size(), '0');
+                if (k > 0)
+                    digits.insert(digits.size() - std::size_t(k), 1, '.');
+                if (digits.size() - (k > 0) <= 19) // else a leading zero made it 20 digits
+                    numbers.push_back((random() % 2 ? "-" : "") + digits);
+            }
+        }
+        int wrong = 0, quick = 0;
+        std::string text = "x,y\n";
+        for (const std::string& number : numbers) {
+            const std::string line = number + ",1\n";
+            text += line;
+            const std::string padded = line + std::string(VELK::point_text::plain_line_room, '7');
+            double x = 0, y = 0;
+            const char* number_end = nullptr;
+            const char* next =
+                VELK::point_text::quick_plain_line(padded.data(), padded.data() + padded.size(), ',', x, y, number_end);
+            if (!next)
+                continue;
+            ++quick;
+            if ((next != padded.data() + line.size() || !same_bits(x, by_from_chars(number))) && ++wrong <= 5)
+                qWarning("read otherwise: %s", number.c_str());
+        }
+        QCOMPARE(wrong, 0);
+        QVERIFY2(quick > 250000, qPrintable(QStringLiteral("%1 numbers read the quick way").arg(quick)));
+        const VELK::Point_file_result r = VELK::read_points(text);
+        QVERIFY(r.ok());
+        QCOMPARE(r.points.size(), numbers.size());
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            if (!same_bits(r.points[i].x, by_from_chars(numbers[i])) && ++wrong <= 5)
+                qWarning("read otherwise by the reader: %s", numbers[i].c_str());
+        QCOMPARE(wrong, 0);
     }
 
     // Random lines: whatever the quick way reads, the general way reads to
