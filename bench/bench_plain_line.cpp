@@ -58,7 +58,8 @@ template <class Quick>
 
 const char* never(const char*, const char*, double&, double&, const char*&) { return nullptr; }
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// As the line reader is built (not under ThreadSanitizer).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("fma", "default")))
 #endif
 bool read_quickly(const std::string& text, double& sum)

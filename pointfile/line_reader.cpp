@@ -152,8 +152,11 @@ void Line_reader::finish()
 }
 
 // With the machine's fused multiply-add where it has one: the plain line's
-// numbers are read the quicker way then (pointfile/plain_line.h).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// numbers are read the quicker way then (pointfile/plain_line.h). Not under
+// ThreadSanitizer: the function that picks the build runs while the program
+// is loaded, before the sanitizer's runtime is set up, and its instrumented
+// entry crashed every program at its start.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("fma", "default")))
 #endif
 void Line_reader::read_lines(const char* b, const char* p)
