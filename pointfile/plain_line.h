@@ -71,7 +71,11 @@ constexpr double reciprocal_powers_of_ten[23] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-
     const double l = double(std::int64_t(n - std::uint64_t(std::int64_t(h))));
     const double q = h / p;
     const double r = __builtin_fma(-q, p, h);
-    const double c = (r + l) * reciprocal_powers_of_ten[k];
+    double c = (r + l) * reciprocal_powers_of_ten[k];
+    // c as rounded, so that a build that fuses multiplies into additions
+    // cannot take its product unrounded into t alone: e below is exact
+    // only for the c that t was summed from.
+    __asm__("" : "+x"(c));
     const double t = q + c;
     const double e = (q - t) + c; // exactly q + c - t: |q| > |c|
     std::uint64_t bits;
