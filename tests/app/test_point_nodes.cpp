@@ -7,6 +7,7 @@
 #include "velk_test.h"
 
 #include "app/point_node_allocator.h"
+#include "kernel/small_blocks.h"
 
 #include <QUndoStack>
 #include <QtTest>
@@ -23,13 +24,13 @@ using namespace app_test;
 namespace {
 
 // More nodes than a slab holds.
-constexpr std::size_t slab_nodes = point_nodes::slab_size / point_nodes::slot_size;
+constexpr std::size_t slab_nodes = VELK::small_blocks::slab_size / VELK::small_blocks::block_size;
 
 // The slabs mapped once this thread has left its own: what no list holds.
 std::size_t slabs_held()
 {
-    point_nodes::leave_slab();
-    return point_nodes::slabs_in_use();
+    VELK::small_blocks::leave_slab();
+    return VELK::small_blocks::slabs_in_use();
 }
 
 // count points (first + i, -first - i), built on this thread.
@@ -57,7 +58,7 @@ bool is_column(const Point_list& points, std::size_t first)
 void* taken_at_thread_end = nullptr;
 struct Takes_at_thread_end {
     bool made = false;
-    ~Takes_at_thread_end() { taken_at_thread_end = point_nodes::allocate(); }
+    ~Takes_at_thread_end() { taken_at_thread_end = VELK::small_blocks::allocate(); }
 };
 thread_local Takes_at_thread_end takes_at_thread_end;
 
@@ -89,13 +90,13 @@ private slots:
         const std::size_t n = 2 * slab_nodes + 1000;
         std::vector<void*> nodes;
         for (std::size_t i = 0; i < n; ++i) {
-            nodes.push_back(point_nodes::allocate());
+            nodes.push_back(VELK::small_blocks::allocate());
             *static_cast<std::size_t*>(nodes.back()) = i;
         }
-        QVERIFY(point_nodes::slabs_in_use() >= before + 3);
+        QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 3);
         QCOMPARE(std::set<void*>(nodes.begin(), nodes.end()).size(), n);
         for (std::size_t i = 0; i < n; ++i) {
-            QCOMPARE(reinterpret_cast<std::uintptr_t>(nodes[i]) % point_nodes::slot_align, std::uintptr_t(0));
+            QCOMPARE(reinterpret_cast<std::uintptr_t>(nodes[i]) % VELK::small_blocks::block_align, std::uintptr_t(0));
             QCOMPARE(*static_cast<std::size_t*>(nodes[i]), i);
         }
         switch (order) {
@@ -112,10 +113,10 @@ private slots:
         }
         case 3: {
             for (std::size_t i = 0; i < n / 2; ++i)
-                point_nodes::free(nodes[i]);
+                VELK::small_blocks::free(nodes[i]);
             // Handed out again, the freed nodes are as distinct as the first.
             for (std::size_t i = 0; i < n / 2; ++i)
-                nodes[i] = point_nodes::allocate();
+                nodes[i] = VELK::small_blocks::allocate();
             QCOMPARE(std::set<void*>(nodes.begin(), nodes.end()).size(), n);
             break;
         }
@@ -123,7 +124,7 @@ private slots:
             break;
         }
         for (void* p : nodes)
-            point_nodes::free(p);
+            VELK::small_blocks::free(p);
         QCOMPARE(slabs_held(), before);
     }
 
@@ -147,7 +148,7 @@ private slots:
             whole.splice(whole.end(), part);
         QCOMPARE(whole.size(), parts * each);
         QVERIFY(is_column(whole, 0));
-        QVERIFY(point_nodes::slabs_in_use() >= before + 2 * parts);
+        QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 2 * parts);
         whole.clear();
         QCOMPARE(slabs_held(), before);
     }
@@ -181,10 +182,10 @@ private slots:
         const std::size_t before = slabs_held();
         Point_list kept;
         std::thread([&kept] { kept = column(5, 10); }).join();
-        QCOMPARE(point_nodes::slabs_in_use(), before + 1);
+        QCOMPARE(VELK::small_blocks::slabs_in_use(), before + 1);
         QVERIFY(is_column(kept, 5));
         kept.clear();
-        QCOMPARE(point_nodes::slabs_in_use(), before);
+        QCOMPARE(VELK::small_blocks::slabs_in_use(), before);
     }
 
     // A node taken while an ending thread's objects are destroyed, after
@@ -197,13 +198,13 @@ private slots:
             // Made before the thread's slab, so destroyed after the thread
             // left it.
             takes_at_thread_end.made = true;
-            point_nodes::free(point_nodes::allocate());
+            VELK::small_blocks::free(VELK::small_blocks::allocate());
         }).join();
         QVERIFY(taken_at_thread_end != nullptr);
-        QCOMPARE(point_nodes::slabs_in_use(), before + 1);
-        point_nodes::free(taken_at_thread_end);
+        QCOMPARE(VELK::small_blocks::slabs_in_use(), before + 1);
+        VELK::small_blocks::free(taken_at_thread_end);
         taken_at_thread_end = nullptr;
-        QCOMPARE(point_nodes::slabs_in_use(), before);
+        QCOMPARE(VELK::small_blocks::slabs_in_use(), before);
     }
 
     // Arrays and objects larger than a slot come from the heap, not from a
@@ -215,12 +216,12 @@ private slots:
         double* array = small.allocate(100);
         array[99] = 1;
         struct Big {
-            char bytes[4 * point_nodes::slot_size];
+            char bytes[4 * VELK::small_blocks::block_size];
         };
         Point_node_allocator<Big> big;
         Big* b = big.allocate(1);
         b->bytes[0] = 1;
-        QCOMPARE(point_nodes::slabs_in_use(), before);
+        QCOMPARE(VELK::small_blocks::slabs_in_use(), before);
         big.deallocate(b, 1);
         small.deallocate(array, 100);
     }
@@ -231,11 +232,11 @@ private slots:
     {
         const std::size_t before = slabs_held();
         QVERIFY(point_edit::replace_points(column(0, 4 * slab_nodes), QStringLiteral("Open Points")));
-        QVERIFY(point_nodes::slabs_in_use() >= before + 4);
+        QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 4);
         QVERIFY(point_edit::replace_points(column(1, 10), QStringLiteral("Open Points")));
         point_edit::forget_steps();
         QVERIFY(is_column(point_store, 1));
-        QVERIFY(point_nodes::slabs_in_use() <= before + 1);
+        QVERIFY(VELK::small_blocks::slabs_in_use() <= before + 1);
         point_store.clear();
         QCOMPARE(slabs_held(), before);
     }
@@ -257,7 +258,7 @@ private slots:
                 point_undo_stack().redo();
                 point_undo_stack().redo();
             }
-            most = std::max(most, point_nodes::slabs_in_use());
+            most = std::max(most, VELK::small_blocks::slabs_in_use());
         }
         QVERIFY2(most <= before + 2, qPrintable(QStringLiteral("%1 slabs, %2 before").arg(most).arg(before)));
         point_edit::forget_steps();

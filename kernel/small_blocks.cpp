@@ -1,4 +1,4 @@
-#include "app/point_node_allocator.h"
+#include "kernel/small_blocks.h"
 
 #include <atomic>
 #include <cstdint>
@@ -7,49 +7,51 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-#define POINT_NODES_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define POINT_NODES_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#define SMALL_BLOCKS_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define SMALL_BLOCKS_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
-#define POINT_NODES_POISON(p, n) ((void)(p), (void)(n))
-#define POINT_NODES_UNPOISON(p, n) ((void)(p), (void)(n))
+#define SMALL_BLOCKS_POISON(p, n) ((void)(p), (void)(n))
+#define SMALL_BLOCKS_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
-namespace point_nodes {
+namespace VELK {
+namespace small_blocks {
 namespace {
 
-// A slab begins with its count; its nodes follow, up to its end. The count
-// is of the nodes handed out and not yet freed, plus, while the slab is a
-// thread's current one, the nodes it has not handed out (or was given back)
-// and one for the thread itself. So handing out and giving back a node on
+// A slab begins with its count; its blocks follow, up to its end. The count
+// is of the blocks handed out and not yet freed, plus, while the slab is a
+// thread's current one, the blocks it has not handed out (or was given back)
+// and one for the thread itself. So handing out and giving back a block on
 // the slab's own thread touch no shared memory, and the count reaches zero
-// exactly when the thread has left the slab and the last node is freed.
+// exactly when the thread has left the slab and the last block is freed.
 struct Slab {
     std::atomic<std::size_t> count;
 };
 
-// The count alone on its cache line: the threads freeing nodes write it,
-// not the nodes' neighbours.
+// The count alone on its cache line: the threads freeing blocks write it,
+// not the blocks' neighbours.
 constexpr std::size_t header_size = 64;
-constexpr std::size_t slots = (slab_size - header_size) / slot_size;
+constexpr std::size_t slab_blocks = (slab_size - header_size) / block_size;
 static_assert(slab_size % 4096 == 0 && (slab_size & (slab_size - 1)) == 0, "a slab is its address rounded down");
 static_assert(sizeof(Slab) <= header_size);
 
 std::atomic<std::size_t> mapped{0};
 
-// This thread's current slab. Trivially destructible, so that nodes freed
+// This thread's current slab. Trivially destructible, so that blocks freed
 // while the thread's other objects are destroyed still find it.
 struct Current {
     Slab* slab = nullptr;
-    char* next = nullptr; // the first node never handed out
+    char* next = nullptr; // the first block never handed out
     char* end = nullptr;
-    void* given_back = nullptr; // nodes of the slab freed on this thread, each holding the next
+    void* given_back = nullptr; // blocks of the slab freed on this thread, each holding the next
     std::size_t given_back_count = 0;
-    bool thread_ended = false; // this thread keeps no slab any more
+    bool thread_ended = false;        // this thread keeps no slab any more
+    std::size_t taken = 0, freed = 0; // blocks, since the thread began
 };
 thread_local Current current;
 
 // Leaves the thread's slab when the thread ends. Made the first time the
-// thread takes a slab, so that a thread that only frees nodes has nothing
+// thread takes a slab, so that a thread that only frees blocks has nothing
 // to do at its end.
 struct Thread_end {
     bool armed = false;
@@ -61,12 +63,12 @@ struct Thread_end {
 };
 thread_local Thread_end thread_end;
 
-Slab* slab_of(void* node)
+Slab* slab_of(void* block)
 {
-    return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(node) & ~std::uintptr_t(slab_size - 1));
+    return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(slab_size - 1));
 }
 
-char* first_node(Slab* s) { return reinterpret_cast<char*>(s) + header_size; }
+char* first_block(Slab* s) { return reinterpret_cast<char*>(s) + header_size; }
 
 // The address space slabs are cut from, chunk_slabs slabs mapped at once:
 // the threads that fill slabs at once then seldom wait for the system's
@@ -106,36 +108,36 @@ std::uintptr_t slab_room()
     return slab;
 }
 
-// A new slab with count nodes counted.
+// A new slab with count blocks counted.
 Slab* map_slab(std::size_t count)
 {
     Slab* s = new (reinterpret_cast<void*>(slab_room())) Slab{};
     s->count.store(count, std::memory_order_relaxed);
-    POINT_NODES_POISON(first_node(s), slab_size - header_size);
+    SMALL_BLOCKS_POISON(first_block(s), slab_size - header_size);
     mapped.fetch_add(1, std::memory_order_relaxed);
     return s;
 }
 
-// Counts n nodes off s; the last thread to count unmaps it. Acquire and
-// release: every write to its nodes, on any thread, comes before the unmap.
+// Counts n blocks off s; the last thread to count unmaps it. Acquire and
+// release: every write to its blocks, on any thread, comes before the unmap.
 void count_off(Slab* s, std::size_t n) noexcept
 {
     if (s->count.fetch_sub(n, std::memory_order_acq_rel) != n)
         return;
-    POINT_NODES_UNPOISON(s, slab_size);
+    SMALL_BLOCKS_UNPOISON(s, slab_size);
     s->~Slab();
     ::munmap(s, slab_size);
     mapped.fetch_sub(1, std::memory_order_relaxed);
 }
 
-// A node for a thread that has ended (its thread-local objects being
+// A block for a thread that has ended (its thread-local objects being
 // destroyed): a slab of its own, left at once, so that nothing stays
-// mapped once the node is freed.
-void* lone_node()
+// mapped once the block is freed.
+void* lone_block()
 {
     Slab* s = map_slab(1);
-    POINT_NODES_UNPOISON(first_node(s), slot_size);
-    return first_node(s);
+    SMALL_BLOCKS_UNPOISON(first_block(s), block_size);
+    return first_block(s);
 }
 
 } // namespace
@@ -143,41 +145,43 @@ void* lone_node()
 void* allocate()
 {
     Current& c = current;
-    if (void* node = c.given_back) {
-        POINT_NODES_UNPOISON(node, slot_size);
-        c.given_back = *static_cast<void**>(node);
+    ++c.taken;
+    if (void* block = c.given_back) {
+        SMALL_BLOCKS_UNPOISON(block, block_size);
+        c.given_back = *static_cast<void**>(block);
         --c.given_back_count;
-        return node;
+        return block;
     }
     if (c.next == c.end) {
         if (c.thread_ended)
-            return lone_node();
+            return lone_block();
         leave_slab();
-        c.slab = map_slab(slots + 1);
-        c.next = first_node(c.slab);
-        c.end = c.next + slots * slot_size;
+        c.slab = map_slab(slab_blocks + 1);
+        c.next = first_block(c.slab);
+        c.end = c.next + slab_blocks * block_size;
         thread_end.armed = true;
     }
-    void* node = c.next;
-    c.next += slot_size;
-    POINT_NODES_UNPOISON(node, slot_size);
-    return node;
+    void* block = c.next;
+    c.next += block_size;
+    SMALL_BLOCKS_UNPOISON(block, block_size);
+    return block;
 }
 
-void free(void* node) noexcept
+void free(void* block) noexcept
 {
-    Slab* s = slab_of(node);
+    Slab* s = slab_of(block);
     Current& c = current;
+    ++c.freed;
     if (s == c.slab) {
         // Handed out again, newest first: its cache line is likely warm.
-        POINT_NODES_POISON(node, slot_size);
-        POINT_NODES_UNPOISON(node, sizeof(void*));
-        *static_cast<void**>(node) = c.given_back;
-        c.given_back = node;
+        SMALL_BLOCKS_POISON(block, block_size);
+        SMALL_BLOCKS_UNPOISON(block, sizeof(void*));
+        *static_cast<void**>(block) = c.given_back;
+        c.given_back = block;
         ++c.given_back_count;
         return;
     }
-    POINT_NODES_POISON(node, slot_size);
+    SMALL_BLOCKS_POISON(block, block_size);
     count_off(s, 1);
 }
 
@@ -187,7 +191,7 @@ void leave_slab() noexcept
     Slab* s = c.slab;
     if (!s)
         return;
-    const std::size_t unused = std::size_t(c.end - c.next) / slot_size + c.given_back_count;
+    const std::size_t unused = std::size_t(c.end - c.next) / block_size + c.given_back_count;
     c.slab = nullptr;
     c.next = c.end = nullptr;
     c.given_back = nullptr;
@@ -197,4 +201,8 @@ void leave_slab() noexcept
 
 std::size_t slabs_in_use() noexcept { return mapped.load(std::memory_order_relaxed); }
 
-} // namespace point_nodes
+std::size_t taken_on_this_thread() noexcept { return current.taken; }
+std::size_t freed_on_this_thread() noexcept { return current.freed; }
+
+} // namespace small_blocks
+} // namespace VELK
