@@ -1,12 +1,17 @@
-// The point store's list nodes come from slabs (app/point_node_allocator.h):
-// nodes handed out on one thread and freed on another, lists built on
-// several threads spliced into one, and every slab unmapped once its nodes
-// are freed and its thread has left it, so that the memory of a store
-// replaced, cleared or churned point by point goes back.
+// The point store's list nodes and the points' representations come from
+// the kernel's slabs of small blocks (kernel/small_blocks.h,
+// app/point_node_allocator.h): blocks handed out on one thread and freed on
+// another, lists built on several threads spliced into one, points made on
+// worker threads and freed on others, copies sharing one block, and every
+// slab unmapped once its blocks are freed and its thread has left it, so
+// that the memory of a store replaced, cleared or churned point by point
+// goes back.
 #include "app_fixture.h"
 #include "velk_test.h"
 
 #include "app/point_node_allocator.h"
+#include "kernel/cartesian.h"
+#include "kernel/point_2.h"
 #include "kernel/small_blocks.h"
 
 #include <QUndoStack>
@@ -53,6 +58,36 @@ bool is_column(const Point_list& points, std::size_t first)
     return true;
 }
 
+// count points (first + i, -first - i) in an array, built on this thread:
+// their representations are blocks, the array is the heap's.
+std::vector<Point> row_of(std::size_t first, std::size_t count)
+{
+    std::vector<Point> out;
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out.emplace_back(double(first + i), -double(first + i));
+    return out;
+}
+
+bool is_row(const std::vector<Point>& points, std::size_t first)
+{
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (points[i].x() != double(first + i) || points[i].y() != -double(first + i))
+            return false;
+    return true;
+}
+
+// The blocks this thread takes and frees while it lives.
+class Block_probe {
+public:
+    std::size_t taken() const { return VELK::small_blocks::taken_on_this_thread() - taken_before; }
+    std::size_t freed() const { return VELK::small_blocks::freed_on_this_thread() - freed_before; }
+
+private:
+    std::size_t taken_before = VELK::small_blocks::taken_on_this_thread();
+    std::size_t freed_before = VELK::small_blocks::freed_on_this_thread();
+};
+
 // A node taken by a thread-local object's destructor, after the thread's
 // own slab was left at its end.
 void* taken_at_thread_end = nullptr;
@@ -68,7 +103,13 @@ class Test_point_nodes : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { reset_shared_state(); }
+    void init()
+    {
+        reset_shared_state();
+        // The store's cache lives as long as the process, and the points of
+        // its fit with it: made before any test counts the slabs.
+        Store_cache::shared();
+    }
     void cleanup() { reset_shared_state(); }
 
     // Nodes freed in these orders, on this thread, are each distinct while
@@ -233,6 +274,128 @@ private slots:
         const std::size_t before = slabs_held();
         QVERIFY(point_edit::replace_points(column(0, 4 * slab_nodes), QStringLiteral("Open Points")));
         QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 4);
+        QVERIFY(point_edit::replace_points(column(1, 10), QStringLiteral("Open Points")));
+        point_edit::forget_steps();
+        QVERIFY(is_column(point_store, 1));
+        QVERIFY(VELK::small_blocks::slabs_in_use() <= before + 1);
+        point_store.clear();
+        QCOMPARE(slabs_held(), before);
+    }
+
+    // A point's representation is one block, made anew for each point
+    // (default-constructed too) and freed with the last handle to it;
+    // copies and assignments share it and take none. Points whose
+    // representation is larger than a block (long double coordinates) take
+    // theirs from the heap.
+    void a_point_is_one_block_its_copies_share_it()
+    {
+        const std::size_t before = slabs_held();
+        {
+            Block_probe probe;
+            const Point p(1, 2);
+            Point unset;
+            QCOMPARE(probe.taken(), std::size_t(2));
+            Point copy(p);
+            unset = p;
+            QCOMPARE(probe.taken(), std::size_t(2));
+            QCOMPARE(probe.freed(), std::size_t(1)); // the unset one's
+            QVERIFY(copy.identical(p) && unset.identical(p));
+            QCOMPARE(p.use_count(), 3u);
+        }
+        {
+            Block_probe probe;
+            {
+                const Point last(3, 4);
+            }
+            QCOMPARE(probe.taken(), std::size_t(1));
+            QCOMPARE(probe.freed(), std::size_t(1));
+        }
+        {
+            using Wide = VELK::Point_2<VELK::Cartesian<long double>>;
+            static_assert(!VELK::small_blocks::fits<VELK::Point_2_rep<VELK::Cartesian<long double>>>);
+            Block_probe probe;
+            const Wide w(0.5L, -0.25L);
+            const Wide shared(w);
+            QCOMPARE(probe.taken(), std::size_t(0));
+            QVERIFY(w.x() == 0.5L && w.y() == -0.25L && shared.identical(w));
+        }
+        // Points enough for two slabs take them; freed, no slab stays.
+        {
+            const std::vector<Point> many = row_of(0, 2 * slab_nodes);
+            QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 2);
+            QVERIFY(is_row(many, 0));
+        }
+        QCOMPARE(slabs_held(), before);
+    }
+
+    // Points made on worker threads at once (as a file's parts are read),
+    // the threads ended, then freed on other threads at once, while this
+    // thread makes and frees points of its own from the same slabs: every
+    // point keeps its coordinates, and no slab stays.
+    void points_made_on_workers_freed_on_others()
+    {
+        const std::size_t before = slabs_held();
+        constexpr std::size_t parts = 6, each = slab_nodes + 333;
+        std::vector<std::vector<Point>> made(parts);
+        {
+            std::vector<std::thread> threads;
+            for (std::size_t k = 0; k < parts; ++k)
+                threads.emplace_back([&made, k] { made[k] = row_of(k * each, each); });
+            for (std::thread& t : threads)
+                t.join();
+        }
+        for (std::size_t k = 0; k < parts; ++k)
+            QVERIFY(is_row(made[k], k * each));
+        QVERIFY(VELK::small_blocks::slabs_in_use() >= before + parts);
+        // Copies made here share the workers' blocks and take none of this
+        // thread's.
+        std::vector<Point> copies;
+        {
+            Block_probe probe;
+            copies.assign(made[0].begin(), made[0].begin() + 100);
+            QCOMPARE(probe.taken(), std::size_t(0));
+            QVERIFY(copies[99].identical(made[0][99]) && made[0][99].use_count() == 2u);
+        }
+        {
+            std::vector<std::thread> threads;
+            for (std::size_t k = 0; k < parts; ++k)
+                threads.emplace_back([&made, k] { made[k].clear(); });
+            std::vector<Point> mine = row_of(0, slab_nodes / 2);
+            for (std::size_t i = 0; i < mine.size(); i += 2)
+                mine[i] = Point(1, 1);
+            for (std::thread& t : threads)
+                t.join();
+            QVERIFY(mine[1].x() == 1 && mine[1].y() == -1 && mine[2].x() == 1);
+        }
+        // The copies alone keep the first worker's first slab.
+        QCOMPARE(copies[0].use_count(), 1u);
+        QVERIFY(copies[99].x() == 99 && copies[99].y() == -99);
+        QVERIFY(slabs_held() <= before + 1);
+        copies.clear();
+        QCOMPARE(slabs_held(), before);
+    }
+
+    // A store of points made on worker threads and spliced, replaced by a
+    // small one: once no step holds the old points, the slabs of their
+    // nodes and representations are unmapped.
+    void a_store_made_on_threads_gives_its_slabs_back()
+    {
+        const std::size_t before = slabs_held();
+        constexpr std::size_t parts = 4, each = slab_nodes;
+        std::vector<Point_list> built(parts);
+        {
+            std::vector<std::thread> threads;
+            for (std::size_t k = 0; k < parts; ++k)
+                threads.emplace_back([&built, k] { built[k] = column(k * each, each); });
+            for (std::thread& t : threads)
+                t.join();
+        }
+        Point_list whole;
+        for (Point_list& part : built)
+            whole.splice(whole.end(), part);
+        QVERIFY(point_edit::replace_points(std::move(whole), QStringLiteral("Open Points")));
+        QVERIFY(is_column(point_store, 0));
+        QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 2 * parts);
         QVERIFY(point_edit::replace_points(column(1, 10), QStringLiteral("Open Points")));
         point_edit::forget_steps();
         QVERIFY(is_column(point_store, 1));
