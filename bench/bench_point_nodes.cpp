@@ -1,5 +1,6 @@
-// The point store's list nodes from slabs (app/point_node_allocator.h),
-// against the same list with the heap's blocks, in the same run:
+// The point store's list nodes from slabs (app/point_node_allocator.h,
+// kernel/small_blocks.h), against the same list with the heap's blocks, in
+// the same run (the points' representations come from the slabs in both):
 //
 // - BM_ListBuild<List>/N: a list of N points built on one thread, as a
 //   file's part is gathered.
