@@ -27,7 +27,7 @@ struct Point_node_allocator {
     T* allocate(std::size_t n)
     {
         if (n == 1 && from_slab)
-            return static_cast<T*>(VELK::small_blocks::allocate());
+            return static_cast<T*>(VELK::small_blocks::allocate(VELK::small_blocks::Kind::node));
         return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
     }
     void deallocate(T* p, std::size_t n) noexcept

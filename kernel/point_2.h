@@ -18,7 +18,10 @@ struct Point_2_rep {
     // A program holds millions of points: each representation is a small
     // block (kernel/small_blocks.h) when it fits one, not a heap block of
     // its own. Made and freed on any thread.
-    static void* operator new(std::size_t bytes) { return small_blocks::allocate_one<Point_2_rep>(bytes); }
+    static void* operator new(std::size_t bytes)
+    {
+        return small_blocks::allocate_one<Point_2_rep, small_blocks::Kind::representation>(bytes);
+    }
     static void operator delete(void* p, std::size_t bytes) noexcept { small_blocks::free_one<Point_2_rep>(p, bytes); }
 };
 

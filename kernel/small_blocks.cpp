@@ -37,20 +37,31 @@ static_assert(sizeof(Slab) <= header_size);
 
 std::atomic<std::size_t> mapped{0};
 
-// This thread's current slab. Trivially destructible, so that blocks freed
-// while the thread's other objects are destroyed still find it.
+// One of this thread's current slabs, that of one kind of block.
 struct Current {
     Slab* slab = nullptr;
     char* next = nullptr; // the first block never handed out
     char* end = nullptr;
     void* given_back = nullptr; // blocks of the slab freed on this thread, each holding the next
     std::size_t given_back_count = 0;
+};
+// What this thread keeps: a current slab for each kind. Trivially
+// destructible, so that blocks freed while the thread's other objects are
+// destroyed still find it.
+constexpr std::size_t kinds = 2;
+static_assert(std::size_t(Kind::representation) + 1 == kinds);
+struct Thread_slabs {
+    Current current[kinds];
     bool thread_ended = false;        // this thread keeps no slab any more
     std::size_t taken = 0, freed = 0; // blocks, since the thread began
 };
-thread_local Current current;
+thread_local Thread_slabs here;
 
-// Leaves the thread's slab when the thread ends. Made the first time the
+// Leaves a slab, counting off its blocks not handed out and the thread's
+// own reference.
+void leave(Current& c) noexcept;
+
+// Leaves the thread's slabs when the thread ends. Made the first time the
 // thread takes a slab, so that a thread that only frees blocks has nothing
 // to do at its end.
 struct Thread_end {
@@ -58,7 +69,7 @@ struct Thread_end {
     ~Thread_end()
     {
         leave_slab();
-        current.thread_ended = true;
+        here.thread_ended = true;
     }
 };
 thread_local Thread_end thread_end;
@@ -140,12 +151,23 @@ void* lone_block()
     return first_block(s);
 }
 
+void leave(Current& c) noexcept
+{
+    Slab* s = c.slab;
+    if (!s)
+        return;
+    const std::size_t unused = std::size_t(c.end - c.next) / block_size + c.given_back_count;
+    c = Current();
+    count_off(s, unused + 1);
+}
+
 } // namespace
 
-void* allocate()
+void* allocate(Kind kind)
 {
-    Current& c = current;
-    ++c.taken;
+    Thread_slabs& t = here;
+    Current& c = t.current[std::size_t(kind)];
+    ++t.taken;
     if (void* block = c.given_back) {
         SMALL_BLOCKS_UNPOISON(block, block_size);
         c.given_back = *static_cast<void**>(block);
@@ -153,9 +175,9 @@ void* allocate()
         return block;
     }
     if (c.next == c.end) {
-        if (c.thread_ended)
+        if (t.thread_ended)
             return lone_block();
-        leave_slab();
+        leave(c);
         c.slab = map_slab(slab_blocks + 1);
         c.next = first_block(c.slab);
         c.end = c.next + slab_blocks * block_size;
@@ -170,39 +192,32 @@ void* allocate()
 void free(void* block) noexcept
 {
     Slab* s = slab_of(block);
-    Current& c = current;
-    ++c.freed;
-    if (s == c.slab) {
-        // Handed out again, newest first: its cache line is likely warm.
-        SMALL_BLOCKS_POISON(block, block_size);
-        SMALL_BLOCKS_UNPOISON(block, sizeof(void*));
-        *static_cast<void**>(block) = c.given_back;
-        c.given_back = block;
-        ++c.given_back_count;
-        return;
-    }
+    Thread_slabs& t = here;
+    ++t.freed;
+    for (Current& c : t.current)
+        if (s == c.slab) {
+            // Handed out again, newest first: its cache line is likely warm.
+            SMALL_BLOCKS_POISON(block, block_size);
+            SMALL_BLOCKS_UNPOISON(block, sizeof(void*));
+            *static_cast<void**>(block) = c.given_back;
+            c.given_back = block;
+            ++c.given_back_count;
+            return;
+        }
     SMALL_BLOCKS_POISON(block, block_size);
     count_off(s, 1);
 }
 
 void leave_slab() noexcept
 {
-    Current& c = current;
-    Slab* s = c.slab;
-    if (!s)
-        return;
-    const std::size_t unused = std::size_t(c.end - c.next) / block_size + c.given_back_count;
-    c.slab = nullptr;
-    c.next = c.end = nullptr;
-    c.given_back = nullptr;
-    c.given_back_count = 0;
-    count_off(s, unused + 1);
+    for (Current& c : here.current)
+        leave(c);
 }
 
 std::size_t slabs_in_use() noexcept { return mapped.load(std::memory_order_relaxed); }
 
-std::size_t taken_on_this_thread() noexcept { return current.taken; }
-std::size_t freed_on_this_thread() noexcept { return current.freed; }
+std::size_t taken_on_this_thread() noexcept { return here.taken; }
+std::size_t freed_on_this_thread() noexcept { return here.freed; }
 
 } // namespace small_blocks
 } // namespace VELK

@@ -28,6 +28,10 @@ using namespace app_test;
 
 namespace {
 
+// The slabs a thread takes from at once: one of list nodes, one of points'
+// representations.
+constexpr std::size_t slabs_a_thread = 2;
+
 // More nodes than a slab holds.
 constexpr std::size_t slab_nodes = VELK::small_blocks::slab_size / VELK::small_blocks::block_size;
 
@@ -93,7 +97,7 @@ private:
 void* taken_at_thread_end = nullptr;
 struct Takes_at_thread_end {
     bool made = false;
-    ~Takes_at_thread_end() { taken_at_thread_end = VELK::small_blocks::allocate(); }
+    ~Takes_at_thread_end() { taken_at_thread_end = VELK::small_blocks::allocate(VELK::small_blocks::Kind::node); }
 };
 thread_local Takes_at_thread_end takes_at_thread_end;
 
@@ -131,7 +135,7 @@ private slots:
         const std::size_t n = 2 * slab_nodes + 1000;
         std::vector<void*> nodes;
         for (std::size_t i = 0; i < n; ++i) {
-            nodes.push_back(VELK::small_blocks::allocate());
+            nodes.push_back(VELK::small_blocks::allocate(VELK::small_blocks::Kind::node));
             *static_cast<std::size_t*>(nodes.back()) = i;
         }
         QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 3);
@@ -157,7 +161,7 @@ private slots:
                 VELK::small_blocks::free(nodes[i]);
             // Handed out again, the freed nodes are as distinct as the first.
             for (std::size_t i = 0; i < n / 2; ++i)
-                nodes[i] = VELK::small_blocks::allocate();
+                nodes[i] = VELK::small_blocks::allocate(VELK::small_blocks::Kind::node);
             QCOMPARE(std::set<void*>(nodes.begin(), nodes.end()).size(), n);
             break;
         }
@@ -216,14 +220,14 @@ private slots:
         QCOMPARE(slabs_held(), before);
     }
 
-    // A thread that ends while a list it built lives on: its slab stays
-    // until the list is freed here, then goes.
+    // A thread that ends while a list it built lives on: its slabs (of the
+    // nodes and of the points) stay until the list is freed here, then go.
     void a_thread_that_ends_leaves_its_slab_to_its_nodes()
     {
         const std::size_t before = slabs_held();
         Point_list kept;
         std::thread([&kept] { kept = column(5, 10); }).join();
-        QCOMPARE(VELK::small_blocks::slabs_in_use(), before + 1);
+        QCOMPARE(VELK::small_blocks::slabs_in_use(), before + slabs_a_thread);
         QVERIFY(is_column(kept, 5));
         kept.clear();
         QCOMPARE(VELK::small_blocks::slabs_in_use(), before);
@@ -239,7 +243,7 @@ private slots:
             // Made before the thread's slab, so destroyed after the thread
             // left it.
             takes_at_thread_end.made = true;
-            VELK::small_blocks::free(VELK::small_blocks::allocate());
+            VELK::small_blocks::free(VELK::small_blocks::allocate(VELK::small_blocks::Kind::node));
         }).join();
         QVERIFY(taken_at_thread_end != nullptr);
         QCOMPARE(VELK::small_blocks::slabs_in_use(), before + 1);
@@ -277,7 +281,7 @@ private slots:
         QVERIFY(point_edit::replace_points(column(1, 10), QStringLiteral("Open Points")));
         point_edit::forget_steps();
         QVERIFY(is_column(point_store, 1));
-        QVERIFY(VELK::small_blocks::slabs_in_use() <= before + 1);
+        QVERIFY(VELK::small_blocks::slabs_in_use() <= before + slabs_a_thread);
         point_store.clear();
         QCOMPARE(slabs_held(), before);
     }
@@ -399,7 +403,7 @@ private slots:
         QVERIFY(point_edit::replace_points(column(1, 10), QStringLiteral("Open Points")));
         point_edit::forget_steps();
         QVERIFY(is_column(point_store, 1));
-        QVERIFY(VELK::small_blocks::slabs_in_use() <= before + 1);
+        QVERIFY(VELK::small_blocks::slabs_in_use() <= before + slabs_a_thread);
         point_store.clear();
         QCOMPARE(slabs_held(), before);
     }
