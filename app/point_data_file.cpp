@@ -10,9 +10,6 @@
 #include <cstring>
 #include <utility>
 #include <vector>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -198,35 +195,6 @@ bool read_data_sequentially(const QString& path, const VELK::Point_file_options&
     return true;
 }
 
-// While a file's points are gathered on many threads, each thread's heap is
-// made readable and writable whole when it is made (memory is only taken
-// as it is written): grown a few pages at a time, as the C library does by
-// default, the threads waited on one another for the kernel's lock of the
-// address space, a third of the time at 10^7 points (0.32 s against 0.11 s
-// with this). The points' list nodes come from slabs of their own
-// (app/point_node_allocator.h), their coordinates still from the heap:
-// without the padding the first frame of 10^7 points still came at 0.31 s
-// instead of 0.24. The padding is put back to the C library's default after
-// (the threshold above which it maps large blocks of their own then stays
-// where it stood, no longer following the blocks freed).
-class Heap_growth {
-public:
-    Heap_growth()
-    {
-#ifdef __GLIBC__
-        ::mallopt(M_TOP_PAD, 64 << 20);
-#endif
-    }
-    ~Heap_growth()
-    {
-#ifdef __GLIBC__
-        ::mallopt(M_TOP_PAD, 128 << 10);
-#endif
-    }
-    Heap_growth(const Heap_growth&) = delete;
-    Heap_growth& operator=(const Heap_growth&) = delete;
-};
-
 // What one part's thread gathers into, on cache lines of its own (two, for
 // the processors that fetch lines in pairs): every row writes the list's
 // end and size, and threads writing beside one another took turns at the
@@ -259,11 +227,8 @@ bool read_data_in_parts(const QString& path, const VELK::Point_file_options& opt
             whole.append(std::move(held[slot].gathered), offset);
     };
     std::string text;
-    bool done = false;
-    {
-        const Heap_growth growth;
-        done = read_point_parts(path, options, sink, result, error, progress, keep_source ? &text : nullptr, parts);
-    }
+    const bool done =
+        read_point_parts(path, options, sink, result, error, progress, keep_source ? &text : nullptr, parts);
     if (!done || !result.ok()) {
         failed = true;
         whole = Gathered();

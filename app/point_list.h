@@ -15,3 +15,5 @@ using Point_list = std::list<Point, Point_node_allocator<Point>>;
 // A point is a handle of one pointer: its list node, two links and the
 // handle, fills one of the allocator's slots exactly.
 static_assert(sizeof(Point) == sizeof(void*), "a point's list node fills a slot");
+// ... and its coordinates fill another.
+static_assert(VELK::small_blocks::fits<VELK::Point_2_rep<Rep>>, "a point's representation fills a slot");

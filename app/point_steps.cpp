@@ -16,15 +16,13 @@ namespace point_steps {
 namespace {
 
 // What a point held by a step costs: its list node (two links and the
-// handle), a slot of a slab (app/point_node_allocator.h), and its
-// coordinates, a heap block with the allocator's word in front, in 16-byte
-// granules. 56 bytes on a 64-bit system.
-constexpr std::size_t heap_block(std::size_t n) { return (n + sizeof(void*) + 15) / 16 * 16; }
-constexpr std::size_t held_point_bytes = point_nodes::slot_size + heap_block(sizeof(VELK::Point_2_rep<Rep>));
+// handle) and its coordinates, a small block each (kernel/small_blocks.h).
+// 48 bytes on a 64-bit system.
+constexpr std::size_t held_point_bytes = 2 * VELK::small_blocks::block_size;
 // A point's extras held in an array; an excluded point held in an array,
-// its coordinates a heap block of their own.
+// its coordinates a small block.
 constexpr std::size_t held_extra_bytes = sizeof(Point_extra);
-constexpr std::size_t held_excluded_bytes = sizeof(Excluded_point) + heap_block(sizeof(VELK::Point_2_rep<Rep>));
+constexpr std::size_t held_excluded_bytes = sizeof(Excluded_point) + VELK::small_blocks::block_size;
 
 std::size_t held_bytes_of(const Point_list& points, const std::vector<Point_extra>& extras,
                           const std::vector<Excluded_point>& excluded)

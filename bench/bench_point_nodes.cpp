@@ -1,5 +1,6 @@
-// The point store's list nodes from slabs (app/point_node_allocator.h),
-// against the same list with the heap's blocks, in the same run:
+// The point store's list nodes from slabs (app/point_node_allocator.h,
+// kernel/small_blocks.h), against the same list with the heap's blocks, in
+// the same run (the points' representations come from the slabs in both):
 //
 // - BM_ListBuild<List>/N: a list of N points built on one thread, as a
 //   file's part is gathered.
@@ -17,6 +18,7 @@
 //   resident memory the process grew by.
 #include "app/point_edit.h"
 #include "app/point_node_allocator.h"
+#include "kernel/small_blocks.h"
 #include "app/point_store.h"
 #include "app/store_cache.h"
 
@@ -144,9 +146,9 @@ void BM_PointChurn(benchmark::State& state)
         point_edit::delete_point(i++ % n);
         point_undo_stack().undo();
         point_undo_stack().redo();
-        most = std::max(most, point_nodes::slabs_in_use());
+        most = std::max(most, VELK::small_blocks::slabs_in_use());
     }
-    state.counters["slabs"] = double(point_nodes::slabs_in_use());
+    state.counters["slabs"] = double(VELK::small_blocks::slabs_in_use());
     state.counters["most_slabs"] = double(most);
     state.counters["resident_growth_MB"] = (resident_bytes() - before) / 1e6;
     point_edit::forget_steps();

@@ -1,8 +1,10 @@
 #pragma once
 #include "kernel/cartesian.h"
 #include "kernel/handle.h"
+#include "kernel/small_blocks.h"
 #include "kernel/vector_2.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace VELK {
@@ -12,6 +14,15 @@ struct Point_2_rep {
     // Zero until set: a default-constructed value is assigned before it is read.
     typename K::FT x = 0, y = 0;
     std::uint32_t count = 1;
+
+    // A program holds millions of points: each representation is a small
+    // block (kernel/small_blocks.h) when it fits one, not a heap block of
+    // its own. Made and freed on any thread.
+    static void* operator new(std::size_t bytes)
+    {
+        return small_blocks::allocate_one<Point_2_rep, small_blocks::Kind::representation>(bytes);
+    }
+    static void operator delete(void* p, std::size_t bytes) noexcept { small_blocks::free_one<Point_2_rep>(p, bytes); }
 };
 
 template <class K>

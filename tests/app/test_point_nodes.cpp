@@ -1,12 +1,18 @@
-// The point store's list nodes come from slabs (app/point_node_allocator.h):
-// nodes handed out on one thread and freed on another, lists built on
-// several threads spliced into one, and every slab unmapped once its nodes
-// are freed and its thread has left it, so that the memory of a store
-// replaced, cleared or churned point by point goes back.
+// The point store's list nodes and the points' representations come from
+// the kernel's slabs of small blocks (kernel/small_blocks.h,
+// app/point_node_allocator.h): blocks handed out on one thread and freed on
+// another, lists built on several threads spliced into one, points made on
+// worker threads and freed on others, copies sharing one block, and every
+// slab unmapped once its blocks are freed and its thread has left it, so
+// that the memory of a store replaced, cleared or churned point by point
+// goes back.
 #include "app_fixture.h"
 #include "velk_test.h"
 
 #include "app/point_node_allocator.h"
+#include "kernel/cartesian.h"
+#include "kernel/point_2.h"
+#include "kernel/small_blocks.h"
 
 #include <QUndoStack>
 #include <QtTest>
@@ -22,14 +28,18 @@ using namespace app_test;
 
 namespace {
 
+// The slabs a thread takes from at once: one of list nodes, one of points'
+// representations.
+constexpr std::size_t slabs_a_thread = 2;
+
 // More nodes than a slab holds.
-constexpr std::size_t slab_nodes = point_nodes::slab_size / point_nodes::slot_size;
+constexpr std::size_t slab_nodes = VELK::small_blocks::slab_size / VELK::small_blocks::block_size;
 
 // The slabs mapped once this thread has left its own: what no list holds.
 std::size_t slabs_held()
 {
-    point_nodes::leave_slab();
-    return point_nodes::slabs_in_use();
+    VELK::small_blocks::leave_slab();
+    return VELK::small_blocks::slabs_in_use();
 }
 
 // count points (first + i, -first - i), built on this thread.
@@ -52,12 +62,42 @@ bool is_column(const Point_list& points, std::size_t first)
     return true;
 }
 
+// count points (first + i, -first - i) in an array, built on this thread:
+// their representations are blocks, the array is the heap's.
+std::vector<Point> row_of(std::size_t first, std::size_t count)
+{
+    std::vector<Point> out;
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out.emplace_back(double(first + i), -double(first + i));
+    return out;
+}
+
+bool is_row(const std::vector<Point>& points, std::size_t first)
+{
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (points[i].x() != double(first + i) || points[i].y() != -double(first + i))
+            return false;
+    return true;
+}
+
+// The blocks this thread takes and frees while it lives.
+class Block_probe {
+public:
+    std::size_t taken() const { return VELK::small_blocks::taken_on_this_thread() - taken_before; }
+    std::size_t freed() const { return VELK::small_blocks::freed_on_this_thread() - freed_before; }
+
+private:
+    std::size_t taken_before = VELK::small_blocks::taken_on_this_thread();
+    std::size_t freed_before = VELK::small_blocks::freed_on_this_thread();
+};
+
 // A node taken by a thread-local object's destructor, after the thread's
 // own slab was left at its end.
 void* taken_at_thread_end = nullptr;
 struct Takes_at_thread_end {
     bool made = false;
-    ~Takes_at_thread_end() { taken_at_thread_end = point_nodes::allocate(); }
+    ~Takes_at_thread_end() { taken_at_thread_end = VELK::small_blocks::allocate(VELK::small_blocks::Kind::node); }
 };
 thread_local Takes_at_thread_end takes_at_thread_end;
 
@@ -67,7 +107,13 @@ class Test_point_nodes : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { reset_shared_state(); }
+    void init()
+    {
+        reset_shared_state();
+        // The store's cache lives as long as the process, and the points of
+        // its fit with it: made before any test counts the slabs.
+        Store_cache::shared();
+    }
     void cleanup() { reset_shared_state(); }
 
     // Nodes freed in these orders, on this thread, are each distinct while
@@ -89,13 +135,13 @@ private slots:
         const std::size_t n = 2 * slab_nodes + 1000;
         std::vector<void*> nodes;
         for (std::size_t i = 0; i < n; ++i) {
-            nodes.push_back(point_nodes::allocate());
+            nodes.push_back(VELK::small_blocks::allocate(VELK::small_blocks::Kind::node));
             *static_cast<std::size_t*>(nodes.back()) = i;
         }
-        QVERIFY(point_nodes::slabs_in_use() >= before + 3);
+        QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 3);
         QCOMPARE(std::set<void*>(nodes.begin(), nodes.end()).size(), n);
         for (std::size_t i = 0; i < n; ++i) {
-            QCOMPARE(reinterpret_cast<std::uintptr_t>(nodes[i]) % point_nodes::slot_align, std::uintptr_t(0));
+            QCOMPARE(reinterpret_cast<std::uintptr_t>(nodes[i]) % VELK::small_blocks::block_align, std::uintptr_t(0));
             QCOMPARE(*static_cast<std::size_t*>(nodes[i]), i);
         }
         switch (order) {
@@ -112,10 +158,10 @@ private slots:
         }
         case 3: {
             for (std::size_t i = 0; i < n / 2; ++i)
-                point_nodes::free(nodes[i]);
+                VELK::small_blocks::free(nodes[i]);
             // Handed out again, the freed nodes are as distinct as the first.
             for (std::size_t i = 0; i < n / 2; ++i)
-                nodes[i] = point_nodes::allocate();
+                nodes[i] = VELK::small_blocks::allocate(VELK::small_blocks::Kind::node);
             QCOMPARE(std::set<void*>(nodes.begin(), nodes.end()).size(), n);
             break;
         }
@@ -123,7 +169,7 @@ private slots:
             break;
         }
         for (void* p : nodes)
-            point_nodes::free(p);
+            VELK::small_blocks::free(p);
         QCOMPARE(slabs_held(), before);
     }
 
@@ -147,7 +193,7 @@ private slots:
             whole.splice(whole.end(), part);
         QCOMPARE(whole.size(), parts * each);
         QVERIFY(is_column(whole, 0));
-        QVERIFY(point_nodes::slabs_in_use() >= before + 2 * parts);
+        QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 2 * parts);
         whole.clear();
         QCOMPARE(slabs_held(), before);
     }
@@ -174,17 +220,17 @@ private slots:
         QCOMPARE(slabs_held(), before);
     }
 
-    // A thread that ends while a list it built lives on: its slab stays
-    // until the list is freed here, then goes.
+    // A thread that ends while a list it built lives on: its slabs (of the
+    // nodes and of the points) stay until the list is freed here, then go.
     void a_thread_that_ends_leaves_its_slab_to_its_nodes()
     {
         const std::size_t before = slabs_held();
         Point_list kept;
         std::thread([&kept] { kept = column(5, 10); }).join();
-        QCOMPARE(point_nodes::slabs_in_use(), before + 1);
+        QCOMPARE(VELK::small_blocks::slabs_in_use(), before + slabs_a_thread);
         QVERIFY(is_column(kept, 5));
         kept.clear();
-        QCOMPARE(point_nodes::slabs_in_use(), before);
+        QCOMPARE(VELK::small_blocks::slabs_in_use(), before);
     }
 
     // A node taken while an ending thread's objects are destroyed, after
@@ -197,13 +243,13 @@ private slots:
             // Made before the thread's slab, so destroyed after the thread
             // left it.
             takes_at_thread_end.made = true;
-            point_nodes::free(point_nodes::allocate());
+            VELK::small_blocks::free(VELK::small_blocks::allocate(VELK::small_blocks::Kind::node));
         }).join();
         QVERIFY(taken_at_thread_end != nullptr);
-        QCOMPARE(point_nodes::slabs_in_use(), before + 1);
-        point_nodes::free(taken_at_thread_end);
+        QCOMPARE(VELK::small_blocks::slabs_in_use(), before + 1);
+        VELK::small_blocks::free(taken_at_thread_end);
         taken_at_thread_end = nullptr;
-        QCOMPARE(point_nodes::slabs_in_use(), before);
+        QCOMPARE(VELK::small_blocks::slabs_in_use(), before);
     }
 
     // Arrays and objects larger than a slot come from the heap, not from a
@@ -215,12 +261,12 @@ private slots:
         double* array = small.allocate(100);
         array[99] = 1;
         struct Big {
-            char bytes[4 * point_nodes::slot_size];
+            char bytes[4 * VELK::small_blocks::block_size];
         };
         Point_node_allocator<Big> big;
         Big* b = big.allocate(1);
         b->bytes[0] = 1;
-        QCOMPARE(point_nodes::slabs_in_use(), before);
+        QCOMPARE(VELK::small_blocks::slabs_in_use(), before);
         big.deallocate(b, 1);
         small.deallocate(array, 100);
     }
@@ -231,11 +277,133 @@ private slots:
     {
         const std::size_t before = slabs_held();
         QVERIFY(point_edit::replace_points(column(0, 4 * slab_nodes), QStringLiteral("Open Points")));
-        QVERIFY(point_nodes::slabs_in_use() >= before + 4);
+        QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 4);
         QVERIFY(point_edit::replace_points(column(1, 10), QStringLiteral("Open Points")));
         point_edit::forget_steps();
         QVERIFY(is_column(point_store, 1));
-        QVERIFY(point_nodes::slabs_in_use() <= before + 1);
+        QVERIFY(VELK::small_blocks::slabs_in_use() <= before + slabs_a_thread);
+        point_store.clear();
+        QCOMPARE(slabs_held(), before);
+    }
+
+    // A point's representation is one block, made anew for each point
+    // (default-constructed too) and freed with the last handle to it;
+    // copies and assignments share it and take none. Points whose
+    // representation is larger than a block (long double coordinates) take
+    // theirs from the heap.
+    void a_point_is_one_block_its_copies_share_it()
+    {
+        const std::size_t before = slabs_held();
+        {
+            Block_probe probe;
+            const Point p(1, 2);
+            Point unset;
+            QCOMPARE(probe.taken(), std::size_t(2));
+            Point copy(p);
+            unset = p;
+            QCOMPARE(probe.taken(), std::size_t(2));
+            QCOMPARE(probe.freed(), std::size_t(1)); // the unset one's
+            QVERIFY(copy.identical(p) && unset.identical(p));
+            QCOMPARE(p.use_count(), 3u);
+        }
+        {
+            Block_probe probe;
+            {
+                const Point last(3, 4);
+            }
+            QCOMPARE(probe.taken(), std::size_t(1));
+            QCOMPARE(probe.freed(), std::size_t(1));
+        }
+        {
+            using Wide = VELK::Point_2<VELK::Cartesian<long double>>;
+            static_assert(!VELK::small_blocks::fits<VELK::Point_2_rep<VELK::Cartesian<long double>>>);
+            Block_probe probe;
+            const Wide w(0.5L, -0.25L);
+            const Wide shared(w);
+            QCOMPARE(probe.taken(), std::size_t(0));
+            QVERIFY(w.x() == 0.5L && w.y() == -0.25L && shared.identical(w));
+        }
+        // Points enough for two slabs take them; freed, no slab stays.
+        {
+            const std::vector<Point> many = row_of(0, 2 * slab_nodes);
+            QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 2);
+            QVERIFY(is_row(many, 0));
+        }
+        QCOMPARE(slabs_held(), before);
+    }
+
+    // Points made on worker threads at once (as a file's parts are read),
+    // the threads ended, then freed on other threads at once, while this
+    // thread makes and frees points of its own from the same slabs: every
+    // point keeps its coordinates, and no slab stays.
+    void points_made_on_workers_freed_on_others()
+    {
+        const std::size_t before = slabs_held();
+        constexpr std::size_t parts = 6, each = slab_nodes + 333;
+        std::vector<std::vector<Point>> made(parts);
+        {
+            std::vector<std::thread> threads;
+            for (std::size_t k = 0; k < parts; ++k)
+                threads.emplace_back([&made, k] { made[k] = row_of(k * each, each); });
+            for (std::thread& t : threads)
+                t.join();
+        }
+        for (std::size_t k = 0; k < parts; ++k)
+            QVERIFY(is_row(made[k], k * each));
+        QVERIFY(VELK::small_blocks::slabs_in_use() >= before + parts);
+        // Copies made here share the workers' blocks and take none of this
+        // thread's.
+        std::vector<Point> copies;
+        {
+            Block_probe probe;
+            copies.assign(made[0].begin(), made[0].begin() + 100);
+            QCOMPARE(probe.taken(), std::size_t(0));
+            QVERIFY(copies[99].identical(made[0][99]) && made[0][99].use_count() == 2u);
+        }
+        {
+            std::vector<std::thread> threads;
+            for (std::size_t k = 0; k < parts; ++k)
+                threads.emplace_back([&made, k] { made[k].clear(); });
+            std::vector<Point> mine = row_of(0, slab_nodes / 2);
+            for (std::size_t i = 0; i < mine.size(); i += 2)
+                mine[i] = Point(1, 1);
+            for (std::thread& t : threads)
+                t.join();
+            QVERIFY(mine[1].x() == 1 && mine[1].y() == -1 && mine[2].x() == 1);
+        }
+        // The copies alone keep the first worker's first slab.
+        QCOMPARE(copies[0].use_count(), 1u);
+        QVERIFY(copies[99].x() == 99 && copies[99].y() == -99);
+        QVERIFY(slabs_held() <= before + 1);
+        copies.clear();
+        QCOMPARE(slabs_held(), before);
+    }
+
+    // A store of points made on worker threads and spliced, replaced by a
+    // small one: once no step holds the old points, the slabs of their
+    // nodes and representations are unmapped.
+    void a_store_made_on_threads_gives_its_slabs_back()
+    {
+        const std::size_t before = slabs_held();
+        constexpr std::size_t parts = 4, each = slab_nodes;
+        std::vector<Point_list> built(parts);
+        {
+            std::vector<std::thread> threads;
+            for (std::size_t k = 0; k < parts; ++k)
+                threads.emplace_back([&built, k] { built[k] = column(k * each, each); });
+            for (std::thread& t : threads)
+                t.join();
+        }
+        Point_list whole;
+        for (Point_list& part : built)
+            whole.splice(whole.end(), part);
+        QVERIFY(point_edit::replace_points(std::move(whole), QStringLiteral("Open Points")));
+        QVERIFY(is_column(point_store, 0));
+        QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 2 * parts);
+        QVERIFY(point_edit::replace_points(column(1, 10), QStringLiteral("Open Points")));
+        point_edit::forget_steps();
+        QVERIFY(is_column(point_store, 1));
+        QVERIFY(VELK::small_blocks::slabs_in_use() <= before + slabs_a_thread);
         point_store.clear();
         QCOMPARE(slabs_held(), before);
     }
@@ -257,7 +425,7 @@ private slots:
                 point_undo_stack().redo();
                 point_undo_stack().redo();
             }
-            most = std::max(most, point_nodes::slabs_in_use());
+            most = std::max(most, VELK::small_blocks::slabs_in_use());
         }
         QVERIFY2(most <= before + 2, qPrintable(QStringLiteral("%1 slabs, %2 before").arg(most).arg(before)));
         point_edit::forget_steps();

@@ -1,5 +1,7 @@
 #include "allocation_count.h"
 
+#include "kernel/small_blocks.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -9,8 +11,8 @@ std::atomic<std::size_t> news{0};
 std::atomic<std::size_t> deletes{0};
 } // namespace
 
-std::size_t velk_test::allocation_count() { return news; }
-std::size_t velk_test::deallocation_count() { return deletes; }
+std::size_t velk_test::allocation_count() { return news + VELK::small_blocks::taken_on_this_thread(); }
+std::size_t velk_test::deallocation_count() { return deletes + VELK::small_blocks::freed_on_this_thread(); }
 
 void* operator new(std::size_t size)
 {

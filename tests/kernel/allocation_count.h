@@ -1,6 +1,7 @@
 #pragma once
-// Counts the global operator new calls of this test executable, so a test can
-// tell whether a stretch of code allocated.
+// Counts the global operator new calls of this test executable, and the
+// small blocks (kernel/small_blocks.h: a point's representation) this
+// thread took, so a test can tell whether a stretch of code allocated.
 #include <cstddef>
 
 namespace velk_test {
