@@ -95,44 +95,6 @@ constexpr std::uint64_t powers_of_ten[20] = {1u,
                                              1000000000000000000u,
                                              10000000000000000000u};
 
-// 2^(127 + t)/5^k cut to a whole number, t the bit length of 5^k: the
-// reciprocals of the powers of five to 128 bits, their top bit set.
-struct Reciprocal {
-    std::uint64_t hi = 0, lo = 0;
-    int shift = 0; // t
-};
-
-constexpr Reciprocal reciprocal_of_five_to(int k)
-{
-    const std::uint64_t d = powers_of_five[k];
-    int t = 0;
-    while (t < 64 && (std::uint64_t(1) << t) <= d)
-        ++t;
-    // 2^(127 + t) as three words, divided word by word, top first.
-    const int bit = 127 + t;
-    std::uint64_t words[3] = {0, 0, 0};
-    words[2 - bit / 64] = std::uint64_t(1) << (bit % 64);
-    unsigned __int128 rem = 0;
-    std::uint64_t quotient[3] = {0, 0, 0};
-    for (int i = 0; i < 3; ++i) {
-        const unsigned __int128 cur = (rem << 64) | words[i];
-        quotient[i] = std::uint64_t(cur / d);
-        rem = cur % d;
-    }
-    return Reciprocal{quotient[1], quotient[2], t};
-}
-
-struct Reciprocals {
-    Reciprocal of[28];
-    constexpr Reciprocals()
-    {
-        for (int k = 1; k < 28; ++k)
-            of[k] = reciprocal_of_five_to(k);
-    }
-};
-
-inline constexpr Reciprocals reciprocals{};
-
 // hi:lo over d, for hi < d: the quotient, and the remainder in rem.
 inline std::uint64_t divide(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& rem)
 {
@@ -183,28 +145,6 @@ inline double decimal_value(std::uint64_t w, int power)
         return nearest_double(m, 64 - z + power, (lo << z) != 0);
     }
     const int k = -power;
-    // w (its top bit set) times the reciprocal of 5^k: the top 128 of the
-    // 192 bits of the product fall short of the true ones by less than two
-    // in their last bit. Unless the 63 bits below the top 65 are within two
-    // of all ones, the top 65 are exact, and so are the 64 from the top one
-    // set. Those round to the double unless they lie halfway between two
-    // doubles, where the bits below decide.
-    const Reciprocal& r = reciprocals.of[k];
-    const int zw = __builtin_clzll(w);
-    const std::uint64_t wn = w << zw;
-    const unsigned __int128 high = static_cast<unsigned __int128>(wn) * r.hi;
-    const unsigned __int128 low = static_cast<unsigned __int128>(wn) * r.lo;
-    const unsigned __int128 top = high + (low >> 64);
-    std::uint64_t h = std::uint64_t(top >> 64);
-    const std::uint64_t mid = std::uint64_t(top);
-    const std::uint64_t below_top = ~std::uint64_t(0) >> 1;
-    if ((mid & below_top) < below_top - 1) {
-        const int zh = __builtin_clzll(h); // 0 or 1
-        if (zh != 0)
-            h = (h << 1) | (mid >> 63);
-        if ((h & 0x7FF) != 0x400)
-            return nearest_double(h, 1 - zw - r.shift - k - zh, true);
-    }
     // w·2^s over 5^k, its quotient 63 or 64 bits long and its remainder
     // telling whether the quotient is exact; then 2^-(s + k).
     const std::uint64_t d = powers_of_five[k];
