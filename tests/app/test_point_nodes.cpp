@@ -92,6 +92,19 @@ private:
     std::size_t freed_before = VELK::small_blocks::freed_on_this_thread();
 };
 
+// The store replaced by ten points, its undo steps forgotten, then
+// cleared: the slabs of what it held are unmapped, back to those held
+// before.
+void small_store_gives_the_slabs_back(std::size_t before)
+{
+    QVERIFY(point_edit::replace_points(column(1, 10), QStringLiteral("Open Points")));
+    point_edit::forget_steps();
+    QVERIFY(is_column(point_store, 1));
+    QVERIFY(VELK::small_blocks::slabs_in_use() <= before + slabs_a_thread);
+    point_store.clear();
+    QCOMPARE(slabs_held(), before);
+}
+
 // A node taken by a thread-local object's destructor, after the thread's
 // own slab was left at its end.
 void* taken_at_thread_end = nullptr;
@@ -278,12 +291,7 @@ private slots:
         const std::size_t before = slabs_held();
         QVERIFY(point_edit::replace_points(column(0, 4 * slab_nodes), QStringLiteral("Open Points")));
         QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 4);
-        QVERIFY(point_edit::replace_points(column(1, 10), QStringLiteral("Open Points")));
-        point_edit::forget_steps();
-        QVERIFY(is_column(point_store, 1));
-        QVERIFY(VELK::small_blocks::slabs_in_use() <= before + slabs_a_thread);
-        point_store.clear();
-        QCOMPARE(slabs_held(), before);
+        small_store_gives_the_slabs_back(before);
     }
 
     // A point's representation is one block, made anew for each point
@@ -400,12 +408,7 @@ private slots:
         QVERIFY(point_edit::replace_points(std::move(whole), QStringLiteral("Open Points")));
         QVERIFY(is_column(point_store, 0));
         QVERIFY(VELK::small_blocks::slabs_in_use() >= before + 2 * parts);
-        QVERIFY(point_edit::replace_points(column(1, 10), QStringLiteral("Open Points")));
-        point_edit::forget_steps();
-        QVERIFY(is_column(point_store, 1));
-        QVERIFY(VELK::small_blocks::slabs_in_use() <= before + slabs_a_thread);
-        point_store.clear();
-        QCOMPARE(slabs_held(), before);
+        small_store_gives_the_slabs_back(before);
     }
 
     // Points added, deleted, undone and redone one by one, many times more
